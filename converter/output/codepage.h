@@ -1,0 +1,22 @@
+#pragma once
+// Conversions between the system's multi-byte ("ANSI") code page, UTF-8 and
+// UTF-16. The ANSI code page is the character set of the user's locale; in a
+// plain ASCII locale (C, POSIX) it is UTF-8. PANELCAST_CODEPAGE can name any
+// character set iconv knows (GBK, CP1252, ...) to use instead.
+#include <string>
+#include <string_view>
+
+namespace panelcast {
+
+inline constexpr const char* kCodePageVariable = "PANELCAST_CODEPAGE";
+
+// The character set that stands for the ANSI code page, as iconv names it.
+std::string AnsiCharset();
+
+// Each malformed sequence becomes one U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view bytes);
+std::u16string AnsiToUtf16(std::string_view bytes);
+// An unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view units);
+
+}  // namespace panelcast

@@ -1,0 +1,63 @@
+#pragma once
+// The slideshow package: where every file goes, how it is named and what its
+// line in the index looks like. Every writer goes through these helpers so
+// that the names stay the same everywhere.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace panelcast {
+
+inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kOutputFolderName = "adv";
+inline constexpr const char* kIndexFileName = "advertising.index";
+inline constexpr const char* kSettingsFileName = "advTimeSetting.ini";
+inline constexpr const char* kSettingsSection = "IntervalTime";
+inline constexpr const char* kStillTimeKey = "StaticGifPlayTime";
+inline constexpr const char* kStillTimeDefault = "3000";
+inline constexpr const char* kLastFrameTimeKey = "DynamicGifLastPicPlayTime";
+inline constexpr const char* kLastFrameTimeDefault = "1500";
+inline constexpr int kTextPageShowTime = 6000;
+
+// currentDir + "/adv/": the output folder, ending in a separator.
+std::string OutputDirOf(std::string_view currentDir);
+// outputDir + "advertising.index".
+std::string IndexPathOf(std::string_view outputDir);
+// currentDir + "/advTimeSetting.ini".
+std::string SettingsPathOf(std::string_view currentDir);
+// The text after the last separator (the whole path when there is none).
+std::string FileNameOf(std::string_view path);
+
+// A number with at least two digits: 1 -> "01", 99 -> "99", 100 -> "100".
+std::string TwoDigitNumber(unsigned number);
+
+// Capture names: the ".bmp" paths from which DOB image paths are derived.
+std::string StillCaptureName(std::string_view outputDir, std::string_view baseName);
+// frameIndex counts from 0; the name carries frameIndex + 1.
+std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName,
+                             unsigned frameIndex);
+// The capture name with its final ".bmp" turned into ".dob". Only the end of
+// the name changes, so a ".bmp" in a folder or base name stays as it is.
+std::string DobPathOf(std::string_view captureName);
+
+// Text pages: currentDir + "/adv/" + pageName + "-NN.txt".
+std::string TextPagePath(std::string_view currentDir, std::string_view pageName, unsigned page);
+
+// The index lines, one shape per kind of item.
+std::string StillIndexLine(std::string_view name, std::string_view showTime);
+std::string FrameIndexLine(std::string_view name, std::uint32_t frameShowTime);
+std::string LastFrameIndexLine(std::string_view name, std::string_view showTime);
+std::string TextPageIndexLine(std::string_view pageName, unsigned page);
+
+// Appends one whole entry to the index with a single write, creating the file
+// when it is missing. Appends from different threads never interleave.
+// On failure returns false and says why in *error.
+bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error);
+
+// Creates or truncates path and writes data whole. A file that could not be
+// written whole is removed again, so nothing half-written stays behind.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
+                    std::string* error);
+
+}  // namespace panelcast

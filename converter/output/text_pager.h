@@ -1,0 +1,45 @@
+#pragma once
+// Turns a text file into pages of 5 lines by 11 cells, each written as a
+// UTF-8 file in the output folder with its line in the slideshow index.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "report.h"
+
+namespace panelcast {
+
+enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2 };
+
+inline constexpr int kPageCells = 55;
+inline constexpr int kLineCells = 11;
+inline constexpr const char* kCantFindFile = "Cant find file!";
+
+class TextPager {
+public:
+    // currentDir is the folder that holds the output folder "adv".
+    TextPager(std::string currentDir, Reporter& reporter);
+
+    // Pages the file at path. Problems go to the reporter.
+    void PageTextFile(const std::string& path);
+
+    static TextEncoding DetectTextEncoding(const std::string& path);
+    // Rewrites bytes to the normalised text (tabs to four spaces, CR LF to
+    // LF, cut at the first 0 byte), decodes it into units and returns their
+    // number. kind is Utf8 or Ansi.
+    static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind);
+    // Writes one page file and its index line; returns false when the page
+    // could not be written whole (then nothing of it stays).
+    bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
+
+    // The page name: the file name without its last four characters.
+    static std::string PageNameOf(const std::string& path);
+
+private:
+    void PageUnits(const std::string& path, std::u16string_view units);
+
+    std::string currentDir;
+    Reporter& reporter;
+};
+
+}  // namespace panelcast
