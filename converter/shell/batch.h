@@ -1,0 +1,40 @@
+#pragma once
+// Folder work shared by the program and the command-line tool: emptying the
+// output folder and converting a source folder in one batch.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/output/report.h"
+
+namespace panelcast {
+
+// Deletes every file in folder and, at any depth, in its subfolders; the
+// folders stay. A symbolic link is removed as the entry it is and never
+// followed. Files that cannot be deleted are reported and stay.
+void ClearFolder(const std::string& folder, Reporter& reporter);
+
+// The names of the entries directly in folder whose names end in extension
+// (".bmp"), matching without regard to case, in name order. Folders whose
+// names match are listed too; "." and ".." never.
+std::vector<std::string> MatchingEntries(const std::string& folder, std::string_view extension);
+
+struct BatchSteps {
+    // Converts one "*.bmp" entry; returns false when it did not load.
+    std::function<bool(const std::string& path)> convertPicture;
+    // Pages one "*.txt" entry.
+    std::function<void(const std::string& path)> convertText;
+    // Told before each entry: its number from 1, the total, its path.
+    std::function<void(std::size_t number, std::size_t total, const std::string& path)> progress;
+};
+
+// Converts the "*.bmp" entries of folder, then its "*.txt" entries;
+// subfolders are not entered. An empty folder path converts nothing.
+void ConvertFolder(const std::string& folder, const BatchSteps& steps);
+
+// folder + "/" + name.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace panelcast
