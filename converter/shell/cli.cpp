@@ -12,6 +12,7 @@
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
 #include "converter/shell/batch.h"
+#include "converter/shell/cli_commands.h"
 
 #ifndef PANELCAST_VERSION
 #define PANELCAST_VERSION "0"
@@ -22,14 +23,22 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: panelcast-cli convert [--clear] PATH...\n"
+    "       panelcast-cli check [DIR]\n"
+    "       panelcast-cli render FILE.dob -o FILE.png [--scale N]\n"
     "\n"
-    "Converts pictures and text files into the slideshow package in ./adv\n"
-    "(created when missing), with display times from ./advTimeSetting.ini.\n"
+    "convert: converts pictures and text files into the slideshow package in\n"
+    "./adv (created when missing), with display times from ./advTimeSetting.ini.\n"
     "A file is converted on its own; a folder converts its *.txt entries.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
     "  --help      show this help\n"
-    "  --version   show the version\n";
+    "  --version   show the version\n"
+    "\n"
+    "check: reads the package in DIR (default ./adv) as the device does and lists\n"
+    "every problem with its index line; exit status 0 when it is sound.\n"
+    "\n"
+    "render: draws a DOB image as the device shows it into a PNG, each pixel a\n"
+    "square of N x N (1 to 32, default 1).\n";
 
 // Prints every problem as one line and remembers that something failed.
 class StreamReporter final : public Reporter {
@@ -96,6 +105,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << "panelcast-cli " << PANELCAST_VERSION << '\n';
         return 0;
     }
+    if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] == "render") return RunRenderCommand({args.begin() + 1, args.end()}, out, err);
     if (args[0] != "convert") {
         err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
         return 2;

@@ -1,0 +1,349 @@
+#include "converter/output/package_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "converter/output/dob_file.h"
+#include "converter/output/package.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+
+// No page of 55 units needs more than 165 bytes; anything far beyond that is
+// reported by its size without being read whole.
+constexpr std::uintmax_t kPageReadLimit = 64 * 1024;
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool IsDecimal(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "anim-07.dob" -> base "anim", number 7; the number has at least two digits
+// and no leading zero beyond them, as the writer forms it.
+struct FrameName {
+    std::string base;
+    unsigned long number = 0;
+};
+
+std::optional<FrameName> ParseFrameName(std::string_view name) {
+    if (!EndsWith(name, ".dob")) return std::nullopt;
+    name.remove_suffix(4);
+    const auto dash = name.rfind('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = name.substr(dash + 1);
+    if (digits.size() < 2 || digits.size() > 9 || !IsDecimal(digits)) return std::nullopt;
+    if (digits.size() > 2 && digits[0] == '0') return std::nullopt;
+    FrameName frame{std::string(name.substr(0, dash)), std::stoul(std::string(digits))};
+    if (frame.number == 0) return std::nullopt;
+    return frame;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Returns the offset of the first bad byte, or npos; counts UTF-16 units.
+std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
+    units = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        std::size_t length;
+        char32_t cp;
+        if (b0 < 0x80) {
+            length = 1;
+            cp = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2;
+            cp = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3;
+            cp = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4;
+            cp = b0 & 0x07;
+        } else {
+            return i;
+        }
+        if (i + length > bytes.size()) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        units += cp >= 0x10000 ? 2 : 1;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(limit), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    if (in.bad()) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+class Checker {
+public:
+    explicit Checker(const std::string& folder) : folder(folder) {}
+
+    PackageCheck Run() {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            Add(CheckSeverity::Error, 0, "", "is not a folder");
+            return std::move(result);
+        }
+        const fs::path indexPath = folder / kIndexFileName;
+        if (!fs::is_regular_file(indexPath, ec)) {
+            Add(CheckSeverity::Error, 0, kIndexFileName, "the package has no index");
+        } else if (auto text = ReadWhole(indexPath, fs::file_size(indexPath, ec))) {
+            ReadIndex(*text);
+        } else {
+            Add(CheckSeverity::Error, 0, kIndexFileName,
+                std::string("cannot read the index: ") + std::strerror(errno));
+        }
+        FindUnnamedFiles();
+        return std::move(result);
+    }
+
+private:
+    void Add(CheckSeverity severity, std::size_t line, std::string file, std::string message) {
+        result.findings.push_back({severity, line, std::move(file), std::move(message)});
+    }
+
+    void ReadIndex(std::string_view text) {
+        if (text.empty()) {
+            Add(CheckSeverity::Warning, 0, kIndexFileName, "the index lists no items");
+            return;
+        }
+        std::size_t lineNumber = 0;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            ++lineNumber;
+            const auto end = text.find('\n', start);
+            if (end == std::string_view::npos) {
+                Add(CheckSeverity::Error, lineNumber, "",
+                    "the last line has no line feed: the entry is cut off");
+                ReadLine(text.substr(start), lineNumber);
+                break;
+            }
+            ReadLine(text.substr(start, end - start), lineNumber);
+            start = end + 1;
+        }
+        if (!group.empty())
+            Add(CheckSeverity::Error, group.back().line, "",
+                "the picture group from line " + std::to_string(group.front().line) +
+                    " is not closed by an empty line at the end of the index");
+    }
+
+    void ReadLine(std::string_view line, std::size_t lineNumber) {
+        if (line.empty()) {
+            if (!group.empty()) {
+                group.clear();
+            } else if (lineNumber == 1) {
+                Add(CheckSeverity::Error, lineNumber, "", "the index starts with an empty line");
+            } else if (previousWasEmpty) {
+                Add(CheckSeverity::Error, lineNumber, "",
+                    "a second empty line: one empty line closes a picture group");
+            } else {
+                Add(CheckSeverity::Error, lineNumber, "",
+                    "an empty line after a text page: only a picture's line, or an "
+                    "animation's last frame, is followed by an empty line");
+            }
+            previousWasEmpty = true;
+            return;
+        }
+        previousWasEmpty = false;
+        if (line.find('\r') != std::string_view::npos) {
+            Add(CheckSeverity::Error, lineNumber, "",
+                "a carriage return in the line: index lines end in a bare line feed");
+            std::string cleaned(line);
+            std::erase(cleaned, '\r');
+            ReadEntry(cleaned, lineNumber);
+            return;
+        }
+        ReadEntry(line, lineNumber);
+    }
+
+    // Where the name ends: at a comma right after ".dob" or ".txt". A name
+    // may hold commas itself and so may a settings value, so of several such
+    // commas the first that leaves a name of a file in the folder wins.
+    std::optional<std::size_t> SplitEntry(std::string_view line) {
+        std::optional<std::size_t> first;
+        for (auto comma = line.find(','); comma != std::string_view::npos;
+             comma = line.find(',', comma + 1)) {
+            const std::string_view name = line.substr(0, comma);
+            if (!EndsWith(name, ".dob") && !EndsWith(name, ".txt")) continue;
+            if (!first) first = comma;
+            std::error_code ec;
+            if (name.find('/') == std::string_view::npos &&
+                fs::is_regular_file(folder / std::string(name), ec))
+                return comma;
+        }
+        return first;
+    }
+
+    void ReadEntry(std::string_view line, std::size_t lineNumber) {
+        ++result.entries;
+        const auto comma = SplitEntry(line);
+        if (!comma) {
+            Add(CheckSeverity::Error, lineNumber, "",
+                line.find(',') == std::string_view::npos
+                    ? "no comma: an entry is NAME,MILLISECONDS"
+                    : "names neither a DOB image (.dob) nor a text page (.txt)");
+            return;
+        }
+        const std::string name(line.substr(0, *comma));
+        const std::string_view time = line.substr(*comma + 1);
+        if (!IsDecimal(time))
+            Add(CheckSeverity::Warning, lineNumber, name,
+                "the display time \"" + std::string(time) + "\" is not a number of milliseconds");
+
+        const bool isPicture = EndsWith(name, ".dob");
+        if (isPicture) {
+            FollowGroup(name, lineNumber);
+        } else if (!group.empty()) {
+            Add(CheckSeverity::Error, lineNumber, name,
+                "the picture group from line " + std::to_string(group.front().line) +
+                    " is not closed by an empty line before this text page");
+            group.clear();
+        }
+        CheckItem(name, isPicture, lineNumber);
+    }
+
+    // An animation's frames come in order, one group, all of one base name.
+    void FollowGroup(const std::string& name, std::size_t lineNumber) {
+        const auto frame = ParseFrameName(name);
+        if (!group.empty()) {
+            const GroupLine& previous = group.back();
+            const auto& first = group.front();
+            if (!frame || !first.frame || frame->base != first.frame->base) {
+                Add(CheckSeverity::Error, lineNumber, name,
+                    "is not a frame of the animation from line " + std::to_string(first.line) +
+                        ": the picture group before it is not closed by an empty line");
+            } else if (previous.frame && frame->number != previous.frame->number + 1) {
+                Add(CheckSeverity::Warning, lineNumber, name,
+                    "follows frame " + std::to_string(previous.frame->number) +
+                        " of its animation; frames between them are missing");
+            }
+        }
+        group.push_back({lineNumber, frame});
+    }
+
+    void CheckItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
+        if (name.find('/') != std::string::npos) {
+            Add(CheckSeverity::Error, lineNumber, name,
+                "names a path; an entry names a file in the package folder");
+            return;
+        }
+        named.insert(name);
+        // Each file is judged once; a repeated line repeats the verdict.
+        auto known = verdicts.find(name);
+        if (known == verdicts.end())
+            known = verdicts.emplace(name, Judge(name, isPicture)).first;
+        if (!known->second.empty()) Add(CheckSeverity::Error, lineNumber, name, known->second);
+    }
+
+    // Empty when the file is sound.
+    std::string Judge(const std::string& name, bool isPicture) {
+        const fs::path path = folder / name;
+        std::error_code ec;
+        const auto status = fs::status(path, ec);
+        if (!fs::exists(status)) return "is not in the package folder";
+        if (!fs::is_regular_file(status)) return "is not a regular file";
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec) return "cannot be read: " + ec.message();
+        if (isPicture) {
+            const auto head = ReadWhole(path, 2);
+            if (!head) return std::string("cannot be read: ") + std::strerror(errno);
+            const auto width = head->size() > 0 ? static_cast<std::uint8_t>((*head)[0]) : 0;
+            const auto height = head->size() > 1 ? static_cast<std::uint8_t>((*head)[1]) : 0;
+            return DescribeDobFault(CheckDobHeader(size, width, height), size, width, height);
+        }
+        if (size > kPageReadLimit)
+            return "is " + std::to_string(size) + " bytes, far more than a page of " +
+                   std::to_string(kPageUnitLimit) + " units";
+        const auto bytes = ReadWhole(path, size);
+        if (!bytes) return std::string("cannot be read: ") + std::strerror(errno);
+        std::size_t units = 0;
+        const std::size_t bad = FindBadUtf8(*bytes, units);
+        if (bad != std::string_view::npos)
+            return "is not valid UTF-8 (at byte " + std::to_string(bad) + ")";
+        if (units > kPageUnitLimit)
+            return "holds " + std::to_string(units) + " UTF-16 units; a page holds at most " +
+                   std::to_string(kPageUnitLimit);
+        return {};
+    }
+
+    void FindUnnamedFiles() {
+        std::error_code ec;
+        std::vector<std::string> unnamed;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            // Clearing the output folder keeps its subfolders; they are no items.
+            if (it->is_directory(ec)) continue;
+            const std::string name = it->path().filename().string();
+            if (name == kIndexFileName || named.count(name)) continue;
+            unnamed.push_back(name);
+        }
+        std::sort(unnamed.begin(), unnamed.end());
+        for (auto& name : unnamed)
+            Add(CheckSeverity::Error, 0, std::move(name), "no index line names this file");
+    }
+
+    struct GroupLine {
+        std::size_t line;
+        std::optional<FrameName> frame;
+    };
+
+    fs::path folder;
+    PackageCheck result;
+    std::vector<GroupLine> group;  // the lines of the picture group not yet closed
+    bool previousWasEmpty = false;
+    std::set<std::string> named;
+    std::map<std::string, std::string> verdicts;
+};
+
+}  // namespace
+
+std::size_t PackageCheck::Count(CheckSeverity severity) const {
+    return static_cast<std::size_t>(
+        std::count_if(findings.begin(), findings.end(),
+                      [severity](const CheckFinding& f) { return f.severity == severity; }));
+}
+
+PackageCheck CheckPackage(const std::string& folder) { return Checker(folder).Run(); }
+
+std::string DescribeFinding(const std::string& folder, const CheckFinding& finding) {
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != kPathSeparator) prefix += kPathSeparator;
+    std::string text;
+    if (finding.line > 0) {
+        text = prefix + kIndexFileName + ":" + std::to_string(finding.line) + ": ";
+    } else if (!finding.file.empty()) {
+        text = prefix + finding.file + ": ";
+    } else {
+        text = folder + ": ";
+    }
+    text += finding.severity == CheckSeverity::Error ? "error: " : "warning: ";
+    if (finding.line > 0 && !finding.file.empty()) text += finding.file + ": ";
+    return text + finding.message;
+}
+
+}  // namespace panelcast

@@ -1,0 +1,52 @@
+#pragma once
+// Reads a slideshow package the way the device does and lists what it would
+// trip over: index lines out of grammar, items that are missing or broken,
+// and files that no line names.
+//
+// The index, as the device reads it:
+//
+//   index  = { page | group }
+//   page   = NAME ".txt" "," TIME LF
+//   group  = { NAME ".dob" "," TIME LF } EMPTY      (one line or more)
+//   EMPTY  = LF
+//
+// An empty line closes a picture group: it follows a still picture's line or
+// the last frame of an animation, nothing else. The frames before the last
+// and text pages have none. TIME is decimal milliseconds; since the two
+// settings values are copied in unchecked, anything else there is a warning.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace panelcast {
+
+enum class CheckSeverity { Warning, Error };
+
+struct CheckFinding {
+    CheckSeverity severity = CheckSeverity::Error;
+    std::size_t line = 0;  // the index line it is about, from 1; 0 for none
+    std::string file;      // the file in the folder it is about; empty for the index itself
+    std::string message;
+};
+
+struct PackageCheck {
+    std::vector<CheckFinding> findings;  // in the order of the index, unnamed files last
+    std::size_t entries = 0;             // entry lines read
+
+    std::size_t Count(CheckSeverity severity) const;
+    // Sound: nothing worse than warnings.
+    bool Sound() const { return Count(CheckSeverity::Error) == 0; }
+};
+
+// A page holds at most this many UTF-16 code units.
+inline constexpr std::size_t kPageUnitLimit = 55;
+
+// Checks the package in folder (the output folder "adv").
+PackageCheck CheckPackage(const std::string& folder);
+
+// One finding as a line for people, with folder as the prefix of paths:
+// "adv/advertising.index:3: error: photo.dob: is 40 bytes; ...",
+// "adv/stray.bin: error: no index line names this file".
+std::string DescribeFinding(const std::string& folder, const CheckFinding& finding);
+
+}  // namespace panelcast

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "converter/output/dob.h"
+#include "converter/output/dob_file.h"
+#include "converter/output/package.h"
+#include "converter/output/package_check.h"
+#include "converter/output/report.h"
+#include "converter/output/text_pager.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// A well-formed DOB image of the given size.
+std::string Dob(int width, int height) {
+    const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0x808080);
+    const auto bytes = EncodeDob(pixels.data(), width, height);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+using Files = std::map<std::string, std::string>;
+
+// A package folder holding index and files.
+struct Package {
+    TempDir root;
+    std::string folder = root / "adv";
+    Package(const std::string* index, const Files& files) {
+        fs::create_directory(folder);
+        if (index) WriteFile(folder + "/advertising.index", *index);
+        // A name ending in "/" stands for a folder.
+        for (const auto& [name, bytes] : files) {
+            if (name.ends_with('/'))
+                fs::create_directory(folder + "/" + name);
+            else
+                WriteFile(folder + "/" + name, bytes);
+        }
+    }
+};
+
+std::string Describe(const PackageCheck& check) {
+    std::string text;
+    for (const auto& f : check.findings) text += DescribeFinding("adv", f) + "\n";
+    return text;
+}
+
+const Files kExampleFiles = {{"photo.dob", Dob(4, 3)},      {"anim-01.dob", Dob(3, 3)},
+                             {"anim-02.dob", Dob(3, 3)},    {"anim-03.dob", Dob(3, 3)},
+                             {"notes-01.txt", "page one"},  {"notes-02.txt", "page two"}};
+const std::string kExampleIndex =
+    "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
+    "notes-01.txt,6000\nnotes-02.txt,6000\n";
+
+// Test names from the case's description: "empty line first" -> EmptyLineFirst.
+std::string CaseName(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+struct SoundCase {
+    const char* what;
+    std::string index;
+    Files files;
+    std::size_t warnings;
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.what; }
+
+class SoundPackageTest : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundPackageTest, PassesWithTheExpectedWarnings) {
+    const SoundCase& c = GetParam();
+    Package package(&c.index, c.files);
+    fs::create_directory(package.folder + "/kept-subfolder");
+    const PackageCheck check = CheckPackage(package.folder);
+    EXPECT_TRUE(check.Sound()) << Describe(check);
+    EXPECT_EQ(check.Count(CheckSeverity::Warning), c.warnings) << Describe(check);
+}
+
+std::string HundredFrames() {
+    std::string index;
+    for (unsigned n = 1; n <= 100; ++n)
+        index += FrameIndexLine(DobPathOf(FrameCaptureName("", "anim", n - 1)), 500);
+    return index;
+}
+
+Files HundredFrameFiles() {
+    Files files;
+    for (unsigned n = 1; n <= 100; ++n) files["anim-" + TwoDigitNumber(n) + ".dob"] = Dob(2, 2);
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, SoundPackageTest,
+    ::testing::Values(
+        SoundCase{"the example package", kExampleIndex, kExampleFiles, 0},
+        SoundCase{"an empty settings value", "photo.dob,\n\n", {{"photo.dob", Dob(1, 1)}}, 1},
+        SoundCase{"a settings value that is no number",
+                  "a-01.dob,500\na-02.dob,1.5s\n\nphoto.dob,1,5\n\n",
+                  {{"a-01.dob", Dob(2, 2)}, {"a-02.dob", Dob(2, 2)}, {"photo.dob", Dob(1, 1)}},
+                  2},
+        SoundCase{"pages run straight into a picture",
+                  "t-01.txt,6000\nt-02.txt,6000\nphoto.dob,3000\n\nu-01.txt,6000\n",
+                  {{"t-01.txt", "a"}, {"t-02.txt", "b"}, {"photo.dob", Dob(255, 255)},
+                   {"u-01.txt", "c"}},
+                  0},
+        SoundCase{"stills named like frames, and one converted twice",
+                  "a-01.dob,3000\n\na-02.dob,3000\n\na-02.dob,3000\n\n",
+                  {{"a-01.dob", Dob(5, 1)}, {"a-02.dob", Dob(1, 5)}},
+                  0},
+        SoundCase{"a hundred frames", HundredFrames().append("\n"), HundredFrameFiles(), 0},
+        SoundCase{"commas and dots in names",
+                  "a,b-01.txt,6000\nclip.bmp-01.dob,500\nclip.bmp-02.dob,1500\n\n",
+                  {{"a,b-01.txt", "x"}, {"clip.bmp-01.dob", Dob(3, 1)},
+                   {"clip.bmp-02.dob", Dob(3, 1)}},
+                  0},
+        SoundCase{"a full page with characters of two and four bytes",
+                  "p-01.txt,6000\n",
+                  {{"p-01.txt", std::string(50, 'a') + "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                                                       "\n"}},
+                  0},
+        SoundCase{"frames with one missing between", "a-01.dob,500\na-03.dob,1500\n\n",
+                  {{"a-01.dob", Dob(2, 2)}, {"a-03.dob", Dob(2, 2)}}, 1},
+        SoundCase{"an empty index", "", {}, 1}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+struct FaultCase {
+    const char* what;
+    std::string index;
+    Files files;
+    std::size_t line;      // where the first error is reported
+    std::string message;   // part of its message
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
+
+class FaultyPackageTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultyPackageTest, ReportsTheFaultAtItsLine) {
+    const FaultCase& c = GetParam();
+    Package package(&c.index, c.files);
+    const PackageCheck check = CheckPackage(package.folder);
+    EXPECT_FALSE(check.Sound()) << c.what;
+    const CheckFinding* error = nullptr;
+    for (const auto& f : check.findings)
+        if (f.severity == CheckSeverity::Error) {
+            error = &f;
+            break;
+        }
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(error->line, c.line) << c.what << "\n" << Describe(check);
+    EXPECT_NE(error->message.find(c.message), std::string::npos) << c.what << "\n"
+                                                                 << Describe(check);
+}
+
+const Files kOneStill = {{"photo.dob", Dob(3, 2)}};
+const Files kOnePage = {{"t-01.txt", "hello"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultyPackageTest,
+    ::testing::Values(
+        FaultCase{"empty line after a text page", "t-01.txt,6000\n\n", kOnePage, 2,
+                  "after a text page"},
+        FaultCase{"empty line first", "\nphoto.dob,3000\n\n", kOneStill, 1, "starts with"},
+        FaultCase{"two empty lines", "photo.dob,3000\n\n\n", kOneStill, 3, "second empty"},
+        FaultCase{"still without its empty line before a page",
+                  "photo.dob,3000\nt-01.txt,6000\n", {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}},
+                  2, "not closed"},
+        FaultCase{"interrupted animation at the end", "a-01.dob,500\na-02.dob,500\n",
+                  {{"a-01.dob", Dob(1, 1)}, {"a-02.dob", Dob(1, 1)}}, 2, "end of the index"},
+        FaultCase{"interrupted animation before another",
+                  "a-01.dob,500\nb-01.dob,500\nb-02.dob,1500\n\n",
+                  {{"a-01.dob", Dob(1, 1)}, {"b-01.dob", Dob(1, 1)}, {"b-02.dob", Dob(1, 1)}}, 2,
+                  "not a frame of the animation from line 1"},
+        FaultCase{"no comma", "photo.dob 3000\n\n", kOneStill, 1, "no comma"},
+        FaultCase{"neither kind", "photo.png,3000\n\n", {{"photo.png", "x"}}, 1, "neither"},
+        FaultCase{"a path", "../photo.dob,3000\n\n", {}, 1, "names a path"},
+        FaultCase{"missing file", "t-01.txt,6000\nt-02.txt,6000\n", kOnePage, 2,
+                  "not in the package"},
+        FaultCase{"a folder where a page should be", "sub-01.txt,6000\n", {{"sub-01.txt/", ""}}, 1,
+                  "not a regular file"},
+        FaultCase{"cut-off last line", "photo.dob,3000\n\nt-01.txt,60",
+                  {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}}, 3, "no line feed"},
+        FaultCase{"carriage returns", "t-01.txt,6000\r\n", kOnePage, 1, "carriage return"},
+        FaultCase{"DOB of one byte", "photo.dob,3000\n\n", {{"photo.dob", "\x03"}}, 1,
+                  "too short"},
+        FaultCase{"DOB of width 0", "photo.dob,3000\n\n", {{"photo.dob", std::string("\0\x02", 2)}},
+                  1, "0 x 2"},
+        FaultCase{"DOB one byte short", "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(3, 3).substr(0, 6)}}, 1, "is 6 bytes; its header (3 x 3) needs 7"},
+        FaultCase{"DOB one byte long", "photo.dob,3000\n\n", {{"photo.dob", Dob(2, 2) + "x"}}, 1,
+                  "needs 4"},
+        FaultCase{"DOB of a picture wider than its header", "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(300, 2)}}, 1, "(44 x 2)"},
+        FaultCase{"page with a stray continuation byte", "t-01.txt,6000\n",
+                  {{"t-01.txt", "ab\x80"}}, 1, "not valid UTF-8 (at byte 2)"},
+        FaultCase{"page with an overlong form", "t-01.txt,6000\n", {{"t-01.txt", "\xC0\xAF"}}, 1,
+                  "not valid UTF-8"},
+        FaultCase{"page with an encoded surrogate", "t-01.txt,6000\n",
+                  {{"t-01.txt", "\xED\xA0\x80"}}, 1, "not valid UTF-8"},
+        FaultCase{"page cut inside a character", "t-01.txt,6000\n", {{"t-01.txt", "a\xE4\xB8"}},
+                  1, "at byte 1"},
+        FaultCase{"page of 56 units", "t-01.txt,6000\n",
+                  {{"t-01.txt", std::string(54, 'a') + "\xF0\x9F\x98\x80"}}, 1, "holds 56"},
+        FaultCase{"a file no line names", "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(3, 2)}, {"stray-01.txt", "x"}}, 0,
+                  "no index line names this file"}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST(PackageCheckTest, MissingIndexAndMissingFolder) {
+    Package noIndex(nullptr, {{"photo.dob", Dob(1, 1)}});
+    PackageCheck check = CheckPackage(noIndex.folder);
+    ASSERT_EQ(check.findings.size(), 2u) << Describe(check);
+    EXPECT_EQ(check.findings[0].message, "the package has no index");
+    EXPECT_EQ(check.findings[1].file, "photo.dob");
+
+    TempDir empty;
+    check = CheckPackage(empty / "adv");
+    EXPECT_FALSE(check.Sound());
+    EXPECT_EQ(DescribeFinding(empty / "adv", check.findings.at(0)),
+              (empty / "adv") + ": error: is not a folder");
+}
+
+TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
+    const std::string index = "t-01.txt,6000\n\nphoto.dob,soon\n\ngone.dob,3000\n\n";
+    Package package(&index, {{"t-01.txt", "ok"}, {"photo.dob", std::string("\x02\x02\x00", 3)}, {"z.dob", "x"}});
+    EXPECT_EQ(Describe(CheckPackage(package.folder)),
+              "adv/advertising.index:2: error: an empty line after a text page: only a "
+              "picture's line, or an animation's last frame, is followed by an empty line\n"
+              "adv/advertising.index:3: warning: photo.dob: the display time \"soon\" is not a "
+              "number of milliseconds\n"
+              "adv/advertising.index:3: error: photo.dob: is 3 bytes; its header (2 x 2) needs 4\n"
+              "adv/advertising.index:5: error: gone.dob: is not in the package folder\n"
+              "adv/z.dob: error: no index line names this file\n");
+}
+
+// A package made by the writers themselves: every shape of line and page
+// they produce must read back as sound.
+TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
+    TempDir root;
+    const std::string outputDir = OutputDirOf(root.Path().string());
+    fs::create_directory(outputDir);
+    const std::string indexPath = IndexPathOf(outputDir);
+
+    auto writePicture = [&](const std::string& captureName, int w, int h,
+                            const std::string& line) {
+        const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0x123456);
+        const auto bytes = EncodeDob(pixels.data(), w, h);
+        const std::string path = DobPathOf(captureName);
+        ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size(), nullptr));
+        ASSERT_TRUE(AppendIndexEntry(indexPath, line, nullptr));
+    };
+    auto still = [&](const std::string& base, int w, int h, const std::string& time) {
+        const std::string capture = StillCaptureName(outputDir, base);
+        writePicture(capture, w, h, StillIndexLine(FileNameOf(DobPathOf(capture)), time));
+    };
+    auto animation = [&](const std::string& base, unsigned frames, const std::string& lastTime) {
+        for (unsigned i = 0; i < frames; ++i) {
+            const std::string capture = FrameCaptureName(outputDir, base, i);
+            const std::string name = FileNameOf(DobPathOf(capture));
+            writePicture(capture, 7, 5,
+                         i + 1 < frames ? FrameIndexLine(name, 500)
+                                        : LastFrameIndexLine(name, lastTime));
+        }
+    };
+
+    SilentReporter reporter;
+    TextPager pager(root.Path().string(), reporter);
+    auto text = [&](const std::string& name, const std::string& bytes) {
+        WriteFile(root / name, bytes);
+        pager.PageTextFile(root / name);
+    };
+
+    still("photo", 255, 255, "3000");
+    text("notes.txt", std::string(54, 'x') + "\n" + std::string(60, 'y'));
+    animation("anim", 12, "1500");
+    still("blank", 1, 1, "");
+    text("wide.txt", "\xEF\xBB\xBF" + std::string(54, 'a') + "\xF0\x9F\x98\x80" + "tail");
+    text("lines.txt", std::string(4096, '\n'));
+    animation("clip.bmp", 2, "abc");
+    text("bad.txt", "caf\xE9 \xFF\xFE");  // ANSI bytes that are no UTF-8 in a UTF-8 locale
+    animation("long", 101, "");
+
+    const PackageCheck check = CheckPackage(outputDir);
+    EXPECT_TRUE(check.Sound()) << Describe(check);
+    EXPECT_EQ(check.Count(CheckSeverity::Warning), 3u) << Describe(check);
+}
+
+TEST(DobFileTest, DecodesWhatTheEncoderWrites) {
+    // The worked example: top row white, black, red; bottom row green, blue, mid gray.
+    const std::vector<std::uint32_t> pixels = {0x00FF00, 0x0000FF, 0x808080,
+                                               0xFFFFFF, 0x000000, 0xFF0000};
+    const auto bytes = EncodeDob(pixels.data(), 3, 2);
+    DobImage image;
+    ASSERT_EQ(DecodeDob(std::string(bytes.begin(), bytes.end()), image), DobFault::None);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.levels, (std::vector<std::uint8_t>{0, 15, 10, 10, 10, 7}));
+
+    for (const std::string& bad : {std::string(""), std::string("\x05"), std::string("\x01\x00", 2),
+                                  std::string("\x02\x02\x00\x00\x00")}) {
+        EXPECT_NE(DecodeDob(bad, image), DobFault::None);
+        EXPECT_TRUE(image.levels.empty());
+    }
+}
+
+}  // namespace
+}  // namespace panelcast
