@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "converter/output/package.h"
+#include "converter/output/settings.h"
+#include "converter/output/text_pager.h"
+#include "converter/shell/parallel_convert.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class ListReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
+    std::vector<std::string> lines;
+};
+
+// Every file of a folder, at every depth, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    return files;
+}
+
+// A stand-in converter that writes every shape of item the real writers
+// do. Items early in the list take longest, so the workers finish them out
+// of order. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
+// "text:NAME:PAGES", "fail:NAME".
+void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+    const std::string outputDir = OutputDirOf(currentDir);
+    const std::string index = IndexPathOf(outputDir);
+    const auto first = item.path.find(':'), second = item.path.find(':', first + 1);
+    const std::string kind = item.path.substr(0, first);
+    const std::string name = item.path.substr(first + 1, second - first - 1);
+    const unsigned count = second == std::string::npos ? 1 : std::stoul(item.path.substr(second + 1));
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(name.size() % 7) * 300));
+
+    auto write = [&](const std::string& file, const std::string& line) {
+        const std::string bytes = item.path + "/" + file;
+        std::string error;
+        if (!WriteWholeFile(outputDir + file, bytes.data(), bytes.size(), &error)) {
+            reporter.Report({outputDir + file, error});
+            return;
+        }
+        AppendIndexEntry(index, line, nullptr);
+    };
+    const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
+                                                   kStillTimeKey, kStillTimeDefault);
+    if (kind == "still") {
+        write(name + ".dob", StillIndexLine(name + ".dob", showTime));
+    } else if (kind == "anim") {
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string file = FileNameOf(DobPathOf(FrameCaptureName("", name, i)));
+            write(file, i + 1 < count ? FrameIndexLine(file, 100 + i)
+                                      : LastFrameIndexLine(file, showTime));
+        }
+    } else if (kind == "text") {
+        for (unsigned page = 1; page <= count; ++page)
+            write(FileNameOf(TextPagePath("", name, page)), TextPageIndexLine(name, page));
+    } else {
+        reporter.Report({outputDir + name + ".dob", "cannot be converted"});
+    }
+}
+
+struct Outcome {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> problems;
+};
+
+// Converts items in a fresh current directory, serially (jobs 0) or with
+// ConvertInParallel, and returns the package and the problems, with the
+// folder's own path taken out of them.
+Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std::string& settings,
+            std::size_t lookahead = 0) {
+    TempDir dir;
+    const std::string currentDir = dir.Path().string();
+    fs::create_directories(dir / "adv/kept");
+    fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
+    if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
+    ListReporter reporter;
+    if (jobs == 0) {
+        for (const auto& item : items) FakeConvert(item, currentDir, reporter);
+    } else {
+        std::size_t lastDone = 0;
+        ParallelOptions options;
+        options.jobs = jobs;
+        options.lookahead = lookahead;
+        options.progress = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(done, lastDone + 1);
+            EXPECT_EQ(total, items.size());
+            lastDone = done;
+        };
+        ConvertInParallel(currentDir, items, FakeConvert, options, reporter);
+        EXPECT_EQ(lastDone, items.size());
+    }
+    Outcome run{Snapshot(dir.Path()), reporter.lines};
+    for (auto& line : run.problems) {
+        const auto at = line.find(currentDir);
+        if (at != std::string::npos) line.replace(at, currentDir.size(), "CWD");
+    }
+    return run;
+}
+
+std::vector<ConvertItem> MixedItems() {
+    std::vector<ConvertItem> items;
+    for (int round = 0; round < 6; ++round) {
+        const std::string n = std::to_string(round);
+        items.push_back({ConvertKind::File, "still:photo" + n});
+        items.push_back({ConvertKind::FolderPicture, "anim:clip" + n + ":" + std::to_string(3 + 4 * round)});
+        items.push_back({ConvertKind::FolderText, "text:notes" + n + ":" + std::to_string(1 + round)});
+        items.push_back({ConvertKind::File, "fail:broken" + n});
+    }
+    // The same names again overwrite the files and add their lines again.
+    items.push_back({ConvertKind::File, "anim:clip1:2"});
+    items.push_back({ConvertKind::File, "still:photo0"});
+    items.push_back({ConvertKind::File, "still:blocked"});
+    items.push_back({ConvertKind::File, "text:a,b:2"});
+    return items;
+}
+
+TEST(ParallelConvertTest, PackageAndProblemsAreThoseOfASerialRun) {
+    const auto items = MixedItems();
+    for (const char* settings : {"", "[IntervalTime]\nStaticGifPlayTime=4321\n"}) {
+        const Outcome serial = Convert(items, 0, settings);
+        ASSERT_TRUE(serial.files.count("adv/advertising.index"));
+        ASSERT_TRUE(serial.files.count("adv/clip5-23.dob"));
+        for (unsigned jobs : {1u, 3u, 8u}) {
+            const Outcome parallel = Convert(items, jobs, settings);
+            EXPECT_EQ(parallel.files, serial.files) << "jobs " << jobs;
+            EXPECT_EQ(parallel.problems, serial.problems) << "jobs " << jobs;
+        }
+        // A window of one item ahead still gives the same package.
+        EXPECT_EQ(Convert(items, 4, settings, 1).files, serial.files);
+    }
+}
+
+TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
+    TempDir sources;
+    std::vector<ConvertItem> items;
+    for (int k = 0; k < 40; ++k) {
+        const std::string path = sources / ("t" + std::to_string(k % 30) + ".txt");
+        WriteFile(path, std::string(static_cast<std::size_t>(k * 37 % 300), 'a' + k % 26) + "\n\t end");
+        items.push_back({ConvertKind::FolderText, path});
+    }
+    items.push_back({ConvertKind::FolderText, sources / "missing.txt"});
+    auto page = [](const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+        TextPager(currentDir, reporter).PageTextFile(item.path);
+    };
+    auto run = [&](unsigned jobs) {
+        TempDir dir;
+        fs::create_directory(dir / "adv");
+        ListReporter reporter;
+        if (jobs == 0) {
+            for (const auto& item : items) page(item, dir.Path().string(), reporter);
+        } else {
+            ParallelOptions options;
+            options.jobs = jobs;
+            ConvertInParallel(dir.Path().string(), items, page, options, reporter);
+        }
+        return std::make_pair(Snapshot(dir.Path()), reporter.lines);
+    };
+    const auto serial = run(0);
+    EXPECT_EQ(run(8), serial);
+    EXPECT_EQ(serial.second.size(), 1u);
+}
+
+TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
+    TempDir dir;
+    fs::create_directory(dir / "in");
+    for (const char* name : {"b.txt", "a.BMP", "c.bmp", "a.txt", "skip.gif"})
+        WriteFile(dir / ("in/" + std::string(name)), "x");
+    const auto items = PlanConversion({dir / "in/skip.gif", dir / "in", dir / "nothing.txt"});
+    std::vector<std::pair<ConvertKind, std::string>> got;
+    for (const auto& item : items) got.emplace_back(item.kind, FileNameOf(item.path));
+    EXPECT_EQ(got, (std::vector<std::pair<ConvertKind, std::string>>{
+                       {ConvertKind::File, "skip.gif"},
+                       {ConvertKind::FolderPicture, "a.BMP"},
+                       {ConvertKind::FolderPicture, "c.bmp"},
+                       {ConvertKind::FolderText, "a.txt"},
+                       {ConvertKind::FolderText, "b.txt"},
+                       {ConvertKind::File, "nothing.txt"}}));
+}
+
+}  // namespace
+}  // namespace panelcast
