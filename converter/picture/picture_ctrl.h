@@ -3,14 +3,25 @@
 // its memory picture, plays an animation once through on a thread of its own
 // and writes every drawn picture as a DOB image.
 //
-// This header is the contract the shell codes against. The members of the
-// data model and the private operations are filled in with the loader and
-// the playback.
+// Threads: everything but the playback runs on the thread that owns the
+// control (the dialog's, or the command-line tool's only thread). The
+// playback thread draws into the memory picture, writes the frames' DOB
+// images and index lines, and reports their problems: Reporter::Report and
+// PictureWindow::Invalidate are then called on the playback thread.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/output/report.h"
+#include "converter/picture/gif_walker.h"
+#include "converter/picture/manual_reset_event.h"
+#include "converter/picture/memory_picture.h"
+#include "converter/picture/picture_decoder.h"
 
 namespace panelcast {
 
@@ -26,7 +37,19 @@ public:
     virtual void Invalidate() = 0;
 };
 
-class PictureCtrl {
+// One decoded frame of an animated GIF.
+struct FrameInfo {
+    std::unique_ptr<DecodedPicture> picture;  // never null in the frame list
+    FrameSize frameSize;
+    FrameOffset frameOffset;
+    std::int32_t delay = kNoDelay;  // hundredths of a second as stored, or kNoDelay
+    std::uint32_t disposal = 0;     // GIF disposal method, 0 to 7
+};
+
+// A DOB image stores its width and height in one byte each.
+inline constexpr int kMaxDobSide = 255;
+
+class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
     PictureCtrl(std::string currentDir, Reporter& reporter);
@@ -49,8 +72,58 @@ public:
     // Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
+    // Loading. memory holds the whole file; it stays the caller's.
+    int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size);
+    int PrepareMemoryPicture(int width, int height);
+    void ExtractBaseName(const std::string& path);
+    // The number of frames when the loaded GIF has two or more, else 0.
+    std::uint32_t AnimationFrameCount() const;
+
+    // Copies rect of source and, while converting, writes it as a DOB image
+    // named after captureName. Nothing when rect is empty.
+    std::optional<Bitmap> CaptureRect(const MemoryPicture& source, const Rect& rect,
+                                      const std::string& captureName);
+    // Writes bitmap as the DOB image of captureName and appends its index
+    // line. Returns 1; problems go to the reporter.
+    int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
+
+    // How long frame waits with a GIF delay of delay hundredths.
+    static std::chrono::milliseconds FrameWait(std::int32_t delay);
+
+    // The data model. gifData, gifSize, gifPos and globalColorTableSize come
+    // from the GIF stream view. Members shared with the playback thread are
+    // atomic; the others are written only while no playback thread runs.
     int pictureWidth = 0;
     int pictureHeight = 0;
+    std::uint32_t backgroundColor = kWhiteColor;  // 0x00BBGGRR
+    std::atomic<std::uint32_t> currentFrame{0};
+    bool isGif = false;
+    std::atomic<bool> isPlaying{false};
+    std::atomic<bool> stopRequested{false};
+    bool isReady = false;
+    std::unique_ptr<MemoryPicture> memoryDc;  // the memory picture
+    std::unique_ptr<Bitmap> savedDc;          // the area under a frame of disposal 3
+    std::atomic<bool> isConverting{true};
+    std::string baseName;
+    std::uint32_t frameShowTime = 0;  // ms, for every frame but the last
+    std::string currentDir;
+    std::string outputDir;
+    std::thread threadHandle;
+    ManualResetEvent exitEvent;
+    std::unique_ptr<DecodedPicture> picture;
+    std::vector<FrameInfo> frames;
+
+private:
+    static int PlaybackThread(PictureCtrl* control);
+    void PlayAnimation();
+    void DisposeFrame(const FrameInfo& frame);
+    void InvalidateWindow();
+    static Rect FrameRect(const FrameInfo& frame);
+
+    Reporter& reporter;
+    std::atomic<PictureWindow*> window{nullptr};
+    std::string sourcePath;                  // the file loaded last, for reports
+    std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
 };
 
 }  // namespace panelcast
