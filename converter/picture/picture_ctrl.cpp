@@ -116,6 +116,12 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
         gifData = nullptr;
         return 0;
     }
+    // Every frame is decoded onto the whole logical screen, so a screen too
+    // large to draw is refused before anything is decoded.
+    if (!FitsInMemoryPicture(pictureWidth, pictureHeight)) {
+        gifData = nullptr;
+        return 0;
+    }
     if (frameCount == 1) {
         // Decoded whole: the picture keeps the logical screen's size with the
         // frame at its place.
@@ -148,15 +154,17 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
     return PrepareMemoryPicture(pictureWidth, pictureHeight);
 }
 
+bool PictureCtrl::FitsInMemoryPicture(int width, int height) {
+    if (width < 0 || height < 0) return false;
+    if (std::int64_t{width} * height <= kMaxPicturePixels) return true;
+    reporter.Report(Problem{sourcePath, "the picture is " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " pixels, too large to be drawn"});
+    return false;
+}
+
 int PictureCtrl::PrepareMemoryPicture(int width, int height) {
     if (PictureWindow* w = window.load()) w->ResizeTo(width, height);
-    if (width < 0 || height < 0) return 0;
-    if (std::int64_t{width} * height > kMaxPicturePixels) {
-        reporter.Report(Problem{sourcePath, "the picture is " + std::to_string(width) + " x " +
-                                                std::to_string(height) +
-                                                " pixels, too large to be drawn"});
-        return 0;
-    }
+    if (!FitsInMemoryPicture(width, height)) return 0;
     try {
         memoryDc = std::make_unique<MemoryPicture>(width, height);
     } catch (const std::bad_alloc&) {

@@ -118,6 +118,8 @@ private:
     void PlayAnimation();
     void DisposeFrame(const FrameInfo& frame);
     void InvalidateWindow();
+    // False, and reported, when a memory picture of this size is not made.
+    bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);
 
     Reporter& reporter;

@@ -104,7 +104,8 @@ Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_
         PutWord(out, static_cast<unsigned>(frame.width));
         PutWord(out, static_cast<unsigned>(frame.height));
         out.push_back(0);  // no local table, not interlaced
-        const Bytes data = GifImageData(frame.indices, std::max(2, bits));
+        Bytes data = GifImageData(frame.indices, std::max(2, bits));
+        if (frame.undecodable) data[0] = 12;
         out.insert(out.end(), data.begin(), data.end());
     }
     out.push_back(0x3B);
@@ -170,7 +171,7 @@ Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels, 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool whole = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && whole;
 }
 

@@ -20,6 +20,7 @@ struct GifFrameSpec {
     int delay = 10;                     // hundredths of a second
     int disposal = 1;
     int transparentIndex = -1;          // -1: none
+    bool undecodable = false;           // an LZW code size no decoder takes (12)
 };
 
 // colors: 0xRRGGBB entries of the global colour table (padded to a power of
