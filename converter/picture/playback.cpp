@@ -41,9 +41,12 @@ int PictureCtrl::Draw() {
             threadHandle.join();
         }
         playbackEnded = false;
+        // Set here too, so that IsPlaying holds from the moment Draw returns.
+        isPlaying = true;
         try {
             threadHandle = std::thread(PlaybackThread, this);
         } catch (const std::system_error& error) {
+            isPlaying = false;
             playbackEnded = true;
             reporter.Report(Problem{sourcePath, std::string("the animation cannot be played: ") + error.what()});
         }

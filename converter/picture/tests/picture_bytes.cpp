@@ -112,7 +112,131 @@ Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_
     return out;
 }
 
+namespace {
+
+Bytes BuildOs2Bmp(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * 24 + 31) / 32) * 4;
+    Bytes out = {'B', 'M'};
+    PutLong(out, 26 + rowBytes * static_cast<std::uint32_t>(height));
+    PutLong(out, 0);
+    PutLong(out, 26);
+    PutLong(out, 12);
+    PutWord(out, static_cast<unsigned>(width));
+    PutWord(out, static_cast<unsigned>(height));
+    PutWord(out, 1);
+    PutWord(out, 24);
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes line;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            line.insert(line.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+                                     static_cast<std::uint8_t>(p >> 16)});
+        }
+        line.resize(rowBytes, 0);
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+Bytes BuildRle8Bmp(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    std::vector<std::uint32_t> table;
+    Bytes data;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
+            auto at = std::find(table.begin(), table.end(), rgb);
+            if (at == table.end()) at = table.insert(table.end(), rgb);
+            data.push_back(1);
+            data.push_back(static_cast<std::uint8_t>(at - table.begin()));
+        }
+        data.insert(data.end(), {0, 0});  // end of line
+    }
+    data.insert(data.end(), {0, 1});  // end of bitmap
+    const auto tableBytes = static_cast<std::uint32_t>(table.size() * 4);
+    const std::uint32_t dataOffset = 14 + 40 + tableBytes;
+    Bytes out = {'B', 'M'};
+    PutLong(out, dataOffset + static_cast<std::uint32_t>(data.size()));
+    PutLong(out, 0);
+    PutLong(out, dataOffset);
+    PutLong(out, 40);
+    PutLong(out, static_cast<std::uint32_t>(width));
+    PutLong(out, static_cast<std::uint32_t>(height));
+    PutWord(out, 1);
+    PutWord(out, 8);
+    PutLong(out, 1);  // BI_RLE8
+    PutLong(out, static_cast<std::uint32_t>(data.size()));
+    PutLong(out, 2835);
+    PutLong(out, 2835);
+    PutLong(out, static_cast<std::uint32_t>(table.size()));
+    PutLong(out, 0);
+    for (const std::uint32_t rgb : table) PutLong(out, rgb);  // blue, green, red, 0
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+void PutBigLong(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutChunk(Bytes& out, const char* type, const Bytes& data) {
+    PutBigLong(out, static_cast<std::uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    PutBigLong(out, Crc32(typed.data(), typed.size()));
+}
+
+}  // namespace
+
+Bytes BuildPng(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    Bytes raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // filter: none
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            raw.insert(raw.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                   static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+        }
+    }
+    Bytes zlib = {0x78, 0x01};
+    for (std::size_t at = 0; at == 0 || at < raw.size(); at += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        zlib.push_back(at + n >= raw.size() ? 1 : 0);  // stored block, final or not
+        PutWord(zlib, static_cast<unsigned>(n));
+        PutWord(zlib, static_cast<unsigned>(~n & 0xFFFF));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigLong(zlib, (b << 16) | a);
+
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBigLong(header, static_cast<std::uint32_t>(width));
+    PutBigLong(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", zlib);
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
 Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels, BmpKind kind) {
+    if (kind == BmpKind::Os2Rgb24) return BuildOs2Bmp(width, height, pixels);
+    if (kind == BmpKind::Rle8) return BuildRle8Bmp(width, height, pixels);
     const int bitsPerPixel = kind == BmpKind::Rgb565 ? 16 : kind == BmpKind::Bitfields32 ? 32 : 24;
     const bool bitfields = kind == BmpKind::Rgb565 || kind == BmpKind::Bitfields32;
     const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bitsPerPixel + 31) / 32) * 4;

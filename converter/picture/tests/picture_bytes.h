@@ -36,12 +36,18 @@ enum class BmpKind {
     Rgb24TopDown,   // negative height
     Rgb565,         // 16 bits, BI_BITFIELDS 5-6-5
     Bitfields32,    // 32 bits, BI_BITFIELDS with an alpha mask
+    Os2Rgb24,       // BITMAPCOREHEADER (OS/2), 24 bits
+    Rle8,           // 8 bits with a colour table, BI_RLE8, one run per pixel
 };
 
 // pixels: width * height values 0xAARRGGBB, top row first (alpha only kept by
 // Bitfields32).
 Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels,
                BmpKind kind = BmpKind::Rgb24);
+
+// An RGBA PNG (pixels 0xAARRGGBB, top row first), deflate without
+// compression.
+Bytes BuildPng(int width, int height, const std::vector<std::uint32_t>& pixels);
 
 bool WriteFile(const std::string& path, const Bytes& bytes);
 

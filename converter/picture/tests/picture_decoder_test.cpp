@@ -24,6 +24,8 @@ struct BmpCase {
     std::vector<std::uint32_t> expected;
 };
 
+void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
+
 class BmpDecoding : public testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpDecoding, GivesThePixelsTopRowFirst) {
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BmpCase{"Rgb565", BmpKind::Rgb565,
                             {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000, kOpaque | 0x00FF00,
                              kOpaque | 0x0000FF, kOpaque | 0x848284}},
-                    BmpCase{"Bitfields32", BmpKind::Bitfields32, kExact}),
+                    BmpCase{"Bitfields32", BmpKind::Bitfields32, kExact},
+                    BmpCase{"Os2", BmpKind::Os2Rgb24, kExact}, BmpCase{"Rle8", BmpKind::Rle8, kExact}),
     [](const testing::TestParamInfo<BmpCase>& info) { return info.param.name; });
 
 TEST(PictureDecoder, KeepsAlphaOfA32BitBitmap) {
@@ -54,6 +57,15 @@ TEST(PictureDecoder, KeepsAlphaOfA32BitBitmap) {
     const auto picture = DecodePicture(bytes.data(), bytes.size());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{0x80FF0000, 0x00000000}));
+}
+
+TEST(PictureDecoder, ReadsPngWithItsAlpha) {
+    const std::vector<std::uint32_t> pixels = {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFF000000};
+    const auto bytes = testdata::BuildPng(2, 2, pixels);
+    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->pixels, pixels);
 }
 
 TEST(PictureDecoder, SomethingThatIsNoPictureDoesNotDecode) {

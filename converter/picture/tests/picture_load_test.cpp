@@ -80,6 +80,8 @@ struct ShowTimeCase {
     std::uint32_t showTime;
 };
 
+void PrintTo(const ShowTimeCase& c, std::ostream* out) { *out << c.firstDelay << ", " << c.lastDelay; }
+
 class FrameShowTime : public testing::TestWithParam<ShowTimeCase>, public testdata::PictureTest {};
 
 TEST_P(FrameShowTime, ComesFromTheLastFrameCut) {
@@ -171,6 +173,8 @@ struct NotAPicture {
     const char* name;
     Bytes bytes;
 };
+
+void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
 
 class PictureLoadFailure : public testing::TestWithParam<NotAPicture>, public testdata::PictureTest {};
 

@@ -77,6 +77,8 @@ struct DisposalCase {
     Bytes secondImage;
 };
 
+void PrintTo(const DisposalCase& c, std::ostream* out) { *out << c.name; }
+
 class PlaybackDisposal : public testing::TestWithParam<DisposalCase>, public testdata::PictureTest {};
 
 TEST_P(PlaybackDisposal, DecidesWhatTheNextFrameIsDrawnOver) {
