@@ -42,11 +42,12 @@ protected:
         control.WaitForPlayback();
     }
 
-    // Waits until the playback thread has drawn count frames.
-    void AwaitFramesDrawn(int count) {
-        for (int i = 0; i < 20000 && window.invalidations < count; ++i)
+    // Waits until the playback thread has written the line of a frame; it
+    // then goes straight into that frame's wait.
+    void AwaitLine(const std::string& name) {
+        for (int i = 0; i < 20000 && Index().find(name) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(window.invalidations, count);
+        ASSERT_NE(Index().find(name), std::string::npos);
     }
 };
 
@@ -145,7 +146,7 @@ TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
                                                    Frame(0, 0, 1, 1, {kRed}, 3, 65535)}));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
-    AwaitFramesDrawn(2);
+    AwaitLine("stop-02.dob");
     control.Stop();
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_FALSE(control.stopRequested);
@@ -164,7 +165,7 @@ TEST_F(Playback, LoadingAnotherFileStopsThePlayingAnimation) {
                                                    Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
-    AwaitFramesDrawn(1);
+    AwaitLine("long-01.dob");
     const auto next = Source("next.gif", BuildGif(1, 1, kPalette, {Frame(0, 0, 1, 1, {kWhite})}));
     ASSERT_EQ(control.Load(next), 1);
     control.Draw();
@@ -180,7 +181,7 @@ TEST_F(Playback, DestroyingTheControlDuringPlaybackEndsTheThread) {
                                                    Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
     ASSERT_EQ(doomed->Load(path), 1);
     doomed->Draw();
-    AwaitFramesDrawn(1);
+    AwaitLine("gone-01.dob");
     doomed.reset();
     EXPECT_EQ(Index(), "gone-01.dob,655350\n");
 }
