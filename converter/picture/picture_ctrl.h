@@ -59,8 +59,14 @@ public:
 
     void SetWindow(PictureWindow* window);
 
-    int Load(const std::string& path);   // 1 on success, 0 on failure
-    int Draw();                          // 1 when a still picture was drawn and captured
+    // 1 on success, 0 on failure. Ends a playing animation first; a load
+    // that fails before the file is read leaves the picture loaded before.
+    int Load(const std::string& path);
+    // A still picture is drawn and written before Draw returns 1; an
+    // animation starts playing on its own thread and Draw returns 0 (also
+    // while a pass of it still plays, which then goes on alone).
+    int Draw();
+    // Ends the playback thread, waiting until it has really ended.
     void Stop();
     void Unload();
     // Blocks until a playing animation has played through on its own (or was
@@ -72,9 +78,13 @@ public:
     // Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
-    // Loading. memory holds the whole file; it stays the caller's.
+    // Loading, on the owner's thread. These three change what the playback
+    // thread reads: LoadFromMemory stops it first (through Unload); the other
+    // two are for use while nothing plays.
+    // memory holds the whole file; it stays the caller's.
     int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size);
     int PrepareMemoryPicture(int width, int height);
+    // baseName = the text between the last separator and the last full stop.
     void ExtractBaseName(const std::string& path);
     // The number of frames when the loaded GIF has two or more, else 0.
     std::uint32_t AnimationFrameCount() const;
@@ -108,6 +118,8 @@ public:
     std::uint32_t frameShowTime = 0;  // ms, for every frame but the last
     std::string currentDir;
     std::string outputDir;
+    // Joined, and so released exactly once, on the owner's thread: by Stop,
+    // WaitForPlayback or the next Draw.
     std::thread threadHandle;
     ManualResetEvent exitEvent;
     std::unique_ptr<DecodedPicture> picture;

@@ -13,8 +13,10 @@
 
 namespace panelcast {
 
-// Pictures and frames of more pixels than this are not made (256 MiB).
-inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
+// Pictures and frames of more pixels than this are not made (64 MiB each).
+// A DOB image holds at most 255 x 255 pixels, so nothing larger is written
+// anyway; the limit keeps a damaged header from asking for gigabytes.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
 
 struct DecodedPicture {
     int width = 0;
