@@ -1,5 +1,6 @@
 // The DOB image writer: one captured bitmap becomes a DOB image in the
 // output folder, then its line in the slideshow index.
+#include <algorithm>
 #include <new>
 
 #include "converter/output/dob.h"

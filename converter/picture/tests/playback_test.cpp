@@ -2,6 +2,7 @@
 // methods, transparency, names, Draw twice, and Stop in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -184,6 +185,26 @@ TEST_F(Playback, DestroyingTheControlDuringPlaybackEndsTheThread) {
     AwaitLine("gone-01.dob");
     doomed.reset();
     EXPECT_EQ(Index(), "gone-01.dob,655350\n");
+}
+
+TEST_F(Playback, PaintingWhilePlayingNeverSeesAFrameHalfDrawn) {
+    // Full-screen frames of one colour each: every copy must be of one colour.
+    std::vector<GifFrameSpec> frames;
+    for (const std::uint8_t color : {kBlack, kWhite, kRed, kBlack, kWhite, kRed})
+        frames.push_back(Frame(0, 0, 64, 64, std::vector<std::uint8_t>(64 * 64, color), 1, 100));
+    ASSERT_EQ(control.Load(Source("paint.gif", BuildGif(64, 64, kPalette, frames))), 1);
+    control.Draw();
+    int copies = 0;
+    while (control.IsPlaying()) {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        ASSERT_EQ(std::count(pixels.begin(), pixels.end(), pixels[0]), 64 * 64) << "copy " << copies;
+        ++copies;
+    }
+    control.WaitForPlayback();
+    EXPECT_GT(copies, 0);
 }
 
 TEST(FrameWait, FollowsTheStoredDelay) {
