@@ -4,17 +4,20 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
 #include "converter/shell/batch.h"
 #include "converter/shell/cli_commands.h"
+#include "converter/shell/parallel_convert.h"
 
 #ifndef PANELCAST_VERSION
 #define PANELCAST_VERSION "0"
@@ -24,7 +27,7 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [-j N] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob -o FILE.png [--scale N]\n"
     "\n"
@@ -35,6 +38,8 @@ constexpr const char* kUsage =
     "animation plays through before the next file is loaded.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
+    "  -j N        convert with N workers (default: the number of processors);\n"
+    "              the package comes out as with -j 1\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -70,7 +75,7 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int Convert(const std::vector<std::string>& paths, bool clear, std::ostream& err) {
+int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, std::ostream& err) {
     StreamReporter reporter(err);
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
@@ -87,6 +92,11 @@ int Convert(const std::vector<std::string>& paths, bool clear, std::ostream& err
         return 1;
     }
 
+    if (jobs > 1) {
+        ConvertWithJobs(currentDir, paths, jobs, reporter, err,
+                        &err == &std::cerr && ::isatty(STDERR_FILENO));
+        return reporter.Failed() ? 1 : 0;
+    }
     TextPager pager(currentDir, reporter);
     PictureCtrl preview(currentDir, reporter);
     // An animation is played through before anything else is loaded.
@@ -136,6 +146,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
     bool clear = false;
+    unsigned jobs = AvailableProcessors();
+    bool jobsValid = true;
     std::vector<std::string> paths;
     bool optionsDone = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -144,6 +156,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             optionsDone = true;
         } else if (!optionsDone && arg == "--clear") {
             clear = true;
+        } else if (!optionsDone && ParseJobsOption(args, i, jobs, jobsValid)) {
+            if (!jobsValid) {
+                err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
+                return 2;
+            }
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
             out << kUsage;
             return 0;
@@ -158,7 +175,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
         return 2;
     }
-    return Convert(paths, clear, err);
+    return Convert(paths, clear, jobs, err);
 }
 
 }  // namespace panelcast

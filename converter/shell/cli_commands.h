@@ -24,3 +24,21 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 inline constexpr int kMaxRenderScale = 32;
 
 }  // namespace panelcast
+
+namespace panelcast {
+
+class Reporter;
+
+// "-j N", "-jN", "--jobs N" or "--jobs=N" at args[i]. Returns false when
+// args[i] is none of these. Otherwise sets jobs (and steps i over a separate
+// value) and sets valid to whether the value is a whole number from 1 up.
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
+                     bool& valid);
+
+// convert with jobs workers (more than one) into currentDir/adv, which
+// exists: the package comes out as a serial run writes it. With showProgress
+// a line on err tells how far it got.
+void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
+                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress);
+
+}  // namespace panelcast

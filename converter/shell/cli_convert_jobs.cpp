@@ -1,0 +1,109 @@
+#include <charconv>
+#include <mutex>
+#include <ostream>
+
+#include "converter/output/report.h"
+#include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
+#include "converter/shell/cli_commands.h"
+#include "converter/shell/parallel_convert.h"
+
+namespace panelcast {
+namespace {
+
+// One item as the serial convert does it: a file is a picture when it loads
+// as one, else a text; a folder's "*.bmp" entry that is no picture is
+// skipped. Each item gets a control and a pager of its own, so items on
+// different workers share nothing.
+void ConvertItemAlone(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+    TextPager pager(currentDir, reporter);
+    PictureCtrl preview(currentDir, reporter);
+    auto convertPicture = [&] {
+        if (!preview.Load(item.path)) return false;
+        preview.Draw();
+        preview.WaitForPlayback();  // the animation has written all its frames
+        return true;
+    };
+    switch (item.kind) {
+    case ConvertKind::File:
+        if (!convertPicture()) pager.PageTextFile(item.path);
+        break;
+    case ConvertKind::FolderPicture:
+        if (!convertPicture()) reporter.Report({item.path, "is no picture that can be read; skipped"});
+        break;
+    case ConvertKind::FolderText:
+        pager.PageTextFile(item.path);
+        break;
+    }
+}
+
+// Clears the progress line before a problem goes out, and draws it again.
+class ProgressLine final : public Reporter {
+public:
+    ProgressLine(Reporter& next, std::ostream& err, bool shown) : next(next), err(err), shown(shown) {}
+
+    void Report(const Problem& problem) override {
+        std::lock_guard hold(lock);
+        Clear();
+        next.Report(problem);
+        Draw();
+    }
+    void Update(std::size_t doneNow, std::size_t totalNow) {
+        std::lock_guard hold(lock);
+        done = doneNow;
+        total = totalNow;
+        Draw();
+    }
+    void Finish() {
+        std::lock_guard hold(lock);
+        Clear();
+        total = 0;
+    }
+
+private:
+    void Draw() {
+        if (shown && total) err << "\rpanelcast-cli: converted " << done << " of " << total << std::flush;
+    }
+    void Clear() {
+        if (shown && total) err << "\r\033[K" << std::flush;
+    }
+
+    Reporter& next;
+    std::ostream& err;
+    const bool shown;
+    std::mutex lock;  // guards done, total and the lines on err
+    std::size_t done = 0, total = 0;
+};
+
+}  // namespace
+
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
+                     bool& valid) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == "-j" || arg == "--jobs") {
+        if (i + 1 < args.size()) value = args[++i];
+    } else if (arg.starts_with("--jobs=")) {
+        value = arg.substr(7);
+    } else if (arg.starts_with("-j")) {
+        value = arg.substr(2);
+    } else {
+        return false;
+    }
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, jobs);
+    valid = !value.empty() && ec == std::errc() && ptr == end && jobs >= 1;
+    return true;
+}
+
+void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
+                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress) {
+    ProgressLine line(reporter, err, showProgress);
+    ParallelOptions options;
+    options.jobs = jobs;
+    options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
+    ConvertInParallel(currentDir, PlanConversion(paths), ConvertItemAlone, options, line);
+    line.Finish();
+}
+
+}  // namespace panelcast
