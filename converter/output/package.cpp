@@ -1,9 +1,12 @@
 #include "converter/output/package.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +27,21 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// Index routes, looked up at every append while any exists.
+std::atomic<bool> anyRoute{false};
+std::shared_mutex routeLock;  // guards routes
+std::map<std::string, IndexSink*, std::less<>> routes;
+
 }  // namespace
+
+void RouteIndexEntries(const std::string& indexPath, IndexSink* sink) {
+    std::unique_lock hold(routeLock);
+    if (sink)
+        routes[indexPath] = sink;
+    else
+        routes.erase(indexPath);
+    anyRoute = !routes.empty();
+}
 
 std::string OutputDirOf(std::string_view currentDir) {
     return Concat({currentDir, "/", kOutputFolderName, "/"});
@@ -89,6 +106,13 @@ std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
 }
 
 bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error) {
+    if (anyRoute) {
+        std::shared_lock hold(routeLock);
+        if (const auto route = routes.find(indexPath); route != routes.end()) {
+            route->second->Append(entry);
+            return true;
+        }
+    }
     std::lock_guard<std::mutex> hold(indexLock);
     const int fd = ::open(indexPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {

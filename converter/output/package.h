@@ -55,6 +55,20 @@ std::string TextPageIndexLine(std::string_view pageName, unsigned page);
 // On failure returns false and says why in *error.
 bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error);
 
+// Takes the entries meant for one index path in place of the file. A
+// parallel conversion routes each worker's index here and appends the
+// entries to the real index itself, in the serial order.
+class IndexSink {
+public:
+    virtual ~IndexSink() = default;
+    // Called from any thread that writes to the routed index.
+    virtual void Append(std::string_view entry) = 0;
+};
+
+// From now on AppendIndexEntry gives the entries for indexPath (compared as
+// written, not resolved) to sink; a null sink ends the route.
+void RouteIndexEntries(const std::string& indexPath, IndexSink* sink);
+
 // Creates or truncates path and writes data whole. A file that could not be
 // written whole is removed again, so nothing half-written stays behind.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,

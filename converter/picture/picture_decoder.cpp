@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -58,12 +59,34 @@ std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf) {
     return picture;
 }
 
+// The loader for the formats known by their first bytes. Without a type the
+// loader guesses one through the MIME database, which takes a lock of the
+// whole process: pictures decoded on several threads would queue there.
+GdkPixbufLoader* LoaderFor(const std::uint8_t* data, std::size_t size) {
+    auto startsWith = [&](const char* magic, std::size_t length) {
+        return size >= length && std::memcmp(data, magic, length) == 0;
+    };
+    const char* type = nullptr;
+    if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6))
+        type = "gif";
+    else if (startsWith("BM", 2))
+        type = "bmp";
+    else if (startsWith("\x89PNG\r\n\x1a\n", 8))
+        type = "png";
+    else if (startsWith("\xFF\xD8\xFF", 3))
+        type = "jpeg";
+    if (type) {
+        if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr)) return loader;
+    }
+    return gdk_pixbuf_loader_new();
+}
+
 }  // namespace
 
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size == 0) return nullptr;
     SilenceDecoderLog();
-    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
+    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(LoaderFor(data, size));
     if (!loader) return nullptr;
     GError* error = nullptr;
     const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <thread>
 
@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 #include "converter/output/package.h"
+#include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
 #include "converter/shell/batch.h"
 
 namespace panelcast {
@@ -32,10 +34,6 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Keeps an item's problems until the item's turn comes. The playback thread
 // of a picture reports too, so this is locked.
@@ -55,64 +53,28 @@ private:
     std::vector<Problem> problems;
 };
 
-// The index entries of a scratch package, each with the empty line that
-// follows it: "photo.dob,3000\n\n", "a-01.dob,500\n", ...
-std::vector<std::string> SplitEntries(std::string_view index) {
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    while (start < index.size()) {
-        auto end = index.find('\n', start);
-        end = end == std::string_view::npos ? index.size() : end + 1;
-        if (end < index.size() && index[end] == '\n') ++end;
-        entries.emplace_back(index.substr(start, end - start));
-        start = end;
+// Keeps a worker's index entries for the item it converts.
+class HeldIndex final : public IndexSink {
+public:
+    void Append(std::string_view entry) override {
+        std::lock_guard hold(lock);
+        entries.append(entry);
     }
-    return entries;
-}
+    std::string Take() {
+        std::lock_guard hold(lock);
+        return std::move(entries);
+    }
 
-// The file an entry names: the text before one of its commas. A name may
-// hold commas itself, so the first comma whose name is a file of the
-// scratch package wins.
-std::optional<std::string> EntryName(std::string_view entry, const std::string& folder) {
-    for (auto comma = entry.find(','); comma != std::string_view::npos;
-         comma = entry.find(',', comma + 1)) {
-        std::string name(entry.substr(0, comma));
-        if (!name.empty() && name.find('/') == std::string::npos &&
-            IsRegularFile(folder + name))
-            return name;
-    }
-    return std::nullopt;
-}
-
-bool ReadAll(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
-// Moves a finished file into the package; copies where the two folders are
-// on different file systems. On failure says why as the writer would.
-bool MoveInto(const std::string& from, const std::string& to, std::string& error) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (errno != EXDEV) {
-        error = std::string("cannot create the file: ") + std::strerror(errno);
-        return false;
-    }
-    std::string bytes;
-    if (!ReadAll(from, bytes)) {
-        error = std::string("cannot read the converted file back: ") + std::strerror(errno);
-        return false;
-    }
-    if (!WriteWholeFile(to, bytes.data(), bytes.size(), &error)) return false;
-    ::unlink(from.c_str());
-    return true;
-}
+private:
+    std::mutex lock;  // guards entries
+    std::string entries;
+};
 
 struct ItemState {
     bool done = false;
-    bool direct = false;  // no scratch package could be made for it
-    std::vector<Problem> problems;
+    bool direct = false;            // no workers: converted in its turn, straight into the package
+    std::vector<Problem> problems;  // in the order the item reported them
+    std::string entries;            // its index entries, each after its file is written
 };
 
 class ParallelRun {
@@ -121,15 +83,27 @@ public:
                 const ItemConverter& convert, const ParallelOptions& options, Reporter& reporter,
                 std::string scratch)
         : currentDir(currentDir),
-          outputDir(OutputDirOf(currentDir)),
-          settingsPath(SettingsPathOf(currentDir)),
           items(items),
           convert(convert),
           options(options),
           reporter(reporter),
           scratch(std::move(scratch)),
-          states(items.size()) {
+          states(items.size()),
+          after(items.size()) {
         lookahead = options.lookahead ? options.lookahead : 4 * std::size_t{options.jobs};
+        // Items that may write a file of the same name go one after the
+        // other, so the last one's file stays, as in a serial run.
+        std::map<std::string, std::size_t> lastWith;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto keys = options.conflictKeys ? options.conflictKeys(items[i])
+                                                   : ConflictKeysOf(items[i]);
+            for (const auto& key : keys) {
+                const auto last = lastWith.find(key);
+                // An item may give one key twice; it never waits for itself.
+                if (last != lastWith.end() && last->second != i) after[i].push_back(last->second);
+                lastWith[key] = i;
+            }
+        }
     }
 
     void Run() {
@@ -137,15 +111,19 @@ public:
             static_cast<unsigned>(std::min<std::size_t>(std::max(options.jobs, 1u), items.size()));
         std::vector<std::thread> threads;
         for (unsigned w = 0; w < workers; ++w) {
+            // A worker works through a current directory of its own: a link
+            // to the real one. Where no link can be made, nobody works apart.
+            const std::string dir = scratch + "/" + std::to_string(w);
+            if (::symlink(currentDir.c_str(), dir.c_str()) != 0) break;
             try {
-                threads.emplace_back(&ParallelRun::Work, this);
+                threads.emplace_back(&ParallelRun::Work, this, dir);
             } catch (const std::system_error&) {
-                break;  // fewer workers; the calling thread works too if none started
+                break;  // fewer workers; with none, everything is converted in turn
             }
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (threads.empty()) {
-                ConvertOne(i);
+                states[i].direct = true;
             } else {
                 std::unique_lock hold(lock);
                 changed.wait(hold, [&] { return states[i].done; });
@@ -162,9 +140,13 @@ public:
     }
 
 private:
-    std::string ItemDir(std::size_t i) const { return scratch + "/" + std::to_string(i); }
-
-    void Work() {
+    // A worker converts its items, one after the other, into the package
+    // itself, through its link dir. Only its index is routed away, to be
+    // appended in item order.
+    void Work(const std::string& dir) {
+        const std::string index = IndexPathOf(OutputDirOf(dir));
+        HeldIndex held;
+        RouteIndexEntries(index, &held);
         for (;;) {
             std::size_t i;
             {
@@ -172,39 +154,24 @@ private:
                 changed.wait(hold, [&] {
                     return nextToStart >= items.size() || nextToStart < committed + lookahead;
                 });
-                if (nextToStart >= items.size()) return;
+                if (nextToStart >= items.size()) break;
                 i = nextToStart++;
+                changed.wait(hold, [&] {
+                    return std::all_of(after[i].begin(), after[i].end(),
+                                       [&](std::size_t j) { return states[j].done; });
+                });
             }
-            ConvertOne(i);
+            ItemState state;
+            ConvertOne(i, dir, held, state);
+            std::lock_guard hold(lock);
+            states[i] = std::move(state);
+            states[i].done = true;
+            changed.notify_all();
         }
+        RouteIndexEntries(index, nullptr);
     }
 
-    // Converts item i into its scratch package.
-    void ConvertOne(std::size_t i) {
-        HeldReporter held;
-        const std::string dir = ItemDir(i);
-        bool direct = false;
-        if (::mkdir(dir.c_str(), 0777) != 0 || ::mkdir(OutputDirOf(dir).c_str(), 0777) != 0) {
-            direct = true;  // converted in its turn, straight into the package
-        } else {
-            // The settings are read at the moment an item's line is written,
-            // through a link to the one settings file.
-            if (::access(settingsPath.c_str(), F_OK) == 0)
-                (void)::symlink(settingsPath.c_str(), SettingsPathOf(dir).c_str());
-            try {
-                convert(items[i], dir, held);
-            } catch (const std::exception& error) {
-                held.Report({items[i].path, std::string("conversion failed: ") + error.what()});
-            }
-        }
-        std::lock_guard hold(lock);
-        states[i].problems = held.Take();
-        states[i].direct = direct;
-        states[i].done = true;
-        changed.notify_all();
-    }
-
-    // Paths in the scratch package read as the paths in the real one.
+    // Paths through the worker's link read as the paths in the real package.
     std::string ShownPath(const std::string& path, const std::string& dir) const {
         if (path.compare(0, dir.size(), dir) == 0 &&
             (path.size() == dir.size() || path[dir.size()] == '/'))
@@ -212,55 +179,36 @@ private:
         return path;
     }
 
+    void ConvertOne(std::size_t i, const std::string& dir, HeldIndex& index, ItemState& state) {
+        HeldReporter held;
+        try {
+            convert(items[i], dir, held);
+        } catch (const std::exception& error) {
+            held.Report({items[i].path, std::string("conversion failed: ") + error.what()});
+        }
+        state.problems = held.Take();
+        for (auto& problem : state.problems) problem.file = ShownPath(problem.file, dir);
+        state.entries = index.Take();
+    }
+
     // Puts item i into the package, on the calling thread, in item order.
     void Commit(std::size_t i) {
-        const std::string dir = ItemDir(i);
-        std::error_code ec;
-        if (states[i].direct) {
-            fs::remove_all(dir, ec);
+        ItemState& state = states[i];
+        if (state.direct) {
             convert(items[i], currentDir, reporter);
             return;
         }
-        const std::string itemOutput = OutputDirOf(dir);
-        for (auto& problem : states[i].problems) {
-            problem.file = ShownPath(problem.file, dir);
-            reporter.Report(problem);
-        }
-        states[i].problems.clear();
-
-        std::string index;
-        const std::string itemIndex = IndexPathOf(itemOutput);
-        if (IsRegularFile(itemIndex) && !ReadAll(itemIndex, index))
-            reporter.Report({items[i].path, "cannot read the converted index back"});
-        ::unlink(itemIndex.c_str());
-
-        const std::string realIndex = IndexPathOf(outputDir);
+        for (const auto& problem : state.problems) reporter.Report(problem);
+        // All of an item's entries in one append: the same bytes as one a line.
+        const std::string realIndex = IndexPathOf(OutputDirOf(currentDir));
         std::string error;
-        for (const auto& entry : SplitEntries(index)) {
-            if (const auto name = EntryName(entry, itemOutput)) {
-                if (!MoveInto(itemOutput + *name, outputDir + *name, error)) {
-                    // As with a file that cannot be written: no file, no index line.
-                    reporter.Report({outputDir + *name, error});
-                    ::unlink((itemOutput + *name).c_str());
-                    continue;
-                }
-            }
-            if (!AppendIndexEntry(realIndex, entry, &error)) reporter.Report({realIndex, error});
-        }
-        // Files that got no index line stay in the package, as they would.
-        std::vector<std::string> rest;
-        for (fs::directory_iterator it(itemOutput, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec)) rest.push_back(it->path().filename().string());
-        std::sort(rest.begin(), rest.end());
-        for (const auto& name : rest)
-            if (!MoveInto(itemOutput + name, outputDir + name, error))
-                reporter.Report({outputDir + name, error});
-        fs::remove_all(dir, ec);
+        if (!state.entries.empty() && !AppendIndexEntry(realIndex, state.entries, &error))
+            reporter.Report({realIndex, error});
+        state.problems.clear();
+        state.entries.clear();
     }
 
     const std::string& currentDir;
-    const std::string outputDir;
-    const std::string settingsPath;
     const std::vector<ConvertItem>& items;
     const ItemConverter& convert;
     const ParallelOptions& options;
@@ -271,6 +219,7 @@ private:
     std::mutex lock;  // guards states, nextToStart and committed
     std::condition_variable changed;
     std::vector<ItemState> states;
+    std::vector<std::vector<std::size_t>> after;  // the earlier items each item waits for
     std::size_t nextToStart = 0;
     std::size_t committed = 0;
 };
@@ -313,6 +262,29 @@ void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertI
     ParallelRun(currentDir, items, convert, options, reporter, scratch).Run();
     std::error_code ec;
     fs::remove_all(scratch, ec);
+}
+
+std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
+    // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
+    auto stripNumber = [](std::string name) {
+        const auto dash = name.rfind('-');
+        if (dash != std::string::npos && dash + 1 < name.size() &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash) + 1, name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            name.resize(dash);
+        return name;
+    };
+    std::vector<std::string> keys;
+    if (item.kind != ConvertKind::FolderText) {
+        SilentReporter silent;
+        PictureCtrl namer("", silent);
+        namer.ExtractBaseName(item.path);
+        keys.push_back("dob:" + namer.baseName);                // frames name-NN.dob
+        keys.push_back("dob:" + stripNumber(namer.baseName));   // the still name.dob
+    }
+    if (item.kind != ConvertKind::FolderPicture)
+        keys.push_back("txt:" + TextPager::PageNameOf(item.path));  // pages name-NN.txt
+    return keys;
 }
 
 unsigned AvailableProcessors() {

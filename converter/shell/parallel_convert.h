@@ -2,14 +2,13 @@
 // Converting many files at once while the package comes out byte for byte as
 // one file after the other gives it.
 //
-// Every item is converted by a worker into a scratch package of its own (a
-// folder with its own "adv" below a hidden scratch folder of the current
-// directory, with the settings file linked in). The calling thread then
-// takes the items in their serial order: it moves each item's files into
-// the real output folder and appends its index entries, each entry after
-// its file, and passes on the item's problems. Workers never touch the real
-// package, so its files, index and problem lines come in the serial order
-// whatever order the workers finish in.
+// Workers write the items' files straight into the package, each through a
+// current directory of its own (a link to the real one, in a hidden scratch
+// folder), so the settings and the output folder are the real ones. Only the
+// index is routed away: each worker's entries are held per item, and the
+// calling thread appends them in the serial order, with the item's problems.
+// Items that may write a file of the same name are converted one after the
+// other, in their order, so the last one's file stays.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -47,7 +46,16 @@ struct ParallelOptions {
     std::size_t lookahead = 0;
     // Told on the calling thread after each item is in the package.
     std::function<void(std::size_t done, std::size_t total)> progress;
+    // Names for the files an item may write: two items that could write the
+    // same file must share one. Empty: ConflictKeysOf.
+    std::function<std::vector<std::string>(const ConvertItem&)> conflictKeys;
 };
+
+// The keys of the files the converter may write for item: "dob:" and the
+// base name of its DOB images, "txt:" and the name of its text pages. A
+// still picture B.dob and frame NN of an animation A, A-NN.dob, share the
+// key when B is A-NN: a trailing "-digits" is not part of a key.
+std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
 // Converts items into currentDir/adv (which must exist) with options.jobs
 // workers. When no scratch folder can be made, says so and converts the

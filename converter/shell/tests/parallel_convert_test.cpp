@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -35,17 +36,20 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 }
 
 // A stand-in converter that writes every shape of item the real writers
-// do. Items early in the list take longest, so the workers finish them out
-// of order. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
-// "text:NAME:PAGES", "fail:NAME".
+// do. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
+// "text:NAME:PAGES", "fail:NAME"; a "+MS" at the end makes it take MS
+// milliseconds longer, so that workers finish items out of order.
 void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
     const std::string outputDir = OutputDirOf(currentDir);
     const std::string index = IndexPathOf(outputDir);
-    const auto first = item.path.find(':'), second = item.path.find(':', first + 1);
-    const std::string kind = item.path.substr(0, first);
-    const std::string name = item.path.substr(first + 1, second - first - 1);
-    const unsigned count = second == std::string::npos ? 1 : std::stoul(item.path.substr(second + 1));
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(name.size() % 7) * 300));
+    const auto plus = item.path.find('+');
+    const std::string spec = item.path.substr(0, plus);
+    const auto first = spec.find(':'), second = spec.find(':', first + 1);
+    const std::string kind = spec.substr(0, first);
+    const std::string name = spec.substr(first + 1, second - first - 1);
+    const unsigned count = second == std::string::npos ? 1 : std::stoul(spec.substr(second + 1));
+    if (plus != std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(item.path.substr(plus + 1))));
 
     auto write = [&](const std::string& file, const std::string& line) {
         const std::string bytes = item.path + "/" + file;
@@ -74,6 +78,18 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporte
     }
 }
 
+// The fake's file names: NAME.dob, NAME-NN.dob, NAME-NN.txt.
+// Each key comes twice, as the real keys may.
+std::vector<std::string> FakeKeys(const ConvertItem& item) {
+    const std::string spec = item.path.substr(0, item.path.find('+'));
+    const auto first = spec.find(':'), second = spec.find(':', first + 1);
+    std::string name = spec.substr(first + 1, second - first - 1);
+    const auto dash = name.rfind('-');
+    if (dash != std::string::npos && name.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+        name.resize(dash);
+    return {name, name};
+}
+
 struct Outcome {
     std::map<std::string, std::string> files;
     std::vector<std::string> problems;
@@ -97,6 +113,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
         ParallelOptions options;
         options.jobs = jobs;
         options.lookahead = lookahead;
+        options.conflictKeys = FakeKeys;
         options.progress = [&](std::size_t done, std::size_t total) {
             EXPECT_EQ(done, lastDone + 1);
             EXPECT_EQ(total, items.size());
@@ -117,14 +134,20 @@ std::vector<ConvertItem> MixedItems() {
     std::vector<ConvertItem> items;
     for (int round = 0; round < 6; ++round) {
         const std::string n = std::to_string(round);
-        items.push_back({ConvertKind::File, "still:photo" + n});
-        items.push_back({ConvertKind::FolderPicture, "anim:clip" + n + ":" + std::to_string(3 + 4 * round)});
+        // The first items that a later one overwrites take longest.
+        items.push_back({ConvertKind::File, "still:photo" + n + (round == 0 ? "+40" : "")});
+        items.push_back({ConvertKind::FolderPicture, "anim:clip" + n + ":" +
+                                                         std::to_string(3 + 4 * round) +
+                                                         (round <= 2 ? "+30" : "")});
         items.push_back({ConvertKind::FolderText, "text:notes" + n + ":" + std::to_string(1 + round)});
         items.push_back({ConvertKind::File, "fail:broken" + n});
     }
-    // The same names again overwrite the files and add their lines again.
+    // The same names again overwrite the files and add their lines again;
+    // the still clip2-02 is frame 2 of the animation clip2.
     items.push_back({ConvertKind::File, "anim:clip1:2"});
     items.push_back({ConvertKind::File, "still:photo0"});
+    items.push_back({ConvertKind::File, "still:clip2-02"});
+    items.push_back({ConvertKind::File, "anim:clip2:3"});
     items.push_back({ConvertKind::File, "still:blocked"});
     items.push_back({ConvertKind::File, "text:a,b:2"});
     return items;
@@ -174,6 +197,22 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
     const auto serial = run(0);
     EXPECT_EQ(run(8), serial);
     EXPECT_EQ(serial.second.size(), 1u);
+}
+
+TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {
+    auto shareKey = [](ConvertItem a, ConvertItem b) {
+        const auto ka = ConflictKeysOf(a), kb = ConflictKeysOf(b);
+        return std::any_of(ka.begin(), ka.end(), [&](const std::string& k) {
+            return std::find(kb.begin(), kb.end(), k) != kb.end();
+        });
+    };
+    using K = ConvertKind;
+    EXPECT_TRUE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "other/x.gif"}));  // x-05.dob
+    EXPECT_TRUE(shareKey({K::FolderPicture, "a/p.bmp"}, {K::FolderPicture, "b/p.bmp"}));
+    EXPECT_TRUE(shareKey({K::FolderText, "a/n.txt"}, {K::File, "b/n.txt"}));   // n-01.txt
+    EXPECT_TRUE(shareKey({K::File, "a/clip.small.gif"}, {K::File, "b/clip.small-01.gif"}));
+    EXPECT_FALSE(shareKey({K::FolderPicture, "a/n.bmp"}, {K::FolderText, "a/n.txt"}));
+    EXPECT_FALSE(shareKey({K::File, "a/photo.bmp"}, {K::File, "a/photos.bmp"}));
 }
 
 TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
