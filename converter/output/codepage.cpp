@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -35,6 +36,11 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
 std::string AnsiCharset() {
     if (const char* named = std::getenv(kCodePageVariable); named && *named) return named;
     // Ask the user's locale without touching the process's global locale.
+    // The C library shares loaded locale data between locale objects under
+    // locks of its own, which ThreadSanitizer cannot see; pages converted on
+    // several threads take this lock so that it can.
+    static std::mutex localeLock;  // guards the creating and freeing of locale objects
+    std::lock_guard hold(localeLock);
     std::string charset;
     if (locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
         charset = nl_langinfo_l(CODESET, user);
