@@ -1,0 +1,101 @@
+// The built program itself: started on the samples under the test display,
+// it converts them before its window shows, and Escape ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+#ifdef PANELCAST_PROGRAM
+namespace fs = std::filesystem;
+
+// Runs a shell command and gives its standard output.
+std::string Output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    pclose(pipe);
+    return text;
+}
+
+// Waits up to limit for the child to end; its exit status, or -1.
+int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+#endif
+
+TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
+#ifndef PANELCAST_PROGRAM
+    GTEST_SKIP() << "the program is built once the picture control is there";
+#else
+    if (Output("command -v xdotool").empty())
+        GTEST_SKIP() << "xdotool is missing (scripts/install-deps installs it)";
+    testing_support::TempDir work;
+    testing_support::WriteFile(work / "stale.txt", "");
+    fs::create_directories(work.Path() / "adv");
+    testing_support::WriteFile(work / "adv/stale.dob", "left from an earlier run");
+
+    std::string program = PANELCAST_PROGRAM;
+    std::string samples = PANELCAST_SAMPLES;
+    char* argv[] = {program.data(), samples.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, work.Path().c_str());
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The window appears only after the batch, so the package is complete
+    // once it is there.
+    const std::string window = Output("timeout 30 xdotool search --sync --onlyvisible --pid " +
+                                      std::to_string(child) + " --name '^Panelcast$' | head -n 1");
+    if (window.empty()) {
+        kill(child, SIGKILL);
+        WaitForExit(child, std::chrono::milliseconds(5000));
+        FAIL() << "the window did not appear";
+    }
+    const fs::path adv = work.Path() / "adv";
+    EXPECT_FALSE(fs::exists(adv / "stale.dob"));
+    const std::string index = testing_support::ReadFile(adv / "advertising.index");
+    for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES)) {
+        const std::string name = entry.path().stem().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".txt")
+            EXPECT_NE(index.find(name + "-01.txt,"), std::string::npos) << name;
+        else if (extension == ".bmp")
+            EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
+    }
+
+    Output("xdotool windowactivate --sync " + window.substr(0, window.find('\n')) + " 2>/dev/null; xdotool key --window " +
+           window.substr(0, window.find('\n')) + " Escape");
+    const int status = WaitForExit(child, std::chrono::milliseconds(10000));
+    if (status < 0)
+        kill(child, SIGKILL);
+    EXPECT_EQ(status, 0) << "the program must end by itself with success";
+#endif
+}
+
+}  // namespace
