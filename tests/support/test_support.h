@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace testing_support {
 
 class TempDir {
@@ -56,5 +59,30 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A small tmpfs mounted on a folder for the life of the object, to test a
+// full or a read-only disk for real. Needs root; Mounted() tells whether it
+// worked, so a test can skip where it cannot.
+class ScratchMount {
+public:
+    ScratchMount(const std::filesystem::path& where, std::size_t bytes, bool readOnly = false)
+        : target(where) {
+        std::filesystem::create_directories(target);
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted = ::geteuid() == 0 &&
+                  ::mount("tmpfs", target.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                          options.c_str()) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted) ::umount2(target.c_str(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    bool Mounted() const { return mounted; }
+
+private:
+    std::filesystem::path target;
+    bool mounted = false;
+};
 
 }  // namespace testing_support
