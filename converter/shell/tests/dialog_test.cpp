@@ -226,6 +226,28 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     dialog->Hide();
 }
 
+TEST(DialogPaths, FoldersOfAnyLengthWork) {
+    TempDir root;
+    fs::path work = root.Path();
+    while (work.string().size() < 400)
+        work /= std::string(60, 'w');
+    const fs::path source = work / std::string(120, 's');
+    fs::create_directories(source);
+    WriteFile(source / "notes.txt", "words");
+    WriteFile(work / "adv.sh", "touch packed\n");
+    gui_testing::CurrentDirectory cwd(work);
+    std::vector<std::string> messages;
+    ConverterDialogSeams seams;
+    seams.showMessage = [&](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
+
+    ConverterDialog dialog({"panelcast", source.string()}, seams);
+    EXPECT_EQ(dialog.CurrentDir(), work.string());
+    EXPECT_EQ(ReadFile(work / "adv" / "advertising.index"), "notes-01.txt,6000\n");
+    dialog.OnConvert();
+    EXPECT_TRUE(RunUntil([&] { return fs::exists(work / "packed"); }));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DialogTest, WindowHasTheLayoutOfItsTemplate) {
     Open({"panelcast"});
     EXPECT_EQ(dialog->GetTitle(), "Panelcast");

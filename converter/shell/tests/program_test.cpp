@@ -89,8 +89,9 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
             EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
     }
 
-    Output("xdotool windowactivate --sync " + window.substr(0, window.find('\n')) + " 2>/dev/null; xdotool key --window " +
-           window.substr(0, window.find('\n')) + " Escape");
+    // Synthetic key events are ignored by GTK: focus the window and type.
+    const std::string id = window.substr(0, window.find('\n'));
+    Output("xdotool windowfocus --sync " + id + " && xdotool key Escape");
     const int status = WaitForExit(child, std::chrono::milliseconds(10000));
     if (status < 0)
         kill(child, SIGKILL);
