@@ -83,10 +83,11 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES)) {
         const std::string name = entry.path().stem().string();
         const std::string extension = entry.path().extension().string();
-        if (extension == ".txt")
+        if (extension == ".txt") {
             EXPECT_NE(index.find(name + "-01.txt,"), std::string::npos) << name;
-        else if (extension == ".bmp")
+        } else if (extension == ".bmp") {
             EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
+        }
     }
 
     // Synthetic key events are ignored by GTK: focus the window and type.
