@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "converter/shell/tests/gui_test_support.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -54,12 +55,19 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     if (Output("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is missing (scripts/install-deps installs it)";
     testing_support::TempDir work;
-    testing_support::WriteFile(work / "stale.txt", "");
     fs::create_directories(work.Path() / "adv");
     testing_support::WriteFile(work / "adv/stale.dob", "left from an earlier run");
 
+    // The bundled samples, and pictures that make the batch take a while:
+    // an animation named like a picture plays to its end first.
+    testing_support::TempDir sampleFolder;
+    for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES))
+        fs::copy(entry.path(), sampleFolder.Path() / entry.path().filename());
+    testing_support::WriteFile(sampleFolder / "anim.bmp", gui_testing::AnimatedGif(6, 0));
+    testing_support::WriteFile(sampleFolder / "still.bmp", gui_testing::GrayBmp(16, 12));
+
     std::string program = PANELCAST_PROGRAM;
-    std::string samples = PANELCAST_SAMPLES;
+    std::string samples = sampleFolder.Path().string();
     char* argv[] = {program.data(), samples.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -69,9 +77,10 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     posix_spawn_file_actions_destroy(&actions);
 
     // The window appears only after the batch, so the package is complete
-    // once it is there.
-    const std::string window = Output("timeout 30 xdotool search --sync --onlyvisible --pid " +
-                                      std::to_string(child) + " --name '^Panelcast$' | head -n 1");
+    // once it is there. (xdotool ignores the name pattern once --pid is given; the test has a
+    // display of its own, so the name alone finds our window.)
+    const std::string window =
+        Output("timeout 30 xdotool search --sync --onlyvisible --name '^Panelcast$' | head -n 1");
     if (window.empty()) {
         kill(child, SIGKILL);
         WaitForExit(child, std::chrono::milliseconds(5000));
@@ -80,14 +89,13 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     const fs::path adv = work.Path() / "adv";
     EXPECT_FALSE(fs::exists(adv / "stale.dob"));
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
+    const std::string pictures = "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,500\n"
+                                 "anim-05.dob,500\nanim-06.dob,1500\n\nstill.dob,3000\n\n";
+    EXPECT_EQ(index.substr(0, pictures.size()), pictures) << "pictures first, the animation whole";
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES)) {
         const std::string name = entry.path().stem().string();
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".txt") {
-            EXPECT_NE(index.find(name + "-01.txt,"), std::string::npos) << name;
-        } else if (extension == ".bmp") {
-            EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
-        }
+        if (entry.path().extension() == ".txt")
+            EXPECT_NE(index.find(name + "-01.txt,6000\n"), std::string::npos) << name;
     }
 
     // Synthetic key events are ignored by GTK: focus the window and type.
