@@ -94,8 +94,9 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     EXPECT_EQ(index.substr(0, pictures.size()), pictures) << "pictures first, the animation whole";
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES)) {
         const std::string name = entry.path().stem().string();
-        if (entry.path().extension() == ".txt")
+        if (entry.path().extension() == ".txt") {
             EXPECT_NE(index.find(name + "-01.txt,6000\n"), std::string::npos) << name;
+        }
     }
 
     // Synthetic key events are ignored by GTK: focus the window and type.
