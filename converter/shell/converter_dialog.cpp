@@ -200,6 +200,7 @@ void ConverterDialog::OnAdd() {
     const std::optional<std::string> path = seams.chooseFile(this);
     if (!path)
         return;
+    wxBusyCursor busy;
     session->Add(*path);
 }
 

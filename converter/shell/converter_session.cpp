@@ -106,6 +106,9 @@ bool ConverterSession::ConvertBatchPicture(const std::string& path) {
 }
 
 ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
+    // Loading stops a running animation part-way and loses its later frames
+    // and closing index line; so the one before plays to its end first.
+    preview.WaitForPlayback();
     if (preview.Load(path)) {
         preview.Draw();
         return AddOutcome::Picture;

@@ -52,8 +52,9 @@ public:
     void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
     enum class AddOutcome { Picture, Text };
-    // Loads and draws path; a file that does not load as a picture is paged
-    // as text. An animation is still playing when this returns.
+    // Waits for a running animation, then loads and draws path; a file that
+    // does not load as a picture is paged as text. An animation is still
+    // playing when this returns.
     AddOutcome Add(const std::string& path);
 
     // Waits for a running animation, then empties the output folder.

@@ -149,6 +149,16 @@ TEST_F(DialogTest, AddConvertsPicturesAnimationsAndTextsAndCancelDoesNothing) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(DialogTest, AddLetsARunningAnimationFinishBeforeTheNextFile) {
+    WriteFile(source / "first.gif", AnimatedGif(4, 0));
+    WriteFile(source / "second.txt", "next");
+    Open({"panelcast"});
+    Add(source / "first.gif");
+    Add(source / "second.txt");
+    EXPECT_EQ(Index(), "first-01.dob,500\nfirst-02.dob,500\nfirst-03.dob,500\nfirst-04.dob,1500\n\n"
+                       "second-01.txt,6000\n");
+}
+
 TEST_F(DialogTest, AddReportsAFileThatCannotBeRead) {
     Open({"panelcast"});
     Add(source / "missing.txt");
