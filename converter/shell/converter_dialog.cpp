@@ -170,7 +170,7 @@ void ConverterDialog::CreateControls() {
 }
 
 void ConverterDialog::RunStartUp(const std::vector<std::string>& arguments) {
-    // Many files take a while: say which one is being converted.
+    // A batch can take a while: say which file is being converted.
     std::unique_ptr<wxProgressDialog> progress;
     auto tell = [&progress](std::size_t number, std::size_t total, const std::string& path) {
         const int range = static_cast<int>(total);

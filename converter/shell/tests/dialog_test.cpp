@@ -295,6 +295,8 @@ TEST_F(DialogTest, WindowHasTheLayoutOfItsTemplate) {
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(dialog->GetDefaultItem(), about);
     EXPECT_FALSE(dialog->PreviewArea().AcceptsFocus());
+    EXPECT_TRUE(dialog->PreviewArea().GetCursor().IsOk()) << "the hand over the preview";
+    EXPECT_FALSE(dialog->GetCursor().IsOk()) << "the default cursor elsewhere";
 }
 
 TEST(PreviewCursor, IsOurOwnHandWithItsHotSpotAtTheFingerTip) {
