@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
 #include "converter/shell/batch.h"
 
 #ifndef PANELCAST_VERSION
@@ -25,24 +27,33 @@ constexpr const char* kUsage =
     "\n"
     "Converts pictures and text files into the slideshow package in ./adv\n"
     "(created when missing), with display times from ./advTimeSetting.ini.\n"
-    "A file is converted on its own; a folder converts its *.txt entries.\n"
+    "A file converts as a picture when it loads as one, else as a text; a\n"
+    "folder converts its *.bmp entries, then its *.txt entries. Every\n"
+    "animation plays through before the next file is loaded.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
     "  --help      show this help\n"
     "  --version   show the version\n";
 
 // Prints every problem as one line and remembers that something failed.
+// The frames of an animation report from the playback thread.
 class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
     void Report(const Problem& problem) override {
+        std::lock_guard hold(lock);
         err << "panelcast-cli: " << DescribeProblem(problem) << '\n';
         failed = true;
     }
-    bool failed = false;
+    bool Failed() const {
+        std::lock_guard hold(lock);
+        return failed;
+    }
 
 private:
+    mutable std::mutex lock;  // guards err and failed
     std::ostream& err;
+    bool failed = false;
 };
 
 bool IsFolder(const std::string& path) {
@@ -68,16 +79,29 @@ int Convert(const std::vector<std::string>& paths, bool clear, std::ostream& err
     }
 
     TextPager pager(currentDir, reporter);
+    PictureCtrl preview(currentDir, reporter);
+    // An animation is played through before anything else is loaded.
+    auto convertPicture = [&](const std::string& path) {
+        if (!preview.Load(path)) return false;
+        preview.Draw();
+        preview.WaitForPlayback();
+        return true;
+    };
     for (const auto& path : paths) {
         if (IsFolder(path)) {
             BatchSteps steps;
+            steps.convertPicture = [&](const std::string& picture) {
+                if (convertPicture(picture)) return true;
+                reporter.Report({picture, "is no picture that can be read; skipped"});
+                return false;
+            };
             steps.convertText = [&](const std::string& text) { pager.PageTextFile(text); };
             ConvertFolder(path, steps);
-        } else {
+        } else if (!convertPicture(path)) {
             pager.PageTextFile(path);
         }
     }
-    return reporter.failed ? 1 : 0;
+    return reporter.Failed() ? 1 : 0;
 }
 
 }  // namespace
