@@ -19,7 +19,6 @@ extern char** environ;
 
 namespace {
 
-#ifdef PANELCAST_PROGRAM
 namespace fs = std::filesystem;
 
 // Runs a shell command and gives its standard output.
@@ -46,12 +45,8 @@ int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
     }
     return -1;
 }
-#endif
 
 TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
-#ifndef PANELCAST_PROGRAM
-    GTEST_SKIP() << "the program is built once the picture control is there";
-#else
     if (Output("command -v xdotool").empty())
         GTEST_SKIP() << "xdotool is missing (scripts/install-deps installs it)";
     testing_support::TempDir work;
@@ -96,6 +91,8 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
         const std::string name = entry.path().stem().string();
         if (entry.path().extension() == ".txt") {
             EXPECT_NE(index.find(name + "-01.txt,6000\n"), std::string::npos) << name;
+        } else if (entry.path().extension() == ".bmp") {
+            EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
         }
     }
 
@@ -106,7 +103,6 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     if (status < 0)
         kill(child, SIGKILL);
     EXPECT_EQ(status, 0) << "the program must end by itself with success";
-#endif
 }
 
 }  // namespace
