@@ -23,9 +23,9 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using gui_testing::AnimatedGif;
-using gui_testing::GrayBmp;
-using gui_testing::RunUntil;
+using shell_testing::AnimatedGif;
+using shell_testing::GrayBmp;
+using shell_testing::RunUntil;
 using testing_support::FileNames;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -73,7 +73,7 @@ protected:
 
     TempDir work;
     TempDir source;
-    gui_testing::CurrentDirectory cwd{work.Path()};
+    shell_testing::CurrentDirectory cwd{work.Path()};
     std::deque<std::optional<std::string>> choices;
     std::vector<std::string> messages;
     std::vector<std::string> opened;
@@ -209,14 +209,14 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     Open({"panelcast"});
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
-    gui_testing::RunFor(std::chrono::milliseconds(300));
+    shell_testing::RunFor(std::chrono::milliseconds(300));
 
     wxUIActionSimulator mouse;
     auto clickAt = [&](wxPoint client) {
         mouse.MouseMove(dialog->ClientToScreen(client));
-        gui_testing::RunFor(std::chrono::milliseconds(100));
+        shell_testing::RunFor(std::chrono::milliseconds(100));
         mouse.MouseClick();
-        gui_testing::RunFor(std::chrono::milliseconds(200));
+        shell_testing::RunFor(std::chrono::milliseconds(200));
     };
 
     const wxRect empty = dialog->LinkArea();
@@ -226,7 +226,7 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     EXPECT_EQ(opened, std::vector<std::string>{kWebPageAddress}) << "a click opens the page with no picture";
 
     Add(source / "small.bmp");
-    gui_testing::RunFor(std::chrono::milliseconds(100));
+    shell_testing::RunFor(std::chrono::milliseconds(100));
     const wxRect area = dialog->LinkArea();
     EXPECT_EQ(area, wxRect(empty.GetPosition(), wxSize(10, 8)));
     clickAt(area.GetPosition() + wxPoint(9, 7));
@@ -246,7 +246,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     fs::create_directories(source);
     WriteFile(source / "notes.txt", "words");
     WriteFile(work / "adv.sh", "touch packed\n");
-    gui_testing::CurrentDirectory cwd(work);
+    shell_testing::CurrentDirectory cwd(work);
     std::vector<std::string> messages;
     ConverterDialogSeams seams;
     seams.showMessage = [&](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "converter/shell/tests/gui_test_support.h"
+#include "converter/shell/tests/sample_bytes.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -58,8 +58,8 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     testing_support::TempDir sampleFolder;
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES))
         fs::copy(entry.path(), sampleFolder.Path() / entry.path().filename());
-    testing_support::WriteFile(sampleFolder / "anim.bmp", gui_testing::AnimatedGif(6, 0));
-    testing_support::WriteFile(sampleFolder / "still.bmp", gui_testing::GrayBmp(16, 12));
+    testing_support::WriteFile(sampleFolder / "anim.bmp", shell_testing::AnimatedGif(6, 0));
+    testing_support::WriteFile(sampleFolder / "still.bmp", shell_testing::GrayBmp(16, 12));
 
     std::string program = PANELCAST_PROGRAM;
     std::string samples = sampleFolder.Path().string();
