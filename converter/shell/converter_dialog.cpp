@@ -64,6 +64,15 @@ void ShowAboutBox(wxWindow* parent) {
     about.ShowModal();
 }
 
+// Messages hold file names, which are bytes: UTF-8 as a rule, but a name
+// in another encoding must not blank the whole message.
+wxString ToDisplayText(const std::string& bytes) {
+    wxString text = wxString::FromUTF8(bytes);
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.c_str(), wxConvISO8859_1);
+    return text;
+}
+
 std::string CurrentDirectory() {
     std::error_code error;
     auto path = std::filesystem::current_path(error);
@@ -79,7 +88,7 @@ public:
     explicit DialogReporter(ConverterDialog& dialog) : dialog(dialog), alive(dialog.aliveToken) {}
 
     void Report(const Problem& problem) override {
-        const wxString text = wxString::FromUTF8(DescribeProblem(problem));
+        const wxString text = ToDisplayText(DescribeProblem(problem));
         if (wxThread::IsMain()) {
             dialog.ShowMessage(text);
             return;

@@ -167,6 +167,14 @@ TEST_F(DialogTest, AddReportsAFileThatCannotBeRead) {
     EXPECT_NE(messages[0].find("missing.txt"), std::string::npos) << messages[0];
 }
 
+TEST_F(DialogTest, AReportNamesAFileWhoseNameIsNoUtf8) {
+    Open({"panelcast"});
+    Add(source / "caf\xe9.txt");  // Latin-1 bytes, and no such file
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Cant find file!"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("caf"), std::string::npos) << messages[0];
+}
+
 TEST_F(DialogTest, DeleteAllWaitsForTheAnimationAndCanBePressedTwice) {
     WriteFile(source / "anim.gif", AnimatedGif(4, 0));
     fs::create_directories(work.Path() / "adv" / "keep");
