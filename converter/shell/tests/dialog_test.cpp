@@ -267,7 +267,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DialogTest, WindowHasTheLayoutOfItsTemplate) {
+TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     Open({"panelcast"});
     EXPECT_EQ(dialog->GetTitle(), "Panelcast");
     EXPECT_EQ(dialog->GetClientSize(), dialog->ConvertDialogToPixels(wxSize(384, 250)));
