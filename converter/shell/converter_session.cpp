@@ -40,6 +40,9 @@ bool StartPackagingScript(const std::string& currentDir) {
         return false;
     pid_t child = 0;
     int result = posix_spawn_file_actions_addchdir_np(&actions, currentDir.c_str());
+    // The script gets standard input and output, none of our other files.
+    if (result == 0)
+        result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (result == 0) {
         std::string shell = "sh";
         char* argv[] = {shell.data(), script.data(), nullptr};
