@@ -125,7 +125,7 @@ TEST_F(DialogTest, StartUpPlaysAnAnimationNamedLikeAPictureToItsEnd) {
 
 TEST_F(DialogTest, AddConvertsPicturesAnimationsAndTextsAndCancelDoesNothing) {
     WriteFile(source / "photo.bmp", GrayBmp(4, 3));
-    WriteFile(source / "anim.gif", AnimatedGif(3, 0));
+    WriteFile(source / "anim.gif", AnimatedGif(5, 0));
     WriteFile(source / "notes.txt", "a few words");
     Open({"panelcast"});
 
@@ -133,10 +133,11 @@ TEST_F(DialogTest, AddConvertsPicturesAnimationsAndTextsAndCancelDoesNothing) {
     EXPECT_EQ(Index(), "photo.dob,3000\n\n");
 
     Add(source / "anim.gif");
-    // Three frames of 100 ms: Add is back long before the last one.
-    EXPECT_EQ(Index().find("anim-03.dob"), std::string::npos) << "Add returns while the animation still plays";
+    // Five frames of 100 ms: Add is back long before the last one.
+    EXPECT_EQ(Index().find("anim-05.dob"), std::string::npos) << "Add returns while the animation still plays";
     dialog->Preview().WaitForPlayback();
-    EXPECT_EQ(Index(), "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+    EXPECT_EQ(Index(), "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,500\n"
+                       "anim-05.dob,1500\n\n");
 
     Add(source / "notes.txt");
     const auto before = Output();
@@ -144,8 +145,8 @@ TEST_F(DialogTest, AddConvertsPicturesAnimationsAndTextsAndCancelDoesNothing) {
     Add(std::nullopt);
     EXPECT_EQ(Output(), before);
     EXPECT_EQ(Index(), indexBefore);
-    EXPECT_EQ(before, (std::vector<std::string>{"advertising.index", "anim-01.dob", "anim-02.dob",
-                                                "anim-03.dob", "notes-01.txt", "photo.dob"}));
+    EXPECT_EQ(before, (std::vector<std::string>{"advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob",
+                                                "anim-04.dob", "anim-05.dob", "notes-01.txt", "photo.dob"}));
     EXPECT_TRUE(messages.empty());
 }
 
