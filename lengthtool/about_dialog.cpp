@@ -1,7 +1,6 @@
 #include "lengthtool/about_dialog.h"
 
 #include <wx/button.h>
-#include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 

@@ -9,7 +9,6 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
@@ -287,6 +286,10 @@ TEST_F(LengthDialogTest, EnterMeasuresAndCtrlEnterBreaksTheLine)
     script.Do([this] { EXPECT_EQ(ResultText(), "The length of xml body is: 3"); });
     script.Do([] { Input().Char(WXK_RETURN); });
     script.WaitFor([this] { return ResultText() == "The length of xml body is: 5"; });
+    // A line break typed over a selection replaces it, as any typing would.
+    script.Do([this] { Body()->SetSelection(1, 4); });
+    script.Do([] { Input().Char(WXK_RETURN, wxMOD_CONTROL); });
+    script.WaitFor([this] { return Utf8(Body()->GetValue()) == "a\nd"; });
     CheckOpenAndEnd();
     RunModal();
 }
