@@ -18,9 +18,10 @@ constexpr int kSysCommandMask = 0xFFF0;
 
 int ToInt(LengthDialog::Id id) { return static_cast<int>(id); }
 
-}  // namespace
-
+// The window-menu item that opens the About box.
 wxString AboutMenuText() { return wxString::FromUTF8("关于 Tallybox(&A)..."); }
+
+}  // namespace
 
 LengthDialog::LengthDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Tallybox", wxDefaultPosition, wxDefaultSize,

@@ -56,7 +56,4 @@ private:
     wxStaticText* resultLine = nullptr;
 };
 
-// The text of the window-menu item that opens the About box.
-wxString AboutMenuText();
-
 }  // namespace tallybox
