@@ -73,7 +73,12 @@ void LengthDialog::OnOkClicked()
     TransferDataFromWindow();
     const std::optional<std::size_t> bytes = AnsiByteLength(bodyText.ToStdWstring());
     const std::string line = bytes ? LengthLine(*bytes) : UnknownCharsetLine(AnsiCharset());
-    resultLine->SetLabelText(wxString(line.c_str(), wxConvUTF8));
+    // The line is ASCII but for a charset name from the environment, which
+    // need not be UTF-8.
+    wxString text = wxString::FromUTF8(line);
+    if (text.empty() && !line.empty())
+        text = wxString::From8BitData(line.c_str());
+    resultLine->SetLabelText(text);
 }
 
 void LengthDialog::OnSysCommand(int command)
