@@ -3,14 +3,25 @@
 // its memory picture, plays an animation once through on a thread of its own
 // and writes every drawn picture as a DOB image.
 //
-// This header is the contract the shell codes against. The members of the
-// data model and the private operations are filled in with the loader and
-// the playback.
+// Threads: everything but the playback runs on the thread that owns the
+// control (the dialog's, or the command-line tool's only thread). The
+// playback thread draws into the memory picture, writes the frames' DOB
+// images and index lines, and reports their problems: Reporter::Report and
+// PictureWindow::Invalidate are then called on the playback thread.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/output/report.h"
+#include "converter/picture/gif_walker.h"
+#include "converter/picture/manual_reset_event.h"
+#include "converter/picture/memory_picture.h"
+#include "converter/picture/picture_decoder.h"
 
 namespace panelcast {
 
@@ -26,7 +37,19 @@ public:
     virtual void Invalidate() = 0;
 };
 
-class PictureCtrl {
+// One decoded frame of an animated GIF.
+struct FrameInfo {
+    std::unique_ptr<DecodedPicture> picture;  // never null in the frame list
+    FrameSize frameSize;
+    FrameOffset frameOffset;
+    std::int32_t delay = kNoDelay;  // hundredths of a second as stored, or kNoDelay
+    std::uint32_t disposal = 0;     // GIF disposal method, 0 to 7
+};
+
+// A DOB image stores its width and height in one byte each.
+inline constexpr int kMaxDobSide = 255;
+
+class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
     PictureCtrl(std::string currentDir, Reporter& reporter);
@@ -36,8 +59,14 @@ public:
 
     void SetWindow(PictureWindow* window);
 
-    int Load(const std::string& path);   // 1 on success, 0 on failure
-    int Draw();                          // 1 when a still picture was drawn and captured
+    // 1 on success, 0 on failure. Ends a playing animation first; a load
+    // that fails before the file is read leaves the picture loaded before.
+    int Load(const std::string& path);
+    // A still picture is drawn and written before Draw returns 1; an
+    // animation starts playing on its own thread and Draw returns 0 (also
+    // while a pass of it still plays, which then goes on alone).
+    int Draw();
+    // Ends the playback thread, waiting until it has really ended.
     void Stop();
     void Unload();
     // Blocks until a playing animation has played through on its own (or was
@@ -49,8 +78,66 @@ public:
     // Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
+    // Loading, on the owner's thread. These three change what the playback
+    // thread reads: LoadFromMemory stops it first (through Unload); the other
+    // two are for use while nothing plays.
+    // memory holds the whole file; it stays the caller's.
+    int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size);
+    int PrepareMemoryPicture(int width, int height);
+    // baseName = the text between the last separator and the last full stop.
+    void ExtractBaseName(const std::string& path);
+    // The number of frames when the loaded GIF has two or more, else 0.
+    std::uint32_t AnimationFrameCount() const;
+
+    // Copies rect of source and, while converting, writes it as a DOB image
+    // named after captureName. Nothing when rect is empty.
+    std::optional<Bitmap> CaptureRect(const MemoryPicture& source, const Rect& rect,
+                                      const std::string& captureName);
+    // Writes bitmap as the DOB image of captureName and appends its index
+    // line. Returns 1; problems go to the reporter.
+    int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
+
+    // How long frame waits with a GIF delay of delay hundredths.
+    static std::chrono::milliseconds FrameWait(std::int32_t delay);
+
+    // The data model. gifData, gifSize, gifPos and globalColorTableSize come
+    // from the GIF stream view. Members shared with the playback thread are
+    // atomic; the others are written only while no playback thread runs.
     int pictureWidth = 0;
     int pictureHeight = 0;
+    std::uint32_t backgroundColor = kWhiteColor;  // 0x00BBGGRR
+    std::atomic<std::uint32_t> currentFrame{0};
+    bool isGif = false;
+    std::atomic<bool> isPlaying{false};
+    std::atomic<bool> stopRequested{false};
+    bool isReady = false;
+    std::unique_ptr<MemoryPicture> memoryDc;  // the memory picture
+    std::unique_ptr<Bitmap> savedDc;          // the area under a frame of disposal 3
+    std::atomic<bool> isConverting{true};
+    std::string baseName;
+    std::uint32_t frameShowTime = 0;  // ms, for every frame but the last
+    std::string currentDir;
+    std::string outputDir;
+    // Joined, and so released exactly once, on the owner's thread: by Stop,
+    // WaitForPlayback or the next Draw.
+    std::thread threadHandle;
+    ManualResetEvent exitEvent;
+    std::unique_ptr<DecodedPicture> picture;
+    std::vector<FrameInfo> frames;
+
+private:
+    static int PlaybackThread(PictureCtrl* control);
+    void PlayAnimation();
+    void DisposeFrame(const FrameInfo& frame);
+    void InvalidateWindow();
+    // False, and reported, when a memory picture of this size is not made.
+    bool FitsInMemoryPicture(int width, int height);
+    static Rect FrameRect(const FrameInfo& frame);
+
+    Reporter& reporter;
+    std::atomic<PictureWindow*> window{nullptr};
+    std::string sourcePath;                  // the file loaded last, for reports
+    std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
 };
 
 }  // namespace panelcast

@@ -1,0 +1,142 @@
+#include "converter/output/package.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace panelcast {
+namespace {
+
+// Serialises appends of this process. O_APPEND keeps each write whole on its
+// own; the lock also keeps two writers from interleaving a retry.
+std::mutex indexLock;  // guards appends to every index file
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    std::size_t size = 0;
+    for (auto p : parts) size += p.size();
+    out.reserve(size);
+    for (auto p : parts) out.append(p);
+    return out;
+}
+
+}  // namespace
+
+std::string OutputDirOf(std::string_view currentDir) {
+    return Concat({currentDir, "/", kOutputFolderName, "/"});
+}
+
+std::string IndexPathOf(std::string_view outputDir) {
+    return Concat({outputDir, kIndexFileName});
+}
+
+std::string SettingsPathOf(std::string_view currentDir) {
+    return Concat({currentDir, "/", kSettingsFileName});
+}
+
+std::string FileNameOf(std::string_view path) {
+    const auto pos = path.rfind(kPathSeparator);
+    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string TwoDigitNumber(unsigned number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.2u", number);
+    return buffer;
+}
+
+std::string StillCaptureName(std::string_view outputDir, std::string_view baseName) {
+    return Concat({outputDir, baseName, ".bmp"});
+}
+
+std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName,
+                             unsigned frameIndex) {
+    return Concat({outputDir, baseName, "-", TwoDigitNumber(frameIndex + 1), ".bmp"});
+}
+
+std::string DobPathOf(std::string_view captureName) {
+    constexpr std::string_view bmp = ".bmp";
+    std::string path(captureName);
+    if (path.size() >= bmp.size() && path.compare(path.size() - bmp.size(), bmp.size(), bmp) == 0)
+        path.replace(path.size() - bmp.size(), bmp.size(), ".dob");
+    return path;
+}
+
+std::string TextPagePath(std::string_view currentDir, std::string_view pageName, unsigned page) {
+    return Concat({currentDir, "/", kOutputFolderName, "/", pageName, "-", TwoDigitNumber(page),
+                   ".txt"});
+}
+
+std::string StillIndexLine(std::string_view name, std::string_view showTime) {
+    return Concat({name, ",", showTime, "\n\n"});
+}
+
+std::string FrameIndexLine(std::string_view name, std::uint32_t frameShowTime) {
+    return Concat({name, ",", std::to_string(frameShowTime), "\n"});
+}
+
+std::string LastFrameIndexLine(std::string_view name, std::string_view showTime) {
+    return StillIndexLine(name, showTime);
+}
+
+std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
+    return Concat({pageName, "-", TwoDigitNumber(page), ".txt,",
+                   std::to_string(kTextPageShowTime), "\n"});
+}
+
+bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error) {
+    std::lock_guard<std::mutex> hold(indexLock);
+    const int fd = ::open(indexPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error) *error = std::string("cannot open the index: ") + std::strerror(errno);
+        return false;
+    }
+    const ssize_t written = ::write(fd, entry.data(), entry.size());
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written != static_cast<ssize_t>(entry.size())) {
+        // A short append leaves a torn line; cut the file back to where it was.
+        if (written > 0) {
+            const int again = ::open(indexPath.c_str(), O_WRONLY | O_CLOEXEC);
+            if (again >= 0) {
+                const off_t end = ::lseek(again, 0, SEEK_END);
+                if (end >= written) (void)::ftruncate(again, end - written);
+                ::close(again);
+            }
+        }
+        if (error)
+            *error = std::string("cannot append to the index: ") +
+                     std::strerror(written < 0 ? writeErrno : ENOSPC);
+        return false;
+    }
+    if (!closed) {
+        if (error) *error = std::string("cannot close the index: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
+                    std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error) *error = std::string("cannot create the file: ") + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    int savedErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && written) savedErrno = errno;
+    if (written && closed) return true;
+    std::remove(path.c_str());
+    if (error)
+        *error = std::string("cannot write the file whole: ") +
+                 std::strerror(savedErrno ? savedErrno : EIO);
+    return false;
+}
+
+}  // namespace panelcast

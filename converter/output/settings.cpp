@@ -1,0 +1,69 @@
+#include "converter/output/settings.h"
+
+#include <fstream>
+#include <string>
+
+namespace panelcast {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\v\f";
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string Limit(std::string_view value, std::size_t limit) {
+    return std::string(value.substr(0, limit));
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback,
+                              std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Limit(fallback, limit);
+
+    bool inSection = false;
+    bool firstLine = true;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view view = line;
+        if (firstLine && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+        firstLine = false;
+        view = Trim(view);
+        if (view.empty() || view.front() == ';') continue;
+        if (view.front() == '[') {
+            const auto close = view.find(']');
+            const auto name = close == std::string_view::npos ? view.substr(1)
+                                                              : view.substr(1, close - 1);
+            inSection = EqualNoCase(Trim(name), section);
+            continue;
+        }
+        if (!inSection) continue;
+        const auto equals = view.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!EqualNoCase(Trim(view.substr(0, equals)), key)) continue;
+        auto value = Trim(view.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return Limit(value, limit);
+    }
+    return Limit(fallback, limit);
+}
+
+}  // namespace panelcast

@@ -1,0 +1,81 @@
+// The text pager on a disk that fills up or refuses writes: nothing
+// half-written stays, and no index line names a page that is not there whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "converter/output/text_pager.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScratchMount;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class CountingReporter : public Reporter {
+public:
+    void Report(const Problem&) override { ++count; }
+    int count = 0;
+};
+
+// Page n of a text of repeated 'a'..'z' letters, 55 a page.
+std::string ExpectedPage(const std::string& text, unsigned n) {
+    return text.substr((n - 1) * 55, 55);
+}
+
+TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
+    TempDir dir;
+    ScratchMount disk(dir.Path() / "adv", 5 * 4096);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    std::string text;
+    for (int i = 0; i < 55 * 40; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    WriteFile(dir / "notes.txt", text);
+    CountingReporter reporter;
+    TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
+    EXPECT_GT(reporter.count, 0);
+
+    std::istringstream index(fs::exists(dir / "adv/advertising.index")
+                                 ? ReadFile(dir / "adv/advertising.index")
+                                 : std::string());
+    std::string line;
+    std::size_t listed = 0;
+    while (std::getline(index, line)) {
+        const auto comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        const std::string name = line.substr(0, comma);
+        ASSERT_EQ(line.substr(comma), ",6000");
+        const unsigned page = static_cast<unsigned>(std::stoul(name.substr(6, name.size() - 10)));
+        EXPECT_EQ(ReadFile(dir.Path() / "adv" / name), ExpectedPage(text, page)) << name;
+        ++listed;
+    }
+    // Every page on the disk is whole; the ones that did not fit are gone.
+    std::size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "adv")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "advertising.index") continue;
+        const unsigned page = static_cast<unsigned>(std::stoul(name.substr(6, name.size() - 10)));
+        EXPECT_EQ(ReadFile(entry.path()), ExpectedPage(text, page)) << name;
+        ++pages;
+    }
+    EXPECT_LT(pages, 40u);
+    EXPECT_LE(listed, pages);
+}
+
+TEST(DiskFaultTest, ReadOnlyOutputFolderWritesNothing) {
+    TempDir dir;
+    ScratchMount disk(dir.Path() / "adv", 4096, /*readOnly=*/true);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    WriteFile(dir / "notes.txt", std::string(120, 'x'));
+    CountingReporter reporter;
+    TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
+    EXPECT_EQ(reporter.count, 3);  // each of the three pages
+    EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv").empty());
+}
+
+}  // namespace
+}  // namespace panelcast

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "converter/output/package.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+TEST(PackageNamesTest, FoldersAndFiles) {
+    EXPECT_EQ(OutputDirOf("/home/u/work"), "/home/u/work/adv/");
+    EXPECT_EQ(IndexPathOf("/home/u/work/adv/"), "/home/u/work/adv/advertising.index");
+    EXPECT_EQ(SettingsPathOf("/home/u/work"), "/home/u/work/advTimeSetting.ini");
+    EXPECT_EQ(FileNameOf("/a/b/anim-03.dob"), "anim-03.dob");
+    EXPECT_EQ(FileNameOf("plain"), "plain");
+}
+
+struct FrameNameCase {
+    unsigned frameIndex;
+    const char* dobName;
+};
+
+class FrameNameTest : public ::testing::TestWithParam<FrameNameCase> {};
+
+TEST_P(FrameNameTest, NumbersHaveAtLeastTwoDigits) {
+    const std::string capture = FrameCaptureName("/w/adv/", "anim", GetParam().frameIndex);
+    EXPECT_EQ(capture.substr(capture.size() - 4), ".bmp");
+    EXPECT_EQ(DobPathOf(capture), std::string("/w/adv/") + GetParam().dobName);
+}
+
+INSTANTIATE_TEST_SUITE_P(AcrossNineAndTen, FrameNameTest,
+                         ::testing::Values(FrameNameCase{0, "anim-01.dob"},
+                                           FrameNameCase{8, "anim-09.dob"},
+                                           FrameNameCase{9, "anim-10.dob"},
+                                           FrameNameCase{11, "anim-12.dob"},
+                                           FrameNameCase{98, "anim-99.dob"},
+                                           FrameNameCase{99, "anim-100.dob"}));
+
+TEST(PackageNamesTest, OnlyTheFinalBmpBecomesDob) {
+    EXPECT_EQ(DobPathOf(StillCaptureName("/w/adv/", "photo")), "/w/adv/photo.dob");
+    // A ".bmp" in a folder or in the base name stays, so the image stays in
+    // the output folder.
+    EXPECT_EQ(DobPathOf(StillCaptureName("/work.bmp/adv/", "x")), "/work.bmp/adv/x.dob");
+    EXPECT_EQ(DobPathOf(FrameCaptureName("/w/adv/", "clip.bmp", 0)), "/w/adv/clip.bmp-01.dob");
+}
+
+TEST(PackageNamesTest, TextPages) {
+    EXPECT_EQ(TextPagePath("/w", "notes", 1), "/w/adv/notes-01.txt");
+    EXPECT_EQ(TextPagePath("/w", "notes", 100), "/w/adv/notes-100.txt");
+    EXPECT_EQ(TextPageIndexLine("notes", 2), "notes-02.txt,6000\n");
+}
+
+TEST(SlideshowIndexTest, WorkedExampleHas102Bytes) {
+    TempDir dir;
+    const std::string index = IndexPathOf(OutputDirOf(dir.Path().string()));
+    std::filesystem::create_directory(dir / "adv");
+    std::string error;
+    for (const std::string& line :
+         {StillIndexLine("photo.dob", kStillTimeDefault), FrameIndexLine("anim-01.dob", 500),
+          FrameIndexLine("anim-02.dob", 500), LastFrameIndexLine("anim-03.dob", kLastFrameTimeDefault),
+          TextPageIndexLine("notes", 1), TextPageIndexLine("notes", 2)})
+        ASSERT_TRUE(AppendIndexEntry(index, line, &error)) << error;
+    const std::string expected =
+        "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
+        "notes-01.txt,6000\nnotes-02.txt,6000\n";
+    EXPECT_EQ(expected.size(), 102u);
+    EXPECT_EQ(ReadFile(index), expected);
+}
+
+TEST(SlideshowIndexTest, EmptySettingValueKeepsTheComma) {
+    EXPECT_EQ(StillIndexLine("photo.dob", ""), "photo.dob,\n\n");
+}
+
+TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
+    TempDir dir;
+    const std::string index = dir / "advertising.index";
+    constexpr int kThreads = 8, kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i) {
+                const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) +
+                                         std::string(200, 'x') + ".dob";
+                AppendIndexEntry(index, StillIndexLine(name, "3000"), nullptr);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+
+    std::istringstream in(ReadFile(index));
+    std::string line;
+    std::set<std::string> seen;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        if (lines++ % 2 == 1) {
+            ASSERT_EQ(line, "");  // every entry keeps its closing empty line
+            continue;
+        }
+        ASSERT_TRUE(line.ends_with(std::string(200, 'x') + ".dob,3000")) << line;
+        seen.insert(line);
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
+}
+
+TEST(SlideshowIndexTest, MissingFolderIsAnError) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(AppendIndexEntry(dir / "missing/advertising.index", "x,1\n", &error));
+    EXPECT_NE(error.find("cannot open the index"), std::string::npos);
+}
+
+TEST(WriteWholeFileTest, WritesAndReportsFailure) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(dir / "a.dob", "\x01\x01\x00", 3, &error));
+    EXPECT_EQ(ReadFile(dir / "a.dob"), std::string("\x01\x01\x00", 3));
+    EXPECT_FALSE(WriteWholeFile(dir / "no/such/a.dob", "x", 1, &error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace panelcast

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/output/codepage.h"
+#include "converter/output/text_pager.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Letters(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + i % 26));
+    return s;
+}
+
+std::string Utf16Le(std::u16string_view units) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+class CollectingReporter : public Reporter {
+public:
+    void Report(const Problem& problem) override { problems.push_back(problem); }
+    std::vector<Problem> problems;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) previous = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (previous) ::setenv(name, previous->c_str(), 1);
+        else ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+class TextPagerTest : public ::testing::Test {
+protected:
+    TextPagerTest() { std::filesystem::create_directory(dir / "adv"); }
+
+    // Pages a file named notes.txt holding bytes; returns the page files in order.
+    std::vector<std::string> Page(const std::string& bytes) {
+        WriteFile(dir / "notes.txt", bytes);
+        pager.PageTextFile(dir / "notes.txt");
+        std::vector<std::string> pages;
+        for (unsigned n = 1;; ++n) {
+            const auto path = dir.Path() / "adv" / ("notes-" + TwoDigit(n) + ".txt");
+            if (!std::filesystem::exists(path)) break;
+            if (std::filesystem::is_directory(path)) continue;
+            pages.push_back(ReadFile(path));
+        }
+        return pages;
+    }
+    static std::string TwoDigit(unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+    std::string Index() const {
+        const auto path = dir.Path() / "adv" / "advertising.index";
+        return std::filesystem::exists(path) ? ReadFile(path) : std::string();
+    }
+    static std::string IndexFor(unsigned pages) {
+        std::string lines;
+        for (unsigned n = 1; n <= pages; ++n) lines += "notes-" + TwoDigit(n) + ".txt,6000\n";
+        return lines;
+    }
+
+    TempDir dir;
+    CollectingReporter reporter;
+    TextPager pager{dir.Path().string(), reporter};
+};
+
+struct PagingCase {
+    const char* name;
+    std::string text;  // UTF-8, written with a byte-order mark
+    std::vector<std::string> pages;
+};
+
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
+
+class PagingTest : public TextPagerTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(PagingTest, CutsPagesOfFiveLinesByElevenCells) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Page(kBom + c.text), c.pages);
+    EXPECT_EQ(Index(), IndexFor(static_cast<unsigned>(c.pages.size())));
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, PagingTest,
+    ::testing::Values(
+        PagingCase{"LineFeedPadsItsLine", "ab\ncd", {"ab\ncd"}},
+        PagingCase{"CrLfBecomesLf", "ab\r\ncd", {"ab\ncd"}},
+        PagingCase{"CrCrLfKeepsOneCr", "a\r\r\nb", {"a\r\nb"}},
+        PagingCase{"TrailingCrStays", "ab\r", {"ab\r"}},
+        PagingCase{"TabIsFourSpaces", "a\tb", {"a    b"}},
+        PagingCase{"TextEndsAtZeroByte", std::string("ab\0cd", 5), {"ab"}},
+        PagingCase{"SixtyLetters", Letters(60), {Letters(55), Letters(60).substr(55)}},
+        PagingCase{"ExactlyOnePage", Letters(55), {Letters(55)}},
+        PagingCase{"ExactlyTwoPages", Letters(110), {Letters(55), Letters(110).substr(55)}},
+        PagingCase{"LineFeedInLastCellOfLine", Letters(10) + "\nb", {Letters(10) + "\nb"}},
+        PagingCase{"LineFeedInFirstCellOfLine", Letters(11) + "\nb", {Letters(11) + "\nb"}},
+        PagingCase{"FiveLineFeeds", "\n\n\n\n\nq", {"\n\n\n\n\n", "q"}},
+        PagingCase{"LineFeedPadsToPageEnd", Letters(44) + "\nc", {Letters(44) + "\n", "c"}},
+        PagingCase{"LineFeedEmptiesLastLine", Letters(43) + "\nc", {Letters(43) + "\n", "c"}},
+        PagingCase{"LineFeedInCell55CarriesALine",
+                   Letters(54) + "\n" + Letters(60),
+                   {Letters(54) + "\n", Letters(60).substr(0, 44), Letters(60).substr(44)}},
+        PagingCase{"OutsideBmpTakesTwoCells", Letters(53) + "\xF0\x9F\x98\x80",
+                   {Letters(53) + "\xF0\x9F\x98\x80"}},
+        // The pair would straddle cells 55 and 56: it opens the next page whole.
+        PagingCase{"SurrogatePairNeverSplit", Letters(54) + "\xF0\x9F\x98\x80" + "z",
+                   {Letters(54), "\xF0\x9F\x98\x80z"}},
+        PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}},
+        PagingCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextPagerTest, Utf16IsPagedAsItStands) {
+    EXPECT_EQ(Page(Utf16Le(u"a\tb\r\nc")), (std::vector<std::string>{"a\tb\r\nc"}));
+    EXPECT_EQ(Page(Utf16Le(u"x\xD83D")), (std::vector<std::string>{"x\xEF\xBF\xBD"}));
+}
+
+TEST_F(TextPagerTest, Utf16TrailingOddByteIsDropped) {
+    EXPECT_EQ(Page(Utf16Le(u"ab") + "c"), (std::vector<std::string>{"ab"}));
+}
+
+TEST_F(TextPagerTest, LongUtf16TextIsPagedWhole) {
+    EXPECT_EQ(Page(Utf16Le(std::u16string(4096, u'\n'))).size(), 820u);
+    std::filesystem::remove_all(dir.Path() / "adv");
+    std::filesystem::create_directory(dir.Path() / "adv");
+    const auto pages = Page(Utf16Le(std::u16string(5000, u'q')));
+    ASSERT_EQ(pages.size(), 91u);  // 90 full pages and 50 units
+    EXPECT_EQ(pages.back(), std::string(50, 'q'));
+}
+
+TEST_F(TextPagerTest, LongUtf8TextIsPagedWhole) {
+    // 1024 tabs grow to 4096 spaces; with the letter that is 4097 units.
+    const auto pages = Page(kBom + std::string(1024, '\t') + "x");
+    ASSERT_EQ(pages.size(), 75u);
+    EXPECT_EQ(pages.back(), std::string(26, ' ') + "x");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-75.txt"));
+}
+
+TEST_F(TextPagerTest, HundredthPageHasThreeDigits) {
+    const auto pages = Page(Letters(100 * 55));
+    ASSERT_EQ(pages.size(), 100u);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-100.txt"));
+    EXPECT_TRUE(Index().ends_with("notes-99.txt,6000\nnotes-100.txt,6000\n"));
+}
+
+TEST_F(TextPagerTest, NothingForByteOrderMarkAlone) {
+    EXPECT_TRUE(Page(kBom).empty());
+    EXPECT_TRUE(Page(Utf16Le(u"")).empty());
+    EXPECT_EQ(Index(), "");
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+TEST_F(TextPagerTest, AnsiUsesTheNamedCodePage) {
+    {
+        ScopedEnv gbk(kCodePageVariable, "GBK");
+        EXPECT_EQ(Page("\xC4\xE3\xBA\xC3"), (std::vector<std::string>{"\xE4\xBD\xA0\xE5\xA5\xBD"}));
+    }
+    {
+        ScopedEnv latin(kCodePageVariable, "CP1252");
+        EXPECT_EQ(Page("caf\xE9\x80"), (std::vector<std::string>{"caf\xC3\xA9\xE2\x82\xAC"}));
+    }
+    {
+        // Bytes the code page does not know become U+FFFD, one each.
+        ScopedEnv ascii(kCodePageVariable, "ASCII");
+        EXPECT_EQ(Page("a\xE9z"), (std::vector<std::string>{"a\xEF\xBF\xBDz"}));
+    }
+}
+
+TEST_F(TextPagerTest, AnsiInPlainLocaleIsUtf8) {
+    ScopedEnv none(kCodePageVariable, "");
+    ScopedEnv locale("LC_ALL", "C");
+    EXPECT_EQ(AnsiCharset(), "UTF-8");
+    EXPECT_EQ(Page("\xE4\xBD\xA0"), (std::vector<std::string>{"\xE4\xBD\xA0"}));
+}
+
+struct DetectCase {
+    std::string head;
+    TextEncoding kind;
+};
+
+TEST_F(TextPagerTest, DetectsEncodingByByteOrderMark) {
+    for (const auto& c : std::vector<DetectCase>{{"\xFF\xFE", TextEncoding::Utf16Le},
+                                                 {"\xFF\x00", TextEncoding::Ansi},
+                                                 {"\xEF\xBB\xBF", TextEncoding::Utf8},
+                                                 {"\xEF\xBB", TextEncoding::Ansi},
+                                                 {"\xFE\xFF", TextEncoding::Ansi},
+                                                 {"", TextEncoding::Ansi}}) {
+        WriteFile(dir / "t.txt", c.head);
+        EXPECT_EQ(TextPager::DetectTextEncoding(dir / "t.txt"), c.kind);
+    }
+    EXPECT_EQ(TextPager::DetectTextEncoding(dir / "missing.txt"), TextEncoding::Missing);
+}
+
+TEST_F(TextPagerTest, MissingFileOrFolderIsReported) {
+    std::filesystem::create_directory(dir / "folder.txt");
+    for (const std::string& path : {dir / "missing.txt", dir / "folder.txt"}) {
+        reporter.problems.clear();
+        pager.PageTextFile(path);
+        ASSERT_EQ(reporter.problems.size(), 1u);
+        EXPECT_EQ(reporter.problems[0].message, "Cant find file!");
+        EXPECT_EQ(reporter.problems[0].file, path);
+    }
+    EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv").size(), 0u);
+}
+
+TEST_F(TextPagerTest, PageThatCannotBeWrittenGetsNoIndexLine) {
+    // A folder in the way of page 2: pages 1 and 3 still come, with their numbers.
+    std::filesystem::create_directory(dir.Path() / "adv" / "notes-02.txt");
+    Page(kBom + Letters(150));
+    EXPECT_EQ(Index(), "notes-01.txt,6000\nnotes-03.txt,6000\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-03.txt"));
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].file, (dir.Path() / "adv" / "notes-02.txt").string());
+}
+
+TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
+    std::filesystem::remove(dir.Path() / "adv");
+    Page(kBom + "hello");
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_NE(reporter.problems[0].message.find("cannot create"), std::string::npos);
+}
+
+TEST(PageNameTest, DropsTheLastFourCharacters) {
+    EXPECT_EQ(TextPager::PageNameOf("/in/notes.txt"), "notes");
+    EXPECT_EQ(TextPager::PageNameOf("/in/readme.TXT"), "readme");
+    EXPECT_EQ(TextPager::PageNameOf("/in/a.b.txt"), "a.b");
+    EXPECT_EQ(TextPager::PageNameOf("/in/abc"), "");
+}
+
+}  // namespace
+}  // namespace panelcast

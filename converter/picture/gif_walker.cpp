@@ -1,0 +1,222 @@
+#include "converter/picture/gif_walker.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace panelcast {
+
+namespace {
+
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+
+constexpr std::uint8_t kAppLabel = 0xFF;
+constexpr std::uint8_t kCommentLabel = 0xFE;
+constexpr std::uint8_t kControlLabel = 0xF9;
+constexpr std::uint8_t kPlainTextLabel = 0x01;
+
+// Fixed parts of the blocks, from the block's first byte to its chain:
+//   application: +0 introducer, +1 label, +2 block size, +3..+13 identifier
+//                and authentication code, +14 chain
+//   comment:     +0 introducer, +1 label, +2 chain
+//   control:     +0 introducer, +1 label, +2 block size, +3 packed byte,
+//                +4 delay (16 bits), +6 transparent index, +7 terminator
+//   plain text:  +0 introducer, +1 label, +2 block size, +3..+14 text grid,
+//                +15 chain
+//   image:       +0 separator, +1 left, +3 top, +5 width, +7 height,
+//                +9 packed byte, +10 local colour table (L bytes),
+//                +10+L LZW minimum code size, +11+L chain
+constexpr std::int64_t kAppFixed = 14;
+constexpr std::int64_t kCommentFixed = 2;
+constexpr std::int64_t kControlLength = 8;
+constexpr std::int64_t kPlainTextFixed = 15;
+constexpr std::int64_t kImageFixed = 11;
+constexpr std::uint32_t kImagePacked = 9;
+constexpr std::uint32_t kControlPacked = 3;
+constexpr std::uint32_t kControlDelay = 4;
+
+constexpr std::uint32_t kHeaderLength = 13;
+
+// A length that does not fit the 32-bit result has no valid length.
+std::int32_t NarrowLength(std::int64_t length) {
+    if (length <= 0 || length > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<std::int32_t>(length);
+}
+
+}  // namespace
+
+struct GifStream::FrameScan {
+    std::uint32_t start = 0;
+    bool hasControl = false;  // the frame begins with a control extension
+    bool hasContent = false;  // its content block was reached
+    GifBlockKind contentKind = GifBlockKind::None;
+    std::uint32_t contentPos = 0;
+};
+
+std::optional<std::uint8_t> GifStream::ByteAt(std::uint64_t position) const {
+    if (gifData == nullptr || position >= gifSize) return std::nullopt;
+    return gifData[position];
+}
+
+std::optional<std::uint16_t> GifStream::WordAt(std::uint64_t position) const {
+    const auto low = ByteAt(position);
+    const auto high = ByteAt(position + 1);
+    if (!low || !high) return std::nullopt;
+    return static_cast<std::uint16_t>(*low | (*high << 8));
+}
+
+std::uint32_t GifStream::FirstBlockPos() const {
+    return kHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
+}
+
+GifBlockKind GifStream::BlockKind() const {
+    const auto first = ByteAt(gifPos);
+    if (!first) return GifBlockKind::None;
+    if (*first == kImageSeparator) return GifBlockKind::Image;
+    if (*first == kTrailer) return GifBlockKind::Trailer;
+    if (*first != kExtensionIntroducer) return GifBlockKind::None;
+    const auto label = ByteAt(std::uint64_t{gifPos} + 1);
+    if (!label) return GifBlockKind::None;
+    switch (*label) {
+        case kAppLabel: return GifBlockKind::AppExtension;
+        case kCommentLabel: return GifBlockKind::CommentExtension;
+        case kControlLabel: return GifBlockKind::ControlExtension;
+        case kPlainTextLabel: return GifBlockKind::PlainTextExtension;
+        default: return GifBlockKind::None;
+    }
+}
+
+std::int32_t GifStream::SubBlockChainLength(std::uint32_t position) const {
+    std::uint64_t at = position;
+    std::int64_t total = 0;
+    for (;;) {
+        const auto count = ByteAt(at);
+        if (!count) return -1;  // the chain runs past the end
+        if (*count == 0) break;
+        total += *count + 1;
+        at += *count + 1;
+        if (total >= std::numeric_limits<std::int32_t>::max()) return -1;
+    }
+    return static_cast<std::int32_t>(total + 1);
+}
+
+std::int32_t GifStream::BlockLength() const {
+    const std::uint64_t pos = gifPos;
+    // The chain of a block starts fixed bytes after it; the position of a
+    // chain beyond 32 bits lies past any data this view can hold.
+    auto withChain = [&](std::int64_t fixed) -> std::int32_t {
+        const std::uint64_t chainPos = pos + static_cast<std::uint64_t>(fixed);
+        if (chainPos >= gifSize) return 0;
+        const std::int32_t chain = SubBlockChainLength(static_cast<std::uint32_t>(chainPos));
+        if (chain <= 0) return 0;
+        return NarrowLength(fixed + chain);
+    };
+    switch (BlockKind()) {
+        case GifBlockKind::None: return -1;
+        case GifBlockKind::AppExtension: return withChain(kAppFixed);
+        case GifBlockKind::CommentExtension: return withChain(kCommentFixed);
+        case GifBlockKind::ControlExtension: return static_cast<std::int32_t>(kControlLength);
+        case GifBlockKind::PlainTextExtension: return withChain(kPlainTextFixed);
+        case GifBlockKind::Image: {
+            const auto packed = ByteAt(pos + kImagePacked);
+            if (!packed) return 0;
+            const std::int64_t localTable = (*packed & 0x80) ? 3 * (2 << (*packed & 7)) : 0;
+            return withChain(kImageFixed + localTable);
+        }
+        case GifBlockKind::Trailer: return 1;
+    }
+    return -1;
+}
+
+bool GifStream::SkipBlock() {
+    if (gifData == nullptr) return false;
+    const std::int32_t length = BlockLength();
+    if (length <= 0) return false;
+    if (std::uint64_t{gifPos} + static_cast<std::uint64_t>(length) > gifSize) return false;
+    gifPos += static_cast<std::uint32_t>(length);
+    return true;
+}
+
+bool GifStream::ScanFrame(FrameScan& scan) {
+    if (gifData == nullptr) return false;
+    GifBlockKind kind = BlockKind();
+    // Application and comment extensions before a frame belong to no frame.
+    while (kind == GifBlockKind::AppExtension || kind == GifBlockKind::CommentExtension) {
+        if (!SkipBlock()) return false;
+        kind = BlockKind();
+    }
+    if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) return false;
+    scan.start = gifPos;
+    if (BlockLength() <= 0) return false;
+    if (kind == GifBlockKind::ControlExtension) {
+        if (!SkipBlock()) return false;
+        // Skipped, so all eight bytes of it lie inside the data.
+        scan.hasControl = true;
+        for (;;) {
+            kind = BlockKind();
+            if (kind == GifBlockKind::Image || kind == GifBlockKind::PlainTextExtension) break;
+            if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) return false;
+            if (!SkipBlock()) return false;
+        }
+    }
+    scan.hasContent = true;
+    scan.contentKind = kind;
+    scan.contentPos = gifPos;
+    return SkipBlock();
+}
+
+bool GifStream::SkipFrame() {
+    FrameScan scan;
+    return ScanFrame(scan);
+}
+
+std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(std::uint32_t& totalSize,
+                                                             std::int32_t& delay,
+                                                             FrameSize& frameSize,
+                                                             FrameOffset& frameOffset,
+                                                             std::uint32_t& disposal) {
+    if (gifData == nullptr) return std::nullopt;
+    disposal = 0;
+    FrameScan scan;
+    const bool whole = ScanFrame(scan);
+
+    // What was seen of the frame is reported even when the walk failed in
+    // its middle.
+    if (scan.hasControl) {
+        delay = *WordAt(std::uint64_t{scan.start} + kControlDelay);
+        disposal = (*ByteAt(std::uint64_t{scan.start} + kControlPacked) >> 2) & 7;
+    } else if (scan.hasContent) {
+        delay = kNoDelay;
+    }
+    if (scan.hasContent && scan.contentKind == GifBlockKind::Image) {
+        const std::uint64_t at = scan.contentPos;
+        const auto left = WordAt(at + 1), top = WordAt(at + 3);
+        const auto width = WordAt(at + 5), height = WordAt(at + 7);
+        if (left && top && width && height) {
+            frameSize = FrameSize{*width, *height};
+            frameOffset = FrameOffset{*left, *top};
+        }
+    }
+    if (!whole) return std::nullopt;
+
+    const std::uint32_t head = FirstBlockPos();
+    if (head > gifSize) return std::nullopt;
+    const std::uint32_t frameLength = gifPos - scan.start;
+    const std::uint64_t size = std::uint64_t{head} + frameLength + 1;
+    if (size > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    std::vector<std::uint8_t> memory;
+    try {
+        memory.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    std::memcpy(memory.data(), gifData, head);
+    std::memcpy(memory.data() + head, gifData + scan.start, frameLength);
+    memory.back() = kTrailer;
+    totalSize = static_cast<std::uint32_t>(size);
+    return memory;
+}
+
+}  // namespace panelcast

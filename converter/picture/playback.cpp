@@ -1,0 +1,139 @@
+// Drawing and playback: a still picture is drawn and captured at once, an
+// animation plays once through on a thread of its own, every frame drawn
+// over what the earlier frames and their disposals left.
+#include <system_error>
+
+#include "converter/output/package.h"
+#include "converter/picture/picture_ctrl.h"
+
+namespace panelcast {
+
+namespace {
+
+constexpr std::uint32_t kDisposeToBackground = 2;
+constexpr std::uint32_t kDisposeToPrevious = 3;
+
+}  // namespace
+
+std::chrono::milliseconds PictureCtrl::FrameWait(std::int32_t delay) {
+    // The stored delay is in hundredths of a second and is taken as a
+    // hundredth of a millisecond here, so a pass is quick; tiny delays (and
+    // none at all) wait 100 ms.
+    if (delay < 5) return std::chrono::milliseconds(100);
+    return std::chrono::milliseconds(delay / 100);
+}
+
+Rect PictureCtrl::FrameRect(const FrameInfo& frame) {
+    const int left = frame.frameOffset.left, top = frame.frameOffset.top;
+    return Rect{left, top, left + frame.frameSize.width, top + frame.frameSize.height};
+}
+
+void PictureCtrl::InvalidateWindow() {
+    if (PictureWindow* w = window.load()) w->Invalidate();
+}
+
+int PictureCtrl::Draw() {
+    if (!isReady) return 0;
+    if (AnimationFrameCount() != 0) {
+        if (threadHandle.joinable()) {
+            // One playback at a time: a pass still running goes on alone.
+            if (!playbackEnded) return 0;
+            threadHandle.join();
+        }
+        playbackEnded = false;
+        // Set here too, so that IsPlaying holds from the moment Draw returns.
+        isPlaying = true;
+        try {
+            threadHandle = std::thread(PlaybackThread, this);
+        } catch (const std::system_error& error) {
+            isPlaying = false;
+            playbackEnded = true;
+            reporter.Report(Problem{sourcePath, std::string("the animation cannot be played: ") + error.what()});
+        }
+        return 0;
+    }
+    if (!picture) return 0;
+    if (!memoryDc->Render(*picture, 0, 0)) return 0;
+    InvalidateWindow();
+    CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight}, StillCaptureName(outputDir, baseName));
+    return 1;
+}
+
+void PictureCtrl::Stop() {
+    isPlaying = false;
+    stopRequested = true;
+    exitEvent.Set();
+    // Every wait of the playback ends at the event and every step checks
+    // stopRequested, so the thread ends promptly; nothing it uses is freed
+    // before it has.
+    if (threadHandle.joinable()) threadHandle.join();
+    exitEvent.Reset();
+    stopRequested = false;
+}
+
+void PictureCtrl::WaitForPlayback() {
+    if (threadHandle.joinable()) threadHandle.join();
+}
+
+bool PictureCtrl::IsPlaying() const { return isPlaying; }
+
+int PictureCtrl::PlaybackThread(PictureCtrl* control) {
+    control->isPlaying = true;
+    control->PlayAnimation();
+    control->isPlaying = false;
+    control->playbackEnded = true;
+    return 0;
+}
+
+void PictureCtrl::DisposeFrame(const FrameInfo& frame) {
+    if (frame.disposal == kDisposeToBackground) {
+        memoryDc->Fill(FrameRect(frame), backgroundColor);
+    } else if (frame.disposal == kDisposeToPrevious && savedDc) {
+        const Rect rect = FrameRect(frame);
+        memoryDc->Paste(*savedDc, rect.left, rect.top);
+        savedDc.reset();
+    }
+}
+
+void PictureCtrl::PlayAnimation() {
+    // A pass stopped during a frame's wait left that frame's disposal due.
+    DisposeFrame(frames[currentFrame]);
+    if (stopRequested) return;
+    do {
+        const FrameInfo& frame = frames[currentFrame];
+        if (frame.picture) {
+            const Rect rect = FrameRect(frame);
+            if (frame.disposal == kDisposeToPrevious) {
+                try {
+                    savedDc = std::make_unique<Bitmap>(memoryDc->Copy(rect));
+                } catch (const std::bad_alloc&) {
+                    savedDc.reset();  // drawn without it; its disposal does nothing
+                }
+            }
+            if (memoryDc->Render(*frame.picture, rect.left, rect.top)) {
+                InvalidateWindow();
+                CaptureRect(*memoryDc, rect, FrameCaptureName(outputDir, baseName, currentFrame));
+            }
+            if (stopRequested) return;
+            exitEvent.WaitFor(FrameWait(frame.delay));
+            if (stopRequested) return;
+            DisposeFrame(frame);
+        }
+        if (++currentFrame == frames.size()) {
+            currentFrame = 0;
+            isConverting = false;
+            memoryDc->Fill(Rect{0, 0, pictureWidth, pictureHeight}, backgroundColor);
+            stopRequested = true;
+        }
+    } while (!stopRequested);
+}
+
+std::optional<Bitmap> PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect,
+                                               const std::string& captureName) {
+    if (rect.IsEmpty()) return std::nullopt;
+    Bitmap bitmap = source.Copy(rect);
+    if (isConverting) WriteDobImage(captureName, bitmap);
+    return bitmap;
+}
+
+}  // namespace panelcast

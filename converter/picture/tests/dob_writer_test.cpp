@@ -1,0 +1,145 @@
+// The DOB image writer: the file, its index line and what happens when
+// either cannot be written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "converter/output/package.h"
+#include "converter/picture/tests/picture_fixture.h"
+
+namespace panelcast {
+namespace {
+
+using testdata::BuildBmp;
+using testdata::BuildGif;
+using testdata::Bytes;
+using testdata::GifFrameSpec;
+
+// Top row white, black, red; bottom row green, blue, mid gray.
+const std::vector<std::uint32_t> kWorkedExample = {0xFFFFFFFF, 0xFF000000, 0xFFFF0000,
+                                                   0xFF00FF00, 0xFF0000FF, 0xFF808080};
+const Bytes kWorkedExampleDob = {0x03, 0x02, 0xF0, 0xAA, 0x7A};
+
+class DobWriter : public testing::Test, public testdata::PictureTest {
+protected:
+    void WriteSettings(const std::string& text) {
+        testing_support::WriteFile(dir.Path() / "advTimeSetting.ini", text);
+    }
+    std::string LoadPhoto(const std::vector<std::uint32_t>& pixels, int width, int height) {
+        const std::string path = Source("photo.bmp", BuildBmp(width, height, pixels));
+        EXPECT_EQ(control.Load(path), 1);
+        return path;
+    }
+};
+
+TEST_F(DobWriter, StillPictureGetsItsImageAndAClosedLine) {
+    LoadPhoto(kWorkedExample, 3, 2);
+    EXPECT_EQ(control.Draw(), 1);
+    EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+    EXPECT_EQ(Index(), "photo.dob,3000\n\n");
+    EXPECT_EQ(window.invalidations, 1);
+    EXPECT_TRUE(reporter.Problems().empty());
+}
+
+TEST_F(DobWriter, SettingsAreReadAgainForEveryLine) {
+    LoadPhoto(kWorkedExample, 3, 2);
+    WriteSettings("[IntervalTime]\nStaticGifPlayTime=1234\n");
+    control.Draw();
+    WriteSettings("[IntervalTime]\nStaticGifPlayTime=777\n");
+    control.Draw();
+    EXPECT_EQ(Index(), "photo.dob,1234\n\nphoto.dob,777\n\n");
+}
+
+TEST_F(DobWriter, FramesTakeTheShowTimeAndTheLastOneTheSetting) {
+    std::vector<GifFrameSpec> frames(3);
+    for (auto& frame : frames) {
+        frame.indices = {1};
+        frame.delay = 75;
+    }
+    ASSERT_EQ(control.Load(Source("anim.gif", BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames))), 1);
+    ASSERT_EQ(control.frameShowTime, 750u);
+    WriteSettings("[IntervalTime]\nDynamicGifLastPicPlayTime=99\n");
+    const Bitmap black{1, 1, {0x000000}};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        control.currentFrame = i;
+        control.WriteDobImage(FrameCaptureName(control.outputDir, control.baseName, i), black);
+    }
+    EXPECT_EQ(Index(), "anim-01.dob,750\nanim-02.dob,750\nanim-03.dob,99\n\n");
+    EXPECT_EQ(OutputBytes("anim-03.dob"), (Bytes{0x01, 0x01, 0x0F}));
+}
+
+TEST_F(DobWriter, OneFrameGifIsAStillPicture) {
+    GifFrameSpec frame;
+    frame.indices = {0};
+    ASSERT_EQ(control.Load(Source("one.gif", BuildGif(1, 1, {0xFFFFFF, 0x000000}, {frame}))), 1);
+    EXPECT_EQ(control.Draw(), 1);
+    EXPECT_EQ(Index(), "one.dob,3000\n\n");
+    EXPECT_EQ(OutputBytes("one.dob"), (Bytes{0x01, 0x01, 0x00}));
+}
+
+TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
+    testing_support::TempDir root;
+    const auto currentDir = root.Path() / "work.bmp";
+    std::filesystem::create_directories(currentDir / "adv");
+    testdata::RecordingReporter reporter;
+    PictureCtrl control(currentDir.string(), reporter);
+    const std::string source = root / "photo.bmp";
+    testdata::WriteFile(source, BuildBmp(3, 2, kWorkedExample));
+    ASSERT_EQ(control.Load(source), 1);
+    control.Draw();
+    EXPECT_EQ(testing_support::ReadFile(currentDir / "adv" / "photo.dob"),
+              std::string(kWorkedExampleDob.begin(), kWorkedExampleDob.end()));
+    EXPECT_EQ(testing_support::ReadFile(currentDir / "adv" / "advertising.index"), "photo.dob,3000\n\n");
+}
+
+TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
+    for (const auto& [width, height] : {std::pair{256, 1}, std::pair{2, 300}}) {
+        const std::string path =
+            LoadPhoto(std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF000000), width, height);
+        control.Draw();
+        EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
+        EXPECT_EQ(Index(), "");
+        const auto problems = reporter.Problems();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.back().file, path);
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        EXPECT_NE(problems.back().message.find(size), std::string::npos) << problems.back().message;
+        EXPECT_NE(problems.back().message.find("photo.dob"), std::string::npos) << problems.back().message;
+    }
+    LoadPhoto(std::vector<std::uint32_t>(255 * 255, 0xFFFFFFFF), 255, 255);
+    control.Draw();
+    EXPECT_EQ(OutputBytes("photo.dob").size(), 32515u);
+}
+
+TEST_F(DobWriter, ImageNotWrittenWholeIsRemovedAndGetsNoLine) {
+    LoadPhoto(kWorkedExample, 3, 2);
+    // Opening succeeds, the buffered bytes fail when the file is closed.
+    ASSERT_EQ(::symlink("/dev/full", Output("photo.dob").c_str()), 0);
+    control.Draw();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Output("photo.dob"))));
+    EXPECT_EQ(Index(), "");
+    const auto problems = reporter.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, Output("photo.dob").string());
+}
+
+TEST_F(DobWriter, ImageThatCannotBeCreatedGetsNoLine) {
+    LoadPhoto(kWorkedExample, 3, 2);
+    std::filesystem::create_directory(Output("photo.dob"));
+    control.Draw();
+    EXPECT_EQ(Index(), "");
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+}
+
+TEST_F(DobWriter, IndexThatCannotBeOpenedIsReportedAfterTheImage) {
+    LoadPhoto(kWorkedExample, 3, 2);
+    std::filesystem::create_directory(Output("advertising.index"));
+    control.Draw();
+    EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+    const auto problems = reporter.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("photo.dob"), std::string::npos) << problems[0].message;
+}
+
+}  // namespace
+}  // namespace panelcast

@@ -1,0 +1,283 @@
+#include "converter/picture/gif_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace panelcast {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Two frames on a 2 x 2 screen with a global table of two colours.
+const Bytes kTwoFrames = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61,              //  0 GIF89a
+    0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00,        //  6 screen 2 x 2, table of 2
+    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,              // 13 global table
+    0x21, 0xF9, 0x04, 0x04, 0x0A, 0x00, 0x00, 0x00,  // 19 control: disposal 1, delay 10
+    0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00,  // 27 image 2 x 2 at 0, 0
+    0x02,                                            // 37 code size
+    0x02, 0x44, 0x01, 0x00,                          // 38 one sub-block, terminator
+    0x21, 0xF9, 0x04, 0x08, 0x14, 0x00, 0x00, 0x00,  // 42 control: disposal 2, delay 20
+    0x2C, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,  // 50 image 1 x 1 at 1, 1
+    0x02, 0x02, 0x44, 0x01, 0x00,                    // 60
+    0x3B,                                            // 65 trailer
+};
+
+constexpr std::uint32_t kFirstBlock = 19;
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A stream over data, set up the way the loader sets it up.
+GifStream StreamOver(const Bytes& data, std::int32_t tableSize = 6) {
+    GifStream stream;
+    stream.gifData = data.data();
+    stream.gifSize = static_cast<std::uint32_t>(data.size());
+    stream.globalColorTableSize = tableSize;
+    stream.gifPos = stream.FirstBlockPos();
+    return stream;
+}
+
+int CountFrames(GifStream stream) {
+    int count = 0;
+    while (stream.SkipFrame()) ++count;
+    return count;
+}
+
+struct Cut {
+    std::optional<Bytes> memory;
+    std::uint32_t totalSize = 0xDEAD;
+    std::int32_t delay = 0x7777;
+    FrameSize size{-5, -5};
+    FrameOffset offset{-5, -5};
+    std::uint32_t disposal = 0x55;
+};
+
+Cut CutNext(GifStream& stream) {
+    Cut cut;
+    cut.memory = stream.CutFrame(cut.totalSize, cut.delay, cut.size, cut.offset, cut.disposal);
+    return cut;
+}
+
+TEST(GifWalker, ClassifiesAndMeasuresTheBlocksOfTheTwoFrameFile) {
+    struct Row {
+        std::uint32_t pos;
+        GifBlockKind kind;
+        std::int32_t length;
+    };
+    const Row rows[] = {
+        {19, GifBlockKind::ControlExtension, 8}, {27, GifBlockKind::Image, 15},
+        {42, GifBlockKind::ControlExtension, 8}, {50, GifBlockKind::Image, 15},
+        {65, GifBlockKind::Trailer, 1},          {66, GifBlockKind::None, -1},
+        {37, GifBlockKind::None, -1},
+    };
+    GifStream stream = StreamOver(kTwoFrames);
+    for (const Row& row : rows) {
+        stream.gifPos = row.pos;
+        EXPECT_EQ(stream.BlockKind(), row.kind) << "at " << row.pos;
+        EXPECT_EQ(stream.BlockLength(), row.length) << "at " << row.pos;
+        EXPECT_EQ(stream.gifPos, row.pos);
+    }
+    EXPECT_EQ(stream.SubBlockChainLength(38), 4);
+    EXPECT_EQ(stream.SubBlockChainLength(41), 1);  // the terminator alone
+}
+
+TEST(GifWalker, SkipFrameCountsTwoFramesAndStopsAtTheTrailer) {
+    GifStream stream = StreamOver(kTwoFrames);
+    EXPECT_TRUE(stream.SkipFrame());
+    EXPECT_EQ(stream.gifPos, 42u);
+    EXPECT_TRUE(stream.SkipFrame());
+    EXPECT_EQ(stream.gifPos, 65u);
+    EXPECT_FALSE(stream.SkipFrame());
+    EXPECT_EQ(stream.gifPos, 65u);
+}
+
+TEST(GifWalker, CutFrameGivesStandaloneFramesWithTheirControlValues) {
+    GifStream stream = StreamOver(kTwoFrames);
+
+    Cut first = CutNext(stream);
+    ASSERT_TRUE(first.memory);
+    EXPECT_EQ(*first.memory, Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 19, 42), {0x3B}}));
+    EXPECT_EQ(first.totalSize, 43u);
+    EXPECT_EQ(first.delay, 10);
+    EXPECT_EQ(first.disposal, 1u);
+    EXPECT_EQ(first.size.width, 2);
+    EXPECT_EQ(first.size.height, 2);
+    EXPECT_EQ(first.offset.left, 0);
+    EXPECT_EQ(first.offset.top, 0);
+    EXPECT_EQ(stream.gifPos, 42u);
+
+    Cut second = CutNext(stream);
+    ASSERT_TRUE(second.memory);
+    EXPECT_EQ(*second.memory, Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 42, 65), {0x3B}}));
+    EXPECT_EQ(second.totalSize, 43u);
+    EXPECT_EQ(second.delay, 20);
+    EXPECT_EQ(second.disposal, 2u);
+    EXPECT_EQ(second.size.width, 1);
+    EXPECT_EQ(second.offset.left, 1);
+    EXPECT_EQ(second.offset.top, 1);
+    EXPECT_EQ(stream.gifPos, 65u);
+
+    // At the trailer only the disposal is written.
+    Cut third = CutNext(stream);
+    EXPECT_FALSE(third.memory);
+    EXPECT_EQ(third.disposal, 0u);
+    EXPECT_EQ(third.totalSize, 0xDEADu);
+    EXPECT_EQ(third.delay, 0x7777);
+    EXPECT_EQ(third.size.width, -5);
+    EXPECT_EQ(stream.gifPos, 65u);
+}
+
+TEST(GifWalker, WithoutDataNothingMovesAndNothingIsWritten) {
+    GifStream stream = StreamOver(kTwoFrames);
+    stream.gifData = nullptr;
+    EXPECT_FALSE(stream.SkipBlock());
+    EXPECT_FALSE(stream.SkipFrame());
+    Cut cut = CutNext(stream);
+    EXPECT_FALSE(cut.memory);
+    EXPECT_EQ(cut.disposal, 0x55u);
+    EXPECT_EQ(stream.gifPos, kFirstBlock);
+}
+
+const Bytes kComment = {0x21, 0xFE, 0x03, 0x61, 0x62, 0x63, 0x00};
+const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A',
+                            'P',  'E',  '2',  '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+
+struct Variation {
+    std::string name;
+    Bytes data;
+    int frames;
+    // The first cut; totalSize 0 when it fails.
+    std::uint32_t totalSize;
+    std::int32_t delay;
+    std::uint32_t disposal;
+    std::uint32_t posAfterFirstCut;
+};
+
+std::ostream& operator<<(std::ostream& out, const Variation& v) { return out << v.name; }
+
+class GifWalkerVariation : public testing::TestWithParam<Variation> {};
+
+TEST_P(GifWalkerVariation, CountsAndCutsAsExpected) {
+    const Variation& v = GetParam();
+    // An exactly sized copy, so a read past the end is caught by the sanitizer.
+    const Bytes data = v.data;
+    EXPECT_EQ(CountFrames(StreamOver(data)), v.frames);
+
+    GifStream stream = StreamOver(data);
+    Cut cut = CutNext(stream);
+    if (v.totalSize == 0) {
+        EXPECT_FALSE(cut.memory);
+    } else {
+        ASSERT_TRUE(cut.memory);
+        EXPECT_EQ(cut.totalSize, v.totalSize);
+        EXPECT_EQ(cut.memory->size(), v.totalSize);
+        EXPECT_EQ(cut.memory->back(), 0x3B);
+        EXPECT_EQ(cut.delay, v.delay);
+    }
+    EXPECT_EQ(cut.disposal, v.disposal);
+    EXPECT_EQ(stream.gifPos, v.posAfterFirstCut);
+}
+
+Bytes WithoutControls() {
+    return Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 27, 42), Slice(kTwoFrames, 50, 66)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GifWalkerVariation,
+    testing::Values(
+        Variation{"Plain", kTwoFrames, 2, 43, 10, 1, 42},
+        Variation{"CommentInsideFrame",
+                  Concat({Slice(kTwoFrames, 0, 27), kComment, Slice(kTwoFrames, 27, 66)}), 2, 50, 10, 1, 49},
+        Variation{"ApplicationBeforeFrame",
+                  Concat({Slice(kTwoFrames, 0, 19), kApplication, Slice(kTwoFrames, 19, 66)}), 2, 43, 10, 1, 61},
+        Variation{"ImagesOnly", WithoutControls(), 2, 35, -1, 0, 34},
+        Variation{"ControlBlockSizeNot4",
+                  Concat({Slice(kTwoFrames, 0, 21), {0x07}, Slice(kTwoFrames, 22, 66)}), 2, 43, 10, 1, 42},
+        Variation{"UnknownLabelEndsTheCount",
+                  Concat({Slice(kTwoFrames, 0, 42), {0x21, 0x02}, Slice(kTwoFrames, 44, 66)}), 1, 43, 10, 1, 42},
+        Variation{"GarbageByteEndsTheCount",
+                  Concat({Slice(kTwoFrames, 0, 42), {0x00}, Slice(kTwoFrames, 43, 66)}), 1, 43, 10, 1, 42},
+        Variation{"NoTrailer", Slice(kTwoFrames, 0, 65), 2, 43, 10, 1, 42},
+        Variation{"ControlFourBytesBeforeTheEnd", Slice(kTwoFrames, 0, 46), 1, 43, 10, 1, 42},
+        Variation{"TruncatedInFirstChain", Slice(kTwoFrames, 0, 40), 0, 0, 10, 1, 27},
+        Variation{"LabelByteIsLastByte", Concat({Slice(kTwoFrames, 0, 42), {0x21}}), 1, 43, 10, 1, 42},
+        Variation{"ControlThenTrailer",
+                  Concat({Slice(kTwoFrames, 0, 27), {0x3B}}), 0, 0, 10, 1, 27},
+        Variation{"LocalColourTable",
+                  Concat({Slice(kTwoFrames, 0, 36), {0x81}, Bytes(12, 0x11), Slice(kTwoFrames, 37, 66)}),
+                  2, 55, 10, 1, 54}),
+    [](const testing::TestParamInfo<Variation>& info) { return info.param.name; });
+
+TEST(GifWalker, ApplicationExtensionHasItsOwnLength) {
+    const Bytes data = Concat({Slice(kTwoFrames, 0, 19), kApplication, Slice(kTwoFrames, 19, 66)});
+    GifStream stream = StreamOver(data);
+    EXPECT_EQ(stream.BlockKind(), GifBlockKind::AppExtension);
+    EXPECT_EQ(stream.BlockLength(), 19);
+    Cut cut = CutNext(stream);
+    ASSERT_TRUE(cut.memory);
+    EXPECT_EQ(*cut.memory, Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 19, 42), {0x3B}}));
+}
+
+TEST(GifWalker, LocalColourTableOnlyWithBit7) {
+    Bytes data = kTwoFrames;
+    GifStream stream = StreamOver(data);
+    stream.gifPos = 27;
+    data[36] = 0x07;  // size bits without the table flag
+    EXPECT_EQ(stream.BlockLength(), 15);
+    data[36] = 0x81;  // a table of 4 entries: its 12 bytes lie where the chain was
+    EXPECT_EQ(stream.BlockLength(), 0) << "the chain now starts at 50 with 0x2C and runs off";
+}
+
+TEST(GifWalker, PlainTextFrameKeepsTheCallersSizeAndOffset) {
+    const Bytes plainText = {0x21, 0x01, 0x0C, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 0x02, 'h', 'i', 0x00};
+    const Bytes data = Concat({Slice(kTwoFrames, 0, 27), plainText, {0x3B}});
+    GifStream stream = StreamOver(data);
+    EXPECT_EQ(CountFrames(stream), 1);
+    Cut cut = CutNext(stream);
+    ASSERT_TRUE(cut.memory);
+    EXPECT_EQ(cut.totalSize, 14u + 6u + 8u + 19u);
+    EXPECT_EQ(cut.delay, 10);
+    EXPECT_EQ(cut.size.width, -5);
+    EXPECT_EQ(cut.offset.left, -5);
+}
+
+// Every prefix of every variation: the walker never reads past the end (the
+// sanitizers watch the exactly sized copies), and skipping and cutting find
+// the same frames.
+TEST(GifWalker, SkipAndCutAgreeOnEveryPrefix) {
+    const std::vector<Bytes> files = {
+        kTwoFrames,
+        Concat({Slice(kTwoFrames, 0, 27), kComment, Slice(kTwoFrames, 27, 66)}),
+        Concat({Slice(kTwoFrames, 0, 19), kApplication, Slice(kTwoFrames, 19, 66)}),
+        WithoutControls(),
+        Concat({Slice(kTwoFrames, 0, 36), {0x81}, Bytes(12, 0x11), Slice(kTwoFrames, 37, 66)}),
+    };
+    for (const Bytes& file : files) {
+        for (std::size_t length = 0; length <= file.size(); ++length) {
+            const Bytes data = Slice(file, 0, length);
+            GifStream skipping = StreamOver(data);
+            GifStream cutting = StreamOver(data);
+            while (true) {
+                const bool skipped = skipping.SkipFrame();
+                Cut cut = CutNext(cutting);
+                ASSERT_EQ(skipped, cut.memory.has_value()) << "prefix " << length;
+                ASSERT_EQ(skipping.gifPos, cutting.gifPos) << "prefix " << length;
+                ASSERT_LE(skipping.gifPos, std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
+                if (!skipped) break;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace panelcast

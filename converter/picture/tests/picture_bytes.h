@@ -1,0 +1,54 @@
+#pragma once
+// Builds small GIF and BMP files byte by byte, for the tests and for the
+// sample generator. The GIF pixel data is LZW-coded without compression (a
+// clear code before the table would grow), which every decoder reads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace panelcast::testdata {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct GifFrameSpec {
+    int left = 0;
+    int top = 0;
+    int width = 1;
+    int height = 1;
+    std::vector<std::uint8_t> indices;  // width * height colour indices, top row first
+    bool control = true;                // write a graphic control extension
+    int delay = 10;                     // hundredths of a second
+    int disposal = 1;
+    int transparentIndex = -1;          // -1: none
+    bool undecodable = false;           // an LZW code size no decoder takes (12)
+};
+
+// colors: 0xRRGGBB entries of the global colour table (padded to a power of
+// two, at least two entries).
+Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_t>& colors,
+               const std::vector<GifFrameSpec>& frames, bool loopExtension = false);
+
+// LZW data of one image: minimum code size byte, sub-blocks, terminator.
+Bytes GifImageData(const std::vector<std::uint8_t>& indices, int minCodeSize);
+
+enum class BmpKind {
+    Rgb24,          // BITMAPINFOHEADER, 24 bits, bottom-up
+    Rgb24TopDown,   // negative height
+    Rgb565,         // 16 bits, BI_BITFIELDS 5-6-5
+    Bitfields32,    // 32 bits, BI_BITFIELDS with an alpha mask
+    Os2Rgb24,       // BITMAPCOREHEADER (OS/2), 24 bits
+    Rle8,           // 8 bits with a colour table, BI_RLE8, one run per pixel
+};
+
+// pixels: width * height values 0xAARRGGBB, top row first (alpha only kept by
+// Bitfields32).
+Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels,
+               BmpKind kind = BmpKind::Rgb24);
+
+// An RGBA PNG (pixels 0xAARRGGBB, top row first), deflate without
+// compression.
+Bytes BuildPng(int width, int height, const std::vector<std::uint32_t>& pixels);
+
+bool WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace panelcast::testdata

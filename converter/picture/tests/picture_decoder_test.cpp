@@ -1,0 +1,145 @@
+// The picture decoder and the memory picture it is drawn into.
+#include "converter/picture/memory_picture.h"
+#include "converter/picture/picture_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "converter/picture/tests/picture_bytes.h"
+
+namespace panelcast {
+namespace {
+
+using testdata::BmpKind;
+using testdata::BuildBmp;
+using testdata::BuildGif;
+using testdata::GifFrameSpec;
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+struct BmpCase {
+    const char* name;
+    BmpKind kind;
+    // What the decoder gives for the colours white, black, red / green, blue,
+    // mid gray (5-6-5 loses low bits).
+    std::vector<std::uint32_t> expected;
+};
+
+void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
+
+class BmpDecoding : public testing::TestWithParam<BmpCase> {};
+
+TEST_P(BmpDecoding, GivesThePixelsTopRowFirst) {
+    const std::vector<std::uint32_t> source = {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000,
+                                               kOpaque | 0x00FF00, kOpaque | 0x0000FF, kOpaque | 0x808080};
+    const auto bytes = BuildBmp(3, 2, source, GetParam().kind);
+    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->pixels, GetParam().expected);
+}
+
+const std::vector<std::uint32_t> kExact = {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000,
+                                           kOpaque | 0x00FF00, kOpaque | 0x0000FF, kOpaque | 0x808080};
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BmpDecoding,
+    testing::Values(BmpCase{"Rgb24", BmpKind::Rgb24, kExact}, BmpCase{"TopDown", BmpKind::Rgb24TopDown, kExact},
+                    BmpCase{"Rgb565", BmpKind::Rgb565,
+                            {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000, kOpaque | 0x00FF00,
+                             kOpaque | 0x0000FF, kOpaque | 0x848284}},
+                    BmpCase{"Bitfields32", BmpKind::Bitfields32, kExact},
+                    BmpCase{"Os2", BmpKind::Os2Rgb24, kExact}, BmpCase{"Rle8", BmpKind::Rle8, kExact}),
+    [](const testing::TestParamInfo<BmpCase>& info) { return info.param.name; });
+
+TEST(PictureDecoder, KeepsAlphaOfA32BitBitmap) {
+    const auto bytes = BuildBmp(2, 1, {0x80FF0000, 0x00000000}, BmpKind::Bitfields32);
+    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{0x80FF0000, 0x00000000}));
+}
+
+TEST(PictureDecoder, ReadsPngWithItsAlpha) {
+    const std::vector<std::uint32_t> pixels = {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFF000000};
+    const auto bytes = testdata::BuildPng(2, 2, pixels);
+    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->pixels, pixels);
+}
+
+TEST(PictureDecoder, SomethingThatIsNoPictureDoesNotDecode) {
+    const std::string text = "Just a line of text.\n";
+    EXPECT_FALSE(DecodePicture(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_FALSE(DecodePicture(nullptr, 0));
+    // A bitmap cut short in its header.
+    auto bytes = BuildBmp(16, 16, std::vector<std::uint32_t>(256, kOpaque));
+    bytes.resize(30);
+    EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size()));
+}
+
+// A 4 x 3 screen with a 2 x 2 frame at (1, 1) whose index 2 is transparent.
+std::vector<std::uint8_t> FrameGif() {
+    GifFrameSpec frame;
+    frame.left = 1;
+    frame.top = 1;
+    frame.width = 2;
+    frame.height = 2;
+    frame.indices = {1, 2, 3, 1};
+    frame.transparentIndex = 2;
+    return BuildGif(4, 3, {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF}, {frame});
+}
+
+TEST(PictureDecoder, WholeGifStaysOnItsScreenTransparentAroundTheFrame) {
+    const auto bytes = FrameGif();
+    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 4);
+    ASSERT_EQ(picture->height, 3);
+    const std::vector<std::uint32_t> expected = {
+        0, 0,                   0, 0,  //
+        0, kOpaque | 0xFF0000, 0, 0,  //
+        0, kOpaque | 0x0000FF, kOpaque | 0xFF0000, 0,
+    };
+    EXPECT_EQ(picture->pixels, expected);
+}
+
+TEST(PictureDecoder, CutOutFrameHasItsOwnRectangle) {
+    const auto bytes = FrameGif();
+    const auto frame = DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{2, 2}, FrameOffset{1, 1});
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 2);
+    EXPECT_EQ(frame->height, 2);
+    EXPECT_EQ(frame->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
+    // A rectangle reaching off the screen is transparent there.
+    const auto wide = DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{2, 1}, FrameOffset{3, 2});
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->pixels, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_FALSE(DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{0, 2}, FrameOffset{0, 0}));
+}
+
+TEST(MemoryPicture, FillCopyAndPasteAreClipped) {
+    MemoryPicture surface(3, 2);
+    surface.Fill(Rect{-1, -1, 2, 1}, 0x00332211);  // colour reference 0x00BBGGRR
+    const Bitmap all = surface.Copy(Rect{0, 0, 3, 2});
+    EXPECT_EQ(all.pixels, (std::vector<std::uint32_t>{0x112233, 0x112233, 0, 0, 0, 0}));
+    const Bitmap outside = surface.Copy(Rect{1, 0, 4, 1});
+    EXPECT_EQ(outside.pixels, (std::vector<std::uint32_t>{0x112233, 0, 0}));
+    EXPECT_FALSE(surface.Copy(Rect{2, 0, 2, 1}).width);
+
+    surface.Paste(Bitmap{2, 1, {0xAAAAAA, 0xBBBBBB}}, 2, 1);
+    EXPECT_EQ(surface.Copy(Rect{2, 1, 3, 2}).pixels, (std::vector<std::uint32_t>{0xAAAAAA}));
+}
+
+TEST(MemoryPicture, RenderLeavesTransparentPixelsAndBlendsPartialOnes) {
+    MemoryPicture surface(4, 1);
+    surface.Fill(Rect{0, 0, 4, 1}, 0x00000000);
+    const DecodedPicture picture{4, 1, {0xFFFFFFFF, 0x00FFFFFF, 0x80FFFFFF, 0x40FF0000}};
+    ASSERT_TRUE(surface.Render(picture, 0, 0));
+    EXPECT_EQ(surface.Copy(Rect{0, 0, 4, 1}).pixels,
+              (std::vector<std::uint32_t>{0xFFFFFF, 0x000000, 0x808080, 0x400000}));
+    EXPECT_FALSE(surface.Render(DecodedPicture{}, 0, 0));
+}
+
+}  // namespace
+}  // namespace panelcast

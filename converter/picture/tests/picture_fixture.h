@@ -1,0 +1,77 @@
+#pragma once
+// What the picture tests share: a reporter and a window that record what
+// they are told (from any thread), and a scratch current directory with its
+// output folder.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "converter/output/report.h"
+#include "converter/picture/picture_ctrl.h"
+#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast::testdata {
+
+class RecordingReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override {
+        std::lock_guard lock(mutex);
+        problems.push_back(problem);
+    }
+    std::vector<Problem> Problems() const {
+        std::lock_guard lock(mutex);
+        return problems;
+    }
+
+private:
+    mutable std::mutex mutex;  // guards problems
+    std::vector<Problem> problems;
+};
+
+class RecordingWindow final : public PictureWindow {
+public:
+    void ResizeTo(int width, int height) override {
+        resizedWidth = width;
+        resizedHeight = height;
+    }
+    void Invalidate() override { ++invalidations; }
+
+    int resizedWidth = -1;
+    int resizedHeight = -1;
+    std::atomic<int> invalidations{0};
+};
+
+// A current directory with its output folder, and a control working in it.
+class PictureTest {
+public:
+    PictureTest() : control(dir.Path().string(), reporter) {
+        std::filesystem::create_directory(dir.Path() / "adv");
+        control.SetWindow(&window);
+    }
+
+    // Writes bytes as a file of the scratch folder and returns its path.
+    std::string Source(const std::string& name, const Bytes& bytes) {
+        const std::string path = dir / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+    std::filesystem::path Output(const std::string& name) const { return dir.Path() / "adv" / name; }
+    std::string Index() const {
+        const auto path = Output("advertising.index");
+        return std::filesystem::exists(path) ? testing_support::ReadFile(path) : std::string();
+    }
+    Bytes OutputBytes(const std::string& name) const {
+        const std::string text = testing_support::ReadFile(Output(name));
+        return Bytes(text.begin(), text.end());
+    }
+
+    testing_support::TempDir dir;
+    RecordingReporter reporter;
+    RecordingWindow window;
+    PictureCtrl control;
+};
+
+}  // namespace panelcast::testdata

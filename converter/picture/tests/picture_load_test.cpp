@@ -1,0 +1,260 @@
+// Loading: the GIF test, the frame list, the display time, the states and
+// the failures.
+#include <gtest/gtest.h>
+
+#include "converter/picture/tests/picture_fixture.h"
+
+namespace panelcast {
+namespace {
+
+using testdata::BmpKind;
+using testdata::BuildBmp;
+using testdata::BuildGif;
+using testdata::Bytes;
+using testdata::GifFrameSpec;
+
+// The two-frame file of the walker tests: delays 10 and 20, disposals 1 and 2.
+Bytes TwoFrames(int firstDelay = 10, int secondDelay = 20) {
+    return {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x04, static_cast<std::uint8_t>(firstDelay), 0x00, 0x00,
+            0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
+            0x21, 0xF9, 0x04, 0x08, static_cast<std::uint8_t>(secondDelay), 0x00, 0x00, 0x00, 0x2C, 0x01,
+            0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+}
+
+GifFrameSpec Frame(int left, int top, int width, int height, int delay = 10, bool undecodable = false) {
+    GifFrameSpec frame;
+    frame.left = left;
+    frame.top = top;
+    frame.width = width;
+    frame.height = height;
+    frame.indices.assign(static_cast<std::size_t>(width * height), 1);
+    frame.delay = delay;
+    frame.undecodable = undecodable;
+    return frame;
+}
+
+const std::vector<std::uint32_t> kColors = {0xFFFFFF, 0x000000};
+
+class PictureLoad : public testing::Test, public testdata::PictureTest {};
+
+TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
+    const Bytes file = TwoFrames();
+    ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    EXPECT_TRUE(control.isGif);
+    EXPECT_TRUE(control.isReady);
+    EXPECT_EQ(control.pictureWidth, 2);
+    EXPECT_EQ(control.pictureHeight, 2);
+    EXPECT_EQ(control.globalColorTableSize, 6);
+    EXPECT_EQ(control.gifData, nullptr);
+    EXPECT_FALSE(control.picture);
+    ASSERT_EQ(control.frames.size(), 2u);
+    const FrameInfo& first = control.frames[0];
+    EXPECT_EQ(first.frameSize.width, 2);
+    EXPECT_EQ(first.frameSize.height, 2);
+    EXPECT_EQ(first.frameOffset.left, 0);
+    EXPECT_EQ(first.delay, 10);
+    EXPECT_EQ(first.disposal, 1u);
+    ASSERT_TRUE(first.picture);
+    EXPECT_EQ(first.picture->width, 2) << "a cut-out frame has its own size";
+    const FrameInfo& second = control.frames[1];
+    EXPECT_EQ(second.frameSize.width, 1);
+    EXPECT_EQ(second.frameOffset.left, 1);
+    EXPECT_EQ(second.frameOffset.top, 1);
+    EXPECT_EQ(second.delay, 20);
+    EXPECT_EQ(second.disposal, 2u);
+    EXPECT_EQ(control.frameShowTime, 500u);
+    EXPECT_EQ(control.AnimationFrameCount(), 2u);
+    EXPECT_EQ(window.resizedWidth, 2);
+    EXPECT_EQ(window.resizedHeight, 2);
+    EXPECT_EQ(control.backgroundColor, kButtonFaceColor);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(4, 0xF0F0F0)) << "prepared with the menu colour";
+}
+
+struct ShowTimeCase {
+    int firstDelay;
+    int lastDelay;
+    std::uint32_t showTime;
+};
+
+void PrintTo(const ShowTimeCase& c, std::ostream* out) { *out << c.firstDelay << ", " << c.lastDelay; }
+
+class FrameShowTime : public testing::TestWithParam<ShowTimeCase>, public testdata::PictureTest {};
+
+TEST_P(FrameShowTime, ComesFromTheLastFrameCut) {
+    const Bytes file = TwoFrames(GetParam().firstDelay, GetParam().lastDelay);
+    ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    EXPECT_EQ(control.frameShowTime, GetParam().showTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, FrameShowTime,
+                         testing::Values(ShowTimeCase{10, 75, 750}, ShowTimeCase{75, 20, 500},
+                                         ShowTimeCase{10, 0, 500}, ShowTimeCase{10, 50, 500},
+                                         ShowTimeCase{10, 51, 510}, ShowTimeCase{10, 255, 2550}));
+
+TEST_F(PictureLoad, FramesWithoutControlExtensionHaveNoDelay) {
+    GifFrameSpec first = Frame(0, 0, 2, 2), second = Frame(1, 1, 1, 1);
+    first.control = second.control = false;
+    const auto path = Source("plain.gif", BuildGif(2, 2, kColors, {first, second}));
+    ASSERT_EQ(control.Load(path), 1);
+    ASSERT_EQ(control.frames.size(), 2u);
+    EXPECT_EQ(control.frames[0].delay, kNoDelay);
+    EXPECT_EQ(control.frames[1].delay, kNoDelay);
+    EXPECT_EQ(control.frames[0].disposal, 0u);
+    EXPECT_EQ(control.frameShowTime, 500u);
+}
+
+TEST_F(PictureLoad, OneFrameGifIsDecodedWholeAtItsScreenSize) {
+    const auto path = Source("one.gif", BuildGif(5, 4, kColors, {Frame(1, 1, 2, 2)}));
+    ASSERT_EQ(control.Load(path), 1);
+    EXPECT_TRUE(control.isGif);
+    ASSERT_TRUE(control.picture);
+    EXPECT_TRUE(control.frames.empty());
+    EXPECT_EQ(control.AnimationFrameCount(), 0u);
+    EXPECT_EQ(control.pictureWidth, 5);
+    EXPECT_EQ(control.pictureHeight, 4);
+    EXPECT_EQ(control.picture->width, 5);
+    EXPECT_EQ(control.picture->pixels[0], 0u) << "transparent outside the frame";
+    EXPECT_EQ(control.picture->pixels[1 * 5 + 1], 0xFF000000u);
+    EXPECT_EQ(control.baseName, "one");
+}
+
+TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
+    const auto path = Source("three.gif", BuildGif(2, 2, kColors,
+                                                   {Frame(0, 0, 2, 2, 10), Frame(0, 0, 1, 1, 20, true),
+                                                    Frame(1, 1, 1, 1, 30)}));
+    ASSERT_EQ(control.Load(path), 1);
+    ASSERT_EQ(control.frames.size(), 2u);
+    EXPECT_EQ(control.frames[0].delay, 10);
+    EXPECT_EQ(control.frames[1].delay, 30);
+    EXPECT_EQ(control.AnimationFrameCount(), 2u);
+    const auto problems = reporter.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, path);
+    EXPECT_NE(problems[0].message.find("1 of its 3 frames"), std::string::npos) << problems[0].message;
+}
+
+TEST_F(PictureLoad, OnlyOneFrameDecodedLeavesNothingToDraw) {
+    const auto path = Source("half.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2), Frame(0, 0, 1, 1, 10, true)}));
+    ASSERT_EQ(control.Load(path), 1);
+    EXPECT_TRUE(control.isReady);
+    EXPECT_EQ(control.frames.size(), 1u);
+    EXPECT_FALSE(control.picture);
+    EXPECT_EQ(control.AnimationFrameCount(), 0u);
+    EXPECT_EQ(control.Draw(), 0);
+    EXPECT_EQ(Index(), "");
+}
+
+TEST_F(PictureLoad, NoFrameDecodedFails) {
+    const auto path = Source("none.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2, 10, true), Frame(0, 0, 1, 1, 75, true)}));
+    EXPECT_EQ(control.Load(path), 0);
+    EXPECT_FALSE(control.isReady);
+    EXPECT_TRUE(control.isGif);
+    EXPECT_EQ(control.frameShowTime, 750u);
+}
+
+TEST_F(PictureLoad, StillPictureTakesTheDecodedSize) {
+    const auto path = Source("photo.bmp", BuildBmp(3, 2, std::vector<std::uint32_t>(6, 0xFF808080)));
+    ASSERT_EQ(control.Load(path), 1);
+    EXPECT_FALSE(control.isGif);
+    ASSERT_TRUE(control.picture);
+    EXPECT_EQ(control.pictureWidth, 3);
+    EXPECT_EQ(control.pictureHeight, 2);
+    EXPECT_EQ(window.resizedWidth, 3);
+    EXPECT_EQ(control.baseName, "photo");
+}
+
+// Files that are no picture the control takes; each load ends in the Empty
+// state.
+struct NotAPicture {
+    const char* name;
+    Bytes bytes;
+};
+
+void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
+
+class PictureLoadFailure : public testing::TestWithParam<NotAPicture>, public testdata::PictureTest {};
+
+TEST_P(PictureLoadFailure, EndsEmpty) {
+    const auto previous = Source("before.bmp", BuildBmp(1, 1, {0xFF000000}));
+    ASSERT_EQ(control.Load(previous), 1);
+    EXPECT_EQ(control.Load(Source("input", GetParam().bytes)), 0);
+    EXPECT_FALSE(control.isReady);
+    EXPECT_FALSE(control.picture);
+    EXPECT_TRUE(control.frames.empty());
+    EXPECT_EQ(control.gifData, nullptr);
+    EXPECT_TRUE(reporter.Problems().empty());
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Prefix(Bytes bytes, std::size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PictureLoadFailure,
+    testing::Values(NotAPicture{"Text", Text("Hello, this is no picture.\n")},
+                    NotAPicture{"OtherGifVersion", Text("GIF90a\x02\x00\x02\x00")},
+                    NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00")},
+                    NotAPicture{"GifWithoutFrames", Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3B}},
+                    NotAPicture{"GifCutInItsFirstFrame", Prefix(TwoFrames(), 40)}),
+    [](const testing::TestParamInfo<NotAPicture>& info) { return info.param.name; });
+
+TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {
+    const auto previous = Source("before.bmp", BuildBmp(1, 1, {0xFF000000}));
+    ASSERT_EQ(control.Load(previous), 1);
+    control.isConverting = false;
+    for (const std::string& path : {Source("empty.gif", {}), dir / "missing.bmp", dir.Path().string()}) {
+        EXPECT_EQ(control.Load(path), 0) << path;
+        EXPECT_TRUE(control.isReady) << path;
+        EXPECT_TRUE(control.picture) << path;
+        EXPECT_TRUE(control.isConverting) << path;
+    }
+    EXPECT_EQ(control.baseName, "") << "the folder's name has no full stop";
+}
+
+TEST_F(PictureLoad, ScreenTooLargeToDrawIsReported) {
+    const auto path = Source("huge.gif", BuildGif(65535, 65535, kColors, {Frame(0, 0, 1, 1)}));
+    EXPECT_EQ(control.Load(path), 0);
+    EXPECT_FALSE(control.isReady);
+    const auto problems = reporter.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("65535 x 65535"), std::string::npos);
+}
+
+TEST_F(PictureLoad, UnloadReturnsToEmpty) {
+    const Bytes file = TwoFrames();
+    ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
+    control.Unload();
+    EXPECT_FALSE(control.isReady);
+    EXPECT_FALSE(control.isGif);
+    EXPECT_TRUE(control.frames.empty());
+    EXPECT_EQ(control.globalColorTableSize, 0);
+    EXPECT_EQ(control.gifSize, 0u);
+    EXPECT_EQ(control.backgroundColor, kWhiteColor);
+    EXPECT_EQ(control.frameShowTime, 500u) << "kept";
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_FALSE(control.CopyMemoryPicture(pixels, width, height));
+}
+
+TEST(ExtractBaseName, IsTheTextBetweenTheLastSeparatorAndTheLastFullStop) {
+    testdata::RecordingReporter reporter;
+    PictureCtrl control("/nowhere", reporter);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/pics/anim.gif", "anim"}, {"/pics/clip.small.gif", "clip.small"}, {"anim.gif", "anim"},
+        {"/pics/README", ""},       {"/my.dir/file", ""},                  {"noext", ""},
+        {"/in/.hidden", ""},        {"/in/clip.bmp.gif", "clip.bmp"},
+    };
+    for (const auto& [path, base] : cases) {
+        control.ExtractBaseName(path);
+        EXPECT_EQ(control.baseName, base) << path;
+    }
+}
+
+}  // namespace
+}  // namespace panelcast

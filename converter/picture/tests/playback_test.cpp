@@ -1,0 +1,220 @@
+// Playback of an animation on its own thread: frame order, disposal
+// methods, transparency, names, Draw twice, and Stop in the middle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "converter/picture/tests/picture_fixture.h"
+
+namespace panelcast {
+namespace {
+
+using testdata::BuildGif;
+using testdata::Bytes;
+using testdata::GifFrameSpec;
+
+// Colour indices of the test animations.
+constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
+const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
+
+GifFrameSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices,
+                   int disposal = 1, int delay = 10) {
+    GifFrameSpec frame;
+    frame.left = left;
+    frame.top = top;
+    frame.width = width;
+    frame.height = height;
+    frame.indices = std::move(indices);
+    frame.disposal = disposal;
+    frame.delay = delay;
+    frame.transparentIndex = kClear;
+    return frame;
+}
+
+class Playback : public testing::Test, public testdata::PictureTest {
+protected:
+    // Loads the animation and plays it through.
+    void Play(const std::string& name, int width, int height, const std::vector<GifFrameSpec>& frames) {
+        ASSERT_EQ(control.Load(Source(name, BuildGif(width, height, kPalette, frames))), 1);
+        ASSERT_EQ(control.AnimationFrameCount(), frames.size());
+        EXPECT_EQ(control.Draw(), 0) << "an animation plays on its own thread";
+        control.WaitForPlayback();
+    }
+
+    // Waits until the playback thread has written the line of a frame; it
+    // then goes straight into that frame's wait.
+    void AwaitLine(const std::string& name) {
+        for (int i = 0; i < 20000 && Index().find(name) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(Index().find(name), std::string::npos);
+    }
+};
+
+TEST_F(Playback, ThreeFramesPlayOnceThroughAndClearTheMemoryPicture) {
+    Play("anim.gif", 2, 1,
+         {Frame(0, 0, 2, 1, {kBlack, kWhite}), Frame(0, 0, 2, 1, {kWhite, kBlack}),
+          Frame(0, 0, 2, 1, {kRed, kRed})});
+    EXPECT_EQ(Index(), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+    EXPECT_EQ(OutputBytes("anim-01.dob"), (Bytes{0x02, 0x01, 0x0F}));
+    EXPECT_EQ(OutputBytes("anim-02.dob"), (Bytes{0x02, 0x01, 0xF0}));
+    EXPECT_EQ(OutputBytes("anim-03.dob"), (Bytes{0x02, 0x01, 0xAA}));
+    EXPECT_EQ(control.currentFrame, 0u);
+    EXPECT_FALSE(control.isConverting);
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_EQ(window.invalidations, 3);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(2, 0xF0F0F0)) << "cleared to the button face";
+    EXPECT_TRUE(reporter.Problems().empty());
+}
+
+// What the second frame's image shows of the first frame, by the first
+// frame's disposal: kept (1), cleared to the background (2).
+struct DisposalCase {
+    const char* name;
+    int disposal;
+    Bytes secondImage;
+};
+
+void PrintTo(const DisposalCase& c, std::ostream* out) { *out << c.name; }
+
+class PlaybackDisposal : public testing::TestWithParam<DisposalCase>, public testdata::PictureTest {};
+
+TEST_P(PlaybackDisposal, DecidesWhatTheNextFrameIsDrawnOver) {
+    const auto path = Source("d.gif", BuildGif(2, 1, kPalette,
+                                               {Frame(0, 0, 2, 1, {kBlack, kBlack}, GetParam().disposal),
+                                                Frame(0, 0, 2, 1, {kClear, kRed})}));
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    control.WaitForPlayback();
+    // Level 0 is the background's 240 gray, 15 black, 10 red.
+    EXPECT_EQ(OutputBytes("d-02.dob"), GetParam().secondImage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PlaybackDisposal,
+                         testing::Values(DisposalCase{"Keep", 1, {0x02, 0x01, 0xAF}},
+                                         DisposalCase{"Background", 2, {0x02, 0x01, 0xA0}},
+                                         DisposalCase{"None", 0, {0x02, 0x01, 0xAF}}),
+                         [](const testing::TestParamInfo<DisposalCase>& info) { return info.param.name; });
+
+TEST_F(Playback, DisposalToPreviousRestoresTheAreaUnderTheFrame) {
+    // A red dot over the black screen, taken back before the third frame,
+    // which is transparent and so shows what lies under it.
+    Play("p.gif", 2, 1,
+         {Frame(0, 0, 2, 1, {kBlack, kBlack}), Frame(0, 0, 1, 1, {kRed}, 3),
+          Frame(0, 0, 2, 1, {kClear, kClear})});
+    EXPECT_EQ(OutputBytes("p-02.dob"), (Bytes{0x01, 0x01, 0x0A}));
+    EXPECT_EQ(OutputBytes("p-03.dob"), (Bytes{0x02, 0x01, 0xFF}));
+    EXPECT_FALSE(control.savedDc) << "the saved area goes with the disposal";
+}
+
+TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
+    // A 3 x 2 screen all black, then a 2 x 1 frame at (1, 1): transparent,
+    // red.
+    Play("s.gif", 3, 2,
+         {Frame(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), Frame(1, 1, 2, 1, {kClear, kRed})});
+    EXPECT_EQ(OutputBytes("s-01.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x02, 0x01, 0xAF}));
+}
+
+TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
+    std::vector<GifFrameSpec> frames;
+    for (int i = 0; i < 11; ++i) frames.push_back(Frame(0, 0, 1, 1, {kWhite}));
+    Play("n.gif", 1, 1, frames);
+    std::string expected;
+    for (const char* name : {"n-01", "n-02", "n-03", "n-04", "n-05", "n-06", "n-07", "n-08", "n-09", "n-10"})
+        expected += std::string(name) + ".dob,500\n";
+    expected += "n-11.dob,1500\n\n";
+    EXPECT_EQ(Index(), expected);
+}
+
+TEST_F(Playback, DrawAgainAfterThePassWritesNothing) {
+    Play("twice.gif", 1, 1, {Frame(0, 0, 1, 1, {kWhite}), Frame(0, 0, 1, 1, {kBlack})});
+    const std::string index = Index();
+    EXPECT_EQ(control.Draw(), 0);
+    control.WaitForPlayback();
+    EXPECT_EQ(Index(), index);
+    EXPECT_EQ(window.invalidations, 2);
+}
+
+TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
+    // The second frame waits 655 ms, disposal 3 pending.
+    const auto path = Source("stop.gif", BuildGif(2, 1, kPalette,
+                                                  {Frame(0, 0, 2, 1, {kBlack, kBlack}, 1, 5),
+                                                   Frame(0, 0, 1, 1, {kRed}, 3, 65535)}));
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    AwaitLine("stop-02.dob");
+    control.Stop();
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_FALSE(control.stopRequested);
+    EXPECT_EQ(control.currentFrame, 1u);
+    EXPECT_TRUE(control.savedDc) << "the disposal of the stopped frame is still due";
+    EXPECT_TRUE(control.isConverting) << "the pass was not complete";
+    control.Unload();
+    EXPECT_FALSE(control.savedDc);
+    EXPECT_TRUE(control.frames.empty());
+    EXPECT_EQ(control.currentFrame, 0u);
+}
+
+TEST_F(Playback, LoadingAnotherFileStopsThePlayingAnimation) {
+    const auto path = Source("long.gif", BuildGif(1, 1, kPalette,
+                                                  {Frame(0, 0, 1, 1, {kBlack}, 1, 65535),
+                                                   Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    AwaitLine("long-01.dob");
+    const auto next = Source("next.gif", BuildGif(1, 1, kPalette, {Frame(0, 0, 1, 1, {kWhite})}));
+    ASSERT_EQ(control.Load(next), 1);
+    control.Draw();
+    // The stopped animation's frames keep their own name.
+    EXPECT_EQ(Index(), "long-01.dob,655350\nnext.dob,3000\n\n");
+}
+
+TEST_F(Playback, DestroyingTheControlDuringPlaybackEndsTheThread) {
+    auto doomed = std::make_unique<PictureCtrl>(dir.Path().string(), reporter);
+    doomed->SetWindow(&window);
+    const auto path = Source("gone.gif", BuildGif(1, 1, kPalette,
+                                                  {Frame(0, 0, 1, 1, {kBlack}, 1, 65535),
+                                                   Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
+    ASSERT_EQ(doomed->Load(path), 1);
+    doomed->Draw();
+    AwaitLine("gone-01.dob");
+    doomed.reset();
+    EXPECT_EQ(Index(), "gone-01.dob,655350\n");
+}
+
+TEST_F(Playback, PaintingWhilePlayingNeverSeesAFrameHalfDrawn) {
+    // Full-screen frames of one colour each: every copy must be of one colour.
+    std::vector<GifFrameSpec> frames;
+    for (const std::uint8_t color : {kBlack, kWhite, kRed, kBlack, kWhite, kRed})
+        frames.push_back(Frame(0, 0, 64, 64, std::vector<std::uint8_t>(64 * 64, color), 1, 100));
+    ASSERT_EQ(control.Load(Source("paint.gif", BuildGif(64, 64, kPalette, frames))), 1);
+    control.Draw();
+    int copies = 0;
+    while (control.IsPlaying()) {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        ASSERT_EQ(std::count(pixels.begin(), pixels.end(), pixels[0]), 64 * 64) << "copy " << copies;
+        ++copies;
+    }
+    control.WaitForPlayback();
+    EXPECT_GT(copies, 0);
+}
+
+TEST(FrameWait, FollowsTheStoredDelay) {
+    const std::pair<std::int32_t, int> cases[] = {
+        {0, 100}, {1, 100}, {4, 100},  {5, 0},    {10, 0},    {50, 0},    {99, 0}, {100, 1},
+        {150, 1}, {199, 1}, {200, 2}, {250, 2}, {1000, 10}, {65535, 655}, {kNoDelay, 100},
+    };
+    for (const auto& [delay, wait] : cases)
+        EXPECT_EQ(PictureCtrl::FrameWait(delay), std::chrono::milliseconds(wait)) << delay;
+}
+
+}  // namespace
+}  // namespace panelcast

@@ -1,0 +1,153 @@
+#include "converter/shell/cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "converter/output/package.h"
+#include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
+#include "converter/shell/batch.h"
+
+#ifndef PANELCAST_VERSION
+#define PANELCAST_VERSION "0"
+#endif
+
+namespace panelcast {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: panelcast-cli convert [--clear] PATH...\n"
+    "\n"
+    "Converts pictures and text files into the slideshow package in ./adv\n"
+    "(created when missing), with display times from ./advTimeSetting.ini.\n"
+    "A file converts as a picture when it loads as one, else as a text; a\n"
+    "folder converts its *.bmp entries, then its *.txt entries. Every\n"
+    "animation plays through before the next file is loaded.\n"
+    "\n"
+    "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n";
+
+// Prints every problem as one line and remembers that something failed.
+// The frames of an animation report from the playback thread.
+class StreamReporter final : public Reporter {
+public:
+    explicit StreamReporter(std::ostream& err) : err(err) {}
+    void Report(const Problem& problem) override {
+        std::lock_guard hold(lock);
+        err << "panelcast-cli: " << DescribeProblem(problem) << '\n';
+        failed = true;
+    }
+    bool Failed() const {
+        std::lock_guard hold(lock);
+        return failed;
+    }
+
+private:
+    mutable std::mutex lock;  // guards err and failed
+    std::ostream& err;
+    bool failed = false;
+};
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int Convert(const std::vector<std::string>& paths, bool clear, std::ostream& err) {
+    StreamReporter reporter(err);
+    std::error_code ec;
+    const std::string currentDir = std::filesystem::current_path(ec).string();
+    if (ec) {
+        err << "panelcast-cli: cannot read the current directory: " << ec.message() << '\n';
+        return 1;
+    }
+    const std::string outputDir = OutputDirOf(currentDir);
+    if (IsFolder(outputDir)) {
+        if (clear) ClearFolder(outputDir, reporter);
+    } else if (::mkdir(outputDir.c_str(), 0777) != 0) {
+        err << "panelcast-cli: " << outputDir << ": cannot create the output folder: "
+            << std::strerror(errno) << '\n';
+        return 1;
+    }
+
+    TextPager pager(currentDir, reporter);
+    PictureCtrl preview(currentDir, reporter);
+    // An animation is played through before anything else is loaded.
+    auto convertPicture = [&](const std::string& path) {
+        if (!preview.Load(path)) return false;
+        preview.Draw();
+        preview.WaitForPlayback();
+        return true;
+    };
+    for (const auto& path : paths) {
+        if (IsFolder(path)) {
+            BatchSteps steps;
+            steps.convertPicture = [&](const std::string& picture) {
+                if (convertPicture(picture)) return true;
+                reporter.Report({picture, "is no picture that can be read; skipped"});
+                return false;
+            };
+            steps.convertText = [&](const std::string& text) { pager.PageTextFile(text); };
+            ConvertFolder(path, steps);
+        } else if (!convertPicture(path)) {
+            pager.PageTextFile(path);
+        }
+    }
+    return reporter.Failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsage;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << "panelcast-cli " << PANELCAST_VERSION << '\n';
+        return 0;
+    }
+    if (args[0] != "convert") {
+        err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
+        return 2;
+    }
+    bool clear = false;
+    std::vector<std::string> paths;
+    bool optionsDone = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--clear") {
+            clear = true;
+        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
+            out << kUsage;
+            return 0;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: unknown option '" << arg << "'\n" << kUsage;
+            return 2;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.empty()) {
+        err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
+        return 2;
+    }
+    return Convert(paths, clear, err);
+}
+
+}  // namespace panelcast

@@ -1,0 +1,25 @@
+// Looks keys up in an arbitrary settings file: never more than nine
+// characters, and a key that is absent gives the fallback.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "converter/output/settings.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace panelcast;
+    const std::string path = (fuzzing::ScratchDir() / "advTimeSetting.ini").string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    for (const char* key : {"StaticGifPlayTime", "DynamicGifLastPicPlayTime", ""}) {
+        const std::string value = ReadProfileString(path, "IntervalTime", key, "fallback-x");
+        FUZZ_CHECK(value.size() <= kProfileValueLimit);
+    }
+    // A key with a character no line can hold as a key is never found.
+    FUZZ_CHECK(ReadProfileString(path, "IntervalTime", "no=key", "3000") == "3000");
+    return 0;
+}

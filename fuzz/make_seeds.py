@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: small GIFs, BMPs, texts and
+settings files of our own making, one folder per target."""
+import os
+import struct
+import sys
+
+
+# --- GIF -----------------------------------------------------------------
+
+def lzw_literal(indices, code_size):
+    """LZW data that only ever sends literal codes, with a clear code often
+    enough that the code width never grows."""
+    clear, end = 1 << code_size, (1 << code_size) + 1
+    width = code_size + 1
+    codes = [clear]
+    run = 0
+    for index in indices:
+        if run == (1 << code_size) - 2:
+            codes.append(clear)
+            run = 0
+        codes.append(index)
+        run += 1
+    codes.append(end)
+    bits, nbits, out = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def sub_blocks(data):
+    out = bytearray()
+    for i in range(0, len(data), 255):
+        chunk = data[i:i + 255]
+        out.append(len(chunk))
+        out += chunk
+    out.append(0)
+    return bytes(out)
+
+
+def table_bits(colours):
+    n = 0
+    while (2 << n) < len(colours):
+        n += 1
+    return n
+
+
+def colour_table(colours):
+    n = table_bits(colours)
+    padded = list(colours) + [(0, 0, 0)] * ((2 << n) - len(colours))
+    return b"".join(bytes(c) for c in padded), n
+
+
+def gif(width, height, frames, palette, version=b"89a", loop=True, comment=None):
+    """frames: dicts with pixels (row-major indices), and optional left, top,
+    w, h, delay, disposal, transparent, local (palette), interlace."""
+    table, n = colour_table(palette)
+    out = bytearray(b"GIF" + version)
+    out += struct.pack("<HHBBB", width, height, 0x80 | (n << 4) | n, 0, 0)
+    out += table
+    if loop:
+        out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    if comment:
+        out += b"\x21\xFE" + sub_blocks(comment)
+    for f in frames:
+        w, h = f.get("w", width), f.get("h", height)
+        if "delay" in f or "disposal" in f or "transparent" in f:
+            packed = (f.get("disposal", 0) << 2) | (1 if "transparent" in f else 0)
+            out += struct.pack("<BBBBHBB", 0x21, 0xF9, 4, packed, f.get("delay", 10),
+                               f.get("transparent", 0), 0)
+        packed, local = 0, b""
+        colours = f.get("local")
+        if colours:
+            local, ln = colour_table(colours)
+            packed = 0x80 | ln
+        rows = [f["pixels"][r * w:(r + 1) * w] for r in range(h)]
+        if f.get("interlace"):
+            packed |= 0x40
+            order = (list(range(0, h, 8)) + list(range(4, h, 8)) + list(range(2, h, 4)) +
+                     list(range(1, h, 2)))
+            rows = [rows[r] for r in order]
+        out += struct.pack("<BHHHHB", 0x2C, f.get("left", 0), f.get("top", 0), w, h, packed)
+        out += local
+        code_size = max(2, table_bits(colours or palette) + 1)
+        out.append(code_size)
+        out += sub_blocks(lzw_literal([p for row in rows for p in row], code_size))
+    out.append(0x3B)
+    return bytes(out)
+
+
+def sample_gifs():
+    pal = [(255, 255, 255), (0, 0, 0), (255, 0, 0), (0, 0, 255)]
+    full = lambda w, h, i: [i] * (w * h)
+    checker = [((x + y) & 1) + 1 for y in range(8) for x in range(8)]
+    yield "still.gif", gif(8, 8, [{"pixels": checker}], pal, loop=False)
+    yield "two-frames.gif", gif(8, 8, [
+        {"pixels": full(8, 8, 2), "delay": 10, "disposal": 1},
+        {"pixels": full(4, 4, 3), "w": 4, "h": 4, "left": 2, "top": 2, "delay": 75,
+         "disposal": 2}], pal)
+    yield "disposals.gif", gif(6, 6, [
+        {"pixels": full(6, 6, 1), "delay": 0, "disposal": 0},
+        {"pixels": full(3, 3, 2), "w": 3, "h": 3, "delay": 5, "disposal": 3},
+        {"pixels": [0, 3, 0, 3], "w": 2, "h": 2, "left": 4, "top": 4, "transparent": 0,
+         "delay": 100, "disposal": 2},
+        {"pixels": full(6, 6, 0), "delay": 20, "disposal": 1}], pal, comment=b"seed")
+    yield "local-table.gif", gif(4, 4, [
+        {"pixels": [i % 4 for i in range(16)], "local": [(9, 9, 9), (99, 99, 99),
+                                                          (199, 199, 199), (250, 1, 2)]},
+        {"pixels": [3] * 16, "delay": 30}], pal)
+    yield "interlaced.gif", gif(5, 10, [
+        {"pixels": [(y % 4) for y in range(10) for _ in range(5)], "interlace": True},
+        {"pixels": full(5, 10, 1), "interlace": True, "delay": 50}], pal, version=b"87a")
+    yield "no-control.gif", gif(3, 3, [{"pixels": full(3, 3, 1)}, {"pixels": full(3, 3, 2)}],
+                                pal, loop=False)
+
+
+# --- BMP -----------------------------------------------------------------
+
+def bmp(width, height, bits, rows_bottom_up, palette=None, compression=0, masks=None,
+        top_down=False, os2=False):
+    """rows_bottom_up: bytes of each pixel row as stored (unpadded)."""
+    stride = (width * bits + 31) // 32 * 4
+    if compression in (1, 2):
+        data = b"".join(rows_bottom_up)  # already encoded
+    else:
+        data = b"".join(r + b"\0" * (stride - len(r)) for r in rows_bottom_up)
+    pal = b""
+    if palette:
+        pal = b"".join(bytes((b, g, r)) if os2 else bytes((b, g, r, 0)) for r, g, b in palette)
+    if os2:
+        header = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        header = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1,
+                             bits, compression, len(data), 2835, 2835,
+                             len(palette) if palette else 0, 0)
+    extra = b"".join(struct.pack("<I", m) for m in masks) if masks else b""
+    offset = 14 + len(header) + len(extra) + len(pal)
+    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + header + extra + pal + data
+
+
+def sample_bmps():
+    w, h = 5, 3
+    rgb = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (128, 128, 128), (255, 255, 255)]
+    yield "rgb24.bmp", bmp(w, h, 24, [b"".join(bytes((b, g, r)) for r, g, b in rgb)] * h)
+    yield "rgb32.bmp", bmp(w, h, 32, [b"".join(bytes((b, g, r, 0)) for r, g, b in rgb)] * h)
+    yield "top-down.bmp", bmp(w, h, 24, [bytes([x * 50] * 3) for x in range(w)] and
+                              [bytes(range(15))] * h, top_down=True)
+    pal = [(0, 0, 0), (255, 255, 255), (255, 0, 0), (0, 0, 255)]
+    yield "pal8.bmp", bmp(w, h, 8, [bytes([x % 4 for x in range(w)])] * h, palette=pal)
+    yield "pal4.bmp", bmp(w, h, 4, [bytes([0x01, 0x23, 0x10])] * h, palette=pal)
+    yield "pal1.bmp", bmp(9, 2, 1, [bytes([0b10101010, 0b10000000])] * 2, palette=pal[:2])
+    rle8 = [bytes([3, 1, 2, 2, 0, 0]), bytes([5, 3, 0, 0]), bytes([0, 1])]
+    yield "rle8.bmp", bmp(5, 2, 8, rle8, palette=pal, compression=1)
+    pixel565 = [struct.pack("<H", v) for v in (0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000)]
+    yield "rgb565.bmp", bmp(w, h, 16, [b"".join(pixel565)] * h, compression=3,
+                            masks=(0xF800, 0x07E0, 0x001F))
+    pixel32 = [struct.pack("<I", v) for v in (0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0)]
+    yield "bitfields32.bmp", bmp(w, h, 32, [b"".join(pixel32)] * h, compression=3,
+                                 masks=(0xFF0000, 0x00FF00, 0x0000FF))
+    yield "os2.bmp", bmp(w, h, 24, [bytes(range(15))] * h, os2=True)
+
+
+# --- texts and settings ----------------------------------------------------
+
+def sample_texts():
+    yield "utf8.txt", "\ufeffHello\r\n\tworld \U0001F600 done".encode("utf-8")
+    yield "utf16.txt", "\ufeffline one\nline two\r\n\U0001F600".encode("utf-16-le")
+    yield "ansi.txt", b"caf\xe9 au lait\r\r\nend\r"
+    yield "linefeeds.txt", b"\xef\xbb\xbf" + b"\n" * 12 + b"x" * 60
+    yield "long.txt", b"abc\t" * 300
+    yield "bom-only.txt", b"\xef\xbb\xbf"
+
+
+def sample_settings():
+    yield "plain.ini", b"[IntervalTime]\nStaticGifPlayTime=2500\nDynamicGifLastPicPlayTime=900\n"
+    yield "messy.ini", b"\xef\xbb\xbf ; comment\r\n[ intervaltime ]\r\n staticgifplaytime = '12' \r\n"
+    yield "long.ini", b"[IntervalTime]\nStaticGifPlayTime=12345678901234\nDynamicGifLastPicPlayTime=\n"
+    yield "sections.ini", b"[A]\nStaticGifPlayTime=1\n[IntervalTime\nStaticGifPlayTime=\"x\"\n"
+
+
+CORPORA = {
+    "gif_walker": lambda: sample_gifs(),
+    "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()),
+    "text_pager": sample_texts,
+    "settings": sample_settings,
+}
+
+
+def main():
+    root = sys.argv[1]
+    wanted = sys.argv[2:] or list(CORPORA)
+    for name in wanted:
+        folder = os.path.join(root, name)
+        os.makedirs(folder, exist_ok=True)
+        for file_name, data in CORPORA[name]():
+            with open(os.path.join(folder, file_name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,88 @@
+#pragma once
+// Small helpers shared by the test suites: a scratch folder that removes
+// itself, and whole-file reads and writes.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "panelcast-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(root, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return root; }
+    std::string operator/(std::string_view name) const { return (root / name).string(); }
+
+private:
+    std::filesystem::path root;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Names of the regular files directly in folder, sorted.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A small tmpfs mounted on a folder for the life of the object, to test a
+// full or a read-only disk for real. Needs root; Mounted() tells whether it
+// worked, so a test can skip where it cannot.
+class ScratchMount {
+public:
+    ScratchMount(const std::filesystem::path& where, std::size_t bytes, bool readOnly = false)
+        : target(where) {
+        std::filesystem::create_directories(target);
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted = ::geteuid() == 0 &&
+                  ::mount("tmpfs", target.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
+                          options.c_str()) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted) ::umount2(target.c_str(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+    bool Mounted() const { return mounted; }
+
+private:
+    std::filesystem::path target;
+    bool mounted = false;
+};
+
+}  // namespace testing_support
