@@ -222,6 +222,8 @@ struct MeasureCase {
     const char* line;
 };
 
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+
 class MeasureTest : public LengthDialogTest, public testing::WithParamInterface<MeasureCase> {};
 
 TEST_P(MeasureTest, OkShowsTheLengthInBytes)
