@@ -41,11 +41,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A home and a current directory of its own, to see that nothing is written.
+# A home and a current directory of its own, to see that nothing is written;
+# arguments, which the program does not look at.
 mkdir -p "$work/home" "$work/cwd"
 (cd "$work/cwd" && HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" \
-    exec "$bin") &
+    exec "$bin" --help body.xml) &
 pid=$!
 
 running() { kill -0 "$pid" 2>/dev/null; }
