@@ -211,6 +211,8 @@ TEST_F(LengthDialogTest, WindowMatchesItsTemplate)
     // (the window has the keyboard once the pointer is over it).
     script.Do([this] { Input().MouseMove(dialog.ClientToScreen(wxPoint(5, 5))); });
     script.WaitFor([this] { return wxWindow::FindFocus() == Ok(); });
+    script.Do([] { Input().Char(WXK_TAB); });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
     CheckOpenAndEnd();
     EXPECT_EQ(RunModal(), wxID_OK);
 }
