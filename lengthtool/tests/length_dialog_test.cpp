@@ -177,7 +177,7 @@ protected:
     Script script;
 };
 
-TEST_F(LengthDialogTest, WindowMatchesItsTemplate)
+TEST_F(LengthDialogTest, WindowHasItsFixedLayout)
 {
     const auto dlu = [this](int x, int y) { return dialog.ConvertDialogToPixels(wxSize(x, y)); };
     EXPECT_EQ(Utf8(dialog.GetTitle()), "Tallybox");
