@@ -23,14 +23,8 @@ using testing_support::ScratchMount;
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
 GifFrameSpec Frame(int left, int top, int width, int height, std::uint8_t color) {
-    GifFrameSpec frame;
-    frame.left = left;
-    frame.top = top;
-    frame.width = width;
-    frame.height = height;
-    frame.indices.assign(static_cast<std::size_t>(width * height), color);
-    frame.delay = 5;
-    return frame;
+    return testdata::FrameSpec(left, top, width, height,
+                               std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), color), 1, 5, -1);
 }
 
 // Every index line names a DOB image whose length fits its header.

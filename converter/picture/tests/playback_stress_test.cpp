@@ -26,7 +26,7 @@ using testdata::GifFrameSpec;
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
 Bytes Animation(std::mt19937& random, int frames) {
-    std::vector<GifFrameSpec> specs;
+    std::vector<GifFrameSpec> frameList;
     for (int f = 0; f < frames; ++f) {
         GifFrameSpec frame;
         frame.width = 1 + static_cast<int>(random() % 8);
@@ -39,9 +39,9 @@ Bytes Animation(std::mt19937& random, int frames) {
         // Waits of 0 to 3 ms mostly, now and then the 100 ms of a tiny delay.
         frame.delay = random() % 8 == 0 ? 0 : 5 + static_cast<int>(random() % 400);
         frame.transparentIndex = 3;
-        specs.push_back(frame);
+        frameList.push_back(frame);
     }
-    return BuildGif(8, 8, kPalette, specs);
+    return BuildGif(8, 8, kPalette, frameList);
 }
 
 // The package as it stands: index bytes and the size of every DOB image.
