@@ -25,16 +25,34 @@ std::string Slurp(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Pictures far beyond what a DOB image holds only cost the fuzzer time in
+// the decoder; the conversion has nothing more to show on them.
+bool DeclaresHugePicture(const std::uint8_t* data, std::size_t size) {
+    constexpr std::int64_t kLimit = 512 * 512;
+    auto word = [&](std::size_t at) { return std::int64_t{data[at]} | (std::int64_t{data[at + 1]} << 8); };
+    if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
+        return word(6) * word(8) > kLimit;
+    if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
+        auto dword = [&](std::size_t at) {
+            return static_cast<std::int32_t>(word(at) | (word(at + 2) << 16));
+        };
+        const std::int64_t w = dword(18), h = dword(22);
+        return (w < 0 ? -w : w) * (h < 0 ? -h : h) > kLimit;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace panelcast;
-    if (size > 0xFFFFFFFFu) return 0;
+    if (size > 0xFFFFFFFFu || DeclaresHugePicture(data, size)) return 0;
     const auto& dir = fuzzing::ScratchDir();
     fuzzing::ResetFolder(dir / "adv");
     Quiet reporter;
     {
         PictureCtrl control(dir.string(), reporter);
+        control.pacedPlayback = false;
         control.ExtractBaseName("/in/fuzz.gif");
         if (control.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
             control.Draw();

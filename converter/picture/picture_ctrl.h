@@ -116,6 +116,10 @@ public:
     std::atomic<bool> isConverting{true};
     std::string baseName;
     std::uint32_t frameShowTime = 0;  // ms, for every frame but the last
+    // Whether an animation waits each frame's time as it plays. Where nobody
+    // watches (the command-line tool, the fuzzer) the waits only cost time:
+    // the frames and the index come out the same without them.
+    std::atomic<bool> pacedPlayback{true};
     std::string currentDir;
     std::string outputDir;
     // Joined, and so released exactly once, on the owner's thread: by Stop,

@@ -59,6 +59,47 @@ std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf) {
     return picture;
 }
 
+std::uint32_t Little(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+std::uint32_t Big32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+bool WithinLimit(std::int64_t width, std::int64_t height) {
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    return width * height <= kMaxPicturePixels;
+}
+
+// Looks at the header of the formats whose loaders allocate what the header
+// asks for before they read any pixel: a few bytes must not make the decoder
+// reserve gigabytes. A header that cannot be right is a failed decode.
+bool HeaderIsPlausible(const std::uint8_t* data, std::size_t size) {
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+        // The pixels start inside the file, after both headers.
+        if (size < 26 || Little(data + 10, 4) > size) return false;
+        const std::uint32_t header = Little(data + 14, 4);
+        if (header == 12) return WithinLimit(Little(data + 18, 2), Little(data + 20, 2));
+        if (header != 16 && header != 40 && header != 52 && header != 56 && header != 64 &&
+            header != 108 && header != 124)
+            return false;
+        // A palette of more colours than the file has bytes for.
+        if (header >= 40 && (size < 50 || std::uint64_t{Little(data + 46, 4)} * 4 > size))
+            return false;
+        return WithinLimit(static_cast<std::int32_t>(Little(data + 18, 4)),
+                           static_cast<std::int32_t>(Little(data + 22, 4)));
+    }
+    if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return WithinLimit(Big32(data + 16), Big32(data + 20));
+    if (size >= 10 && std::memcmp(data, "GIF", 3) == 0)
+        return WithinLimit(Little(data + 6, 2), Little(data + 8, 2));
+    return true;
+}
+
 // The loader for the formats known by their first bytes. Without a type the
 // loader guesses one through the MIME database, which takes a lock of the
 // whole process: pictures decoded on several threads would queue there.
@@ -84,7 +125,7 @@ GdkPixbufLoader* LoaderFor(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size == 0) return nullptr;
+    if (data == nullptr || size == 0 || !HeaderIsPlausible(data, size)) return nullptr;
     SilenceDecoderLog();
     std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(LoaderFor(data, size));
     if (!loader) return nullptr;

@@ -115,7 +115,7 @@ void PictureCtrl::PlayAnimation() {
                 CaptureRect(*memoryDc, rect, FrameCaptureName(outputDir, baseName, currentFrame));
             }
             if (stopRequested) return;
-            exitEvent.WaitFor(FrameWait(frame.delay));
+            if (pacedPlayback) exitEvent.WaitFor(FrameWait(frame.delay));
             if (stopRequested) return;
             DisposeFrame(frame);
         }

@@ -99,6 +99,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, st
     }
     TextPager pager(currentDir, reporter);
     PictureCtrl preview(currentDir, reporter);
+    preview.pacedPlayback = false;
     // An animation is played through before anything else is loaded.
     auto convertPicture = [&](const std::string& path) {
         if (!preview.Load(path)) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -58,6 +59,20 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+struct CommandResult {
+    int status;       // the exit status, -1 when the program did not exit
+    std::string err;  // what it wrote to standard error
+};
+
+// Runs program with args (already quoted for the shell) in dir.
+inline CommandResult RunIn(const TempDir& dir, const std::string& program, const std::string& args) {
+    const std::string errPath = dir / "stderr.log";
+    const std::string command = "cd '" + dir.Path().string() + "' && '" + program + "' " + args +
+                                " >/dev/null 2>'" + errPath + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(errPath)};
 }
 
 // A small tmpfs mounted on a folder for the life of the object, to test a

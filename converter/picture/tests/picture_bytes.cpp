@@ -299,4 +299,18 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     return std::fclose(file) == 0 && whole;
 }
 
+GifFrameSpec FrameSpec(int left, int top, int width, int height, std::vector<std::uint8_t> indices,
+                       int disposal, int delay, int transparentIndex) {
+    GifFrameSpec frame;
+    frame.left = left;
+    frame.top = top;
+    frame.width = width;
+    frame.height = height;
+    frame.indices = std::move(indices);
+    frame.disposal = disposal;
+    frame.delay = delay;
+    frame.transparentIndex = transparentIndex;
+    return frame;
+}
+
 }  // namespace panelcast::testdata

@@ -23,6 +23,10 @@ struct GifFrameSpec {
     bool undecodable = false;           // an LZW code size no decoder takes (12)
 };
 
+// A frame with a control extension; index transparentIndex is see-through.
+GifFrameSpec FrameSpec(int left, int top, int width, int height, std::vector<std::uint8_t> indices,
+                       int disposal = 1, int delay = 10, int transparentIndex = 3);
+
 // colors: 0xRRGGBB entries of the global colour table (padded to a power of
 // two, at least two entries).
 Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_t>& colors,

@@ -17,19 +17,11 @@ using testdata::BuildBmp;
 using testdata::BuildGif;
 using testdata::Bytes;
 using testdata::GifFrameSpec;
+using testdata::FrameSpec;
 using testing_support::TempDir;
 
-struct CliRun {
-    int status;
-    std::string err;
-};
-
-CliRun RunCli(const TempDir& dir, const std::string& args) {
-    const std::string errPath = dir / "stderr.log";
-    const std::string command = "cd '" + dir.Path().string() + "' && '" PANELCAST_CLI "' " + args +
-                                " >/dev/null 2>'" + errPath + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing_support::ReadFile(errPath)};
+testing_support::CommandResult RunCli(const TempDir& dir, const std::string& args) {
+    return testing_support::RunIn(dir, PANELCAST_CLI, args);
 }
 
 // Every file of the package with its bytes.
@@ -44,29 +36,15 @@ std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.en
 
 constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
 
-GifFrameSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices, int disposal,
-                   int delay) {
-    GifFrameSpec frame;
-    frame.left = left;
-    frame.top = top;
-    frame.width = width;
-    frame.height = height;
-    frame.indices = std::move(indices);
-    frame.disposal = disposal;
-    frame.delay = delay;
-    frame.transparentIndex = kClear;
-    return frame;
-}
-
 // A 3 x 2 animation: a checker; a red dot over its top right, taken back
 // (disposal 3); a red dot in the bottom row, cleared to the background
 // (disposal 2); and a fully transparent frame that shows what is left.
 Bytes Blink() {
     return BuildGif(3, 2, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00},
-                    {Frame(0, 0, 3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}, 1, 60),
-                     Frame(1, 0, 2, 1, {kRed, kClear}, 3, 5),
-                     Frame(0, 1, 3, 1, {kClear, kRed, kClear}, 2, 5),
-                     Frame(0, 0, 3, 2, std::vector<std::uint8_t>(6, kClear), 1, 80)},
+                    {FrameSpec(0, 0, 3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}, 1, 60),
+                     FrameSpec(1, 0, 2, 1, {kRed, kClear}, 3, 5),
+                     FrameSpec(0, 1, 3, 1, {kClear, kRed, kClear}, 2, 5),
+                     FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kClear), 1, 80)},
                     true);
 }
 
@@ -86,7 +64,7 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
     testing_support::WriteFile(dir / "in/notes.txt", "Hi there");
     testdata::WriteFile(dir / "in/skipped.gif", Blink());
 
-    const CliRun run = RunCli(dir, "convert --clear in");
+    const auto run = RunCli(dir, "convert --clear in");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -112,7 +90,7 @@ TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
     testing_support::WriteFile(dir / "a.bmp", "no picture at all");
     testing_support::WriteFile(dir / "advTimeSetting.ini", "[IntervalTime]\nDynamicGifLastPicPlayTime=2000\n");
 
-    const CliRun run = RunCli(dir, "convert blink.gif a.bmp");
+    const auto run = RunCli(dir, "convert blink.gif a.bmp");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
               "blink-01.dob,800\nblink-02.dob,800\nblink-03.dob,800\nblink-04.dob,2000\n\n"
@@ -127,7 +105,7 @@ TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     testdata::WriteFile(dir / "in/wide.bmp", BuildBmp(300, 1, std::vector<std::uint32_t>(300, 0xFF000000)));
     testing_support::WriteFile(dir / "in/broken.bmp", "BM but nothing more");
 
-    const CliRun run = RunCli(dir, "convert in");
+    const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"), std::string::npos)
         << run.err;

@@ -78,6 +78,26 @@ TEST(PictureDecoder, SomethingThatIsNoPictureDoesNotDecode) {
     EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size()));
 }
 
+// Headers that would make the loader reserve far more memory than the file
+// could ever fill are refused before the loader sees them.
+TEST(PictureDecoder, ImplausibleHeadersDoNotDecode) {
+    auto bytes = BuildBmp(4, 4, std::vector<std::uint32_t>(16, kOpaque));
+    ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size()));
+    auto header = bytes;
+    header[14] = 0x2F, header[15] = 0x00, header[16] = 0x70, header[17] = 0x00;  // header size
+    EXPECT_FALSE(DecodePicture(header.data(), header.size()));
+    auto huge = bytes;
+    huge[18] = 0x00, huge[19] = 0x00, huge[20] = 0x01, huge[21] = 0x00;  // 65536 wide
+    huge[22] = 0x00, huge[23] = 0x02, huge[24] = 0x00, huge[25] = 0x00;  // 512 high
+    EXPECT_FALSE(DecodePicture(huge.data(), huge.size()));
+    auto offset = bytes;
+    offset[12] = 0x46, offset[13] = 0xFF;  // pixels 4 GB into a file of a few bytes
+    EXPECT_FALSE(DecodePicture(offset.data(), offset.size()));
+    auto palette = bytes;
+    palette[46] = palette[47] = palette[48] = palette[49] = 0xB4;  // colours used
+    EXPECT_FALSE(DecodePicture(palette.data(), palette.size()));
+}
+
 // A 4 x 3 screen with a 2 x 2 frame at (1, 1) whose index 2 is transparent.
 std::vector<std::uint8_t> FrameGif() {
     GifFrameSpec frame;

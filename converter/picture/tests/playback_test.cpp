@@ -14,24 +14,11 @@ namespace {
 using testdata::BuildGif;
 using testdata::Bytes;
 using testdata::GifFrameSpec;
+using testdata::FrameSpec;
 
 // Colour indices of the test animations.
 constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
-
-GifFrameSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices,
-                   int disposal = 1, int delay = 10) {
-    GifFrameSpec frame;
-    frame.left = left;
-    frame.top = top;
-    frame.width = width;
-    frame.height = height;
-    frame.indices = std::move(indices);
-    frame.disposal = disposal;
-    frame.delay = delay;
-    frame.transparentIndex = kClear;
-    return frame;
-}
 
 class Playback : public testing::Test, public testdata::PictureTest {
 protected:
@@ -54,8 +41,8 @@ protected:
 
 TEST_F(Playback, ThreeFramesPlayOnceThroughAndClearTheMemoryPicture) {
     Play("anim.gif", 2, 1,
-         {Frame(0, 0, 2, 1, {kBlack, kWhite}), Frame(0, 0, 2, 1, {kWhite, kBlack}),
-          Frame(0, 0, 2, 1, {kRed, kRed})});
+         {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}), FrameSpec(0, 0, 2, 1, {kWhite, kBlack}),
+          FrameSpec(0, 0, 2, 1, {kRed, kRed})});
     EXPECT_EQ(Index(), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
     EXPECT_EQ(OutputBytes("anim-01.dob"), (Bytes{0x02, 0x01, 0x0F}));
     EXPECT_EQ(OutputBytes("anim-02.dob"), (Bytes{0x02, 0x01, 0xF0}));
@@ -85,8 +72,8 @@ class PlaybackDisposal : public testing::TestWithParam<DisposalCase>, public tes
 
 TEST_P(PlaybackDisposal, DecidesWhatTheNextFrameIsDrawnOver) {
     const auto path = Source("d.gif", BuildGif(2, 1, kPalette,
-                                               {Frame(0, 0, 2, 1, {kBlack, kBlack}, GetParam().disposal),
-                                                Frame(0, 0, 2, 1, {kClear, kRed})}));
+                                               {FrameSpec(0, 0, 2, 1, {kBlack, kBlack}, GetParam().disposal),
+                                                FrameSpec(0, 0, 2, 1, {kClear, kRed})}));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
     control.WaitForPlayback();
@@ -104,8 +91,8 @@ TEST_F(Playback, DisposalToPreviousRestoresTheAreaUnderTheFrame) {
     // A red dot over the black screen, taken back before the third frame,
     // which is transparent and so shows what lies under it.
     Play("p.gif", 2, 1,
-         {Frame(0, 0, 2, 1, {kBlack, kBlack}), Frame(0, 0, 1, 1, {kRed}, 3),
-          Frame(0, 0, 2, 1, {kClear, kClear})});
+         {FrameSpec(0, 0, 2, 1, {kBlack, kBlack}), FrameSpec(0, 0, 1, 1, {kRed}, 3),
+          FrameSpec(0, 0, 2, 1, {kClear, kClear})});
     EXPECT_EQ(OutputBytes("p-02.dob"), (Bytes{0x01, 0x01, 0x0A}));
     EXPECT_EQ(OutputBytes("p-03.dob"), (Bytes{0x02, 0x01, 0xFF}));
     EXPECT_FALSE(control.savedDc) << "the saved area goes with the disposal";
@@ -115,14 +102,14 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     // A 3 x 2 screen all black, then a 2 x 1 frame at (1, 1): transparent,
     // red.
     Play("s.gif", 3, 2,
-         {Frame(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), Frame(1, 1, 2, 1, {kClear, kRed})});
+         {FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), FrameSpec(1, 1, 2, 1, {kClear, kRed})});
     EXPECT_EQ(OutputBytes("s-01.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x02, 0x01, 0xAF}));
 }
 
 TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
     std::vector<GifFrameSpec> frames;
-    for (int i = 0; i < 11; ++i) frames.push_back(Frame(0, 0, 1, 1, {kWhite}));
+    for (int i = 0; i < 11; ++i) frames.push_back(FrameSpec(0, 0, 1, 1, {kWhite}));
     Play("n.gif", 1, 1, frames);
     std::string expected;
     for (const char* name : {"n-01", "n-02", "n-03", "n-04", "n-05", "n-06", "n-07", "n-08", "n-09", "n-10"})
@@ -132,7 +119,7 @@ TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
 }
 
 TEST_F(Playback, DrawAgainAfterThePassWritesNothing) {
-    Play("twice.gif", 1, 1, {Frame(0, 0, 1, 1, {kWhite}), Frame(0, 0, 1, 1, {kBlack})});
+    Play("twice.gif", 1, 1, {FrameSpec(0, 0, 1, 1, {kWhite}), FrameSpec(0, 0, 1, 1, {kBlack})});
     const std::string index = Index();
     EXPECT_EQ(control.Draw(), 0);
     control.WaitForPlayback();
@@ -143,8 +130,8 @@ TEST_F(Playback, DrawAgainAfterThePassWritesNothing) {
 TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
     // The second frame waits 655 ms, disposal 3 pending.
     const auto path = Source("stop.gif", BuildGif(2, 1, kPalette,
-                                                  {Frame(0, 0, 2, 1, {kBlack, kBlack}, 1, 5),
-                                                   Frame(0, 0, 1, 1, {kRed}, 3, 65535)}));
+                                                  {FrameSpec(0, 0, 2, 1, {kBlack, kBlack}, 1, 5),
+                                                   FrameSpec(0, 0, 1, 1, {kRed}, 3, 65535)}));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
     AwaitLine("stop-02.dob");
@@ -162,12 +149,12 @@ TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
 
 TEST_F(Playback, LoadingAnotherFileStopsThePlayingAnimation) {
     const auto path = Source("long.gif", BuildGif(1, 1, kPalette,
-                                                  {Frame(0, 0, 1, 1, {kBlack}, 1, 65535),
-                                                   Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
+                                                  {FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535),
+                                                   FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535)}));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
     AwaitLine("long-01.dob");
-    const auto next = Source("next.gif", BuildGif(1, 1, kPalette, {Frame(0, 0, 1, 1, {kWhite})}));
+    const auto next = Source("next.gif", BuildGif(1, 1, kPalette, {FrameSpec(0, 0, 1, 1, {kWhite})}));
     ASSERT_EQ(control.Load(next), 1);
     control.Draw();
     // The stopped animation's frames keep their own name.
@@ -178,8 +165,8 @@ TEST_F(Playback, DestroyingTheControlDuringPlaybackEndsTheThread) {
     auto doomed = std::make_unique<PictureCtrl>(dir.Path().string(), reporter);
     doomed->SetWindow(&window);
     const auto path = Source("gone.gif", BuildGif(1, 1, kPalette,
-                                                  {Frame(0, 0, 1, 1, {kBlack}, 1, 65535),
-                                                   Frame(0, 0, 1, 1, {kWhite}, 1, 65535)}));
+                                                  {FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535),
+                                                   FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535)}));
     ASSERT_EQ(doomed->Load(path), 1);
     doomed->Draw();
     AwaitLine("gone-01.dob");
@@ -191,7 +178,7 @@ TEST_F(Playback, PaintingWhilePlayingNeverSeesAFrameHalfDrawn) {
     // Full-screen frames of one colour each: every copy must be of one colour.
     std::vector<GifFrameSpec> frames;
     for (const std::uint8_t color : {kBlack, kWhite, kRed, kBlack, kWhite, kRed})
-        frames.push_back(Frame(0, 0, 64, 64, std::vector<std::uint8_t>(64 * 64, color), 1, 100));
+        frames.push_back(FrameSpec(0, 0, 64, 64, std::vector<std::uint8_t>(64 * 64, color), 1, 100));
     ASSERT_EQ(control.Load(Source("paint.gif", BuildGif(64, 64, kPalette, frames))), 1);
     control.Draw();
     int copies = 0;

@@ -13,18 +13,8 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct CliRun {
-    int status;
-    std::string err;
-};
-
-// Runs panelcast-cli in dir with the given arguments.
-CliRun RunCli(const TempDir& dir, const std::string& args) {
-    const std::string errPath = dir / "stderr.log";
-    const std::string command = "cd '" + dir.Path().string() + "' && '" PANELCAST_CLI "' " + args +
-                                " >/dev/null 2>'" + errPath + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(errPath)};
+testing_support::CommandResult RunCli(const TempDir& dir, const std::string& args) {
+    return testing_support::RunIn(dir, PANELCAST_CLI, args);
 }
 
 TEST(CliTest, PagesTextsOfAllThreeEncodings) {
@@ -34,7 +24,7 @@ TEST(CliTest, PagesTextsOfAllThreeEncodings) {
     WriteFile(dir / "in/b.TXT", std::string("\xFF\xFEh\0i\0", 6));
     WriteFile(dir / "in/c.txt", "plain");
     WriteFile(dir / "in/skip.dat", "not a text");
-    const CliRun run = RunCli(dir, "convert in");
+    const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir / "adv/a-01.txt"), "hello\nworld");
     EXPECT_EQ(ReadFile(dir / "adv/b-01.txt"), "hi");
@@ -61,7 +51,7 @@ TEST(CliTest, ClearEmptiesThePackageFirst) {
 TEST(CliTest, FailureNamesTheFileAndSetsTheStatus) {
     TempDir dir;
     WriteFile(dir / "ok.txt", "fine");
-    const CliRun run = RunCli(dir, "convert missing.txt ok.txt");
+    const auto run = RunCli(dir, "convert missing.txt ok.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("missing.txt: Cant find file!"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(dir / "adv/ok-01.txt"), "fine");

@@ -1,0 +1,59 @@
+#pragma once
+// The preview on the main dialog: a small window that shows the picture
+// control's memory picture 1:1, takes the picture's size, and doubles as a
+// link: the hand cursor over it, and a left click opens a web page.
+#include <wx/cursor.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "converter/picture/picture_ctrl.h"
+
+namespace panelcast {
+
+class PreviewWindow final : public wxWindow, public PictureWindow {
+public:
+    PreviewWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
+
+    // The control whose memory picture is painted; null paints the empty
+    // (black) preview. Must be cleared before the control goes.
+    void ShowPicture(const PictureCtrl* picture);
+    // Called on a left click anywhere on the preview.
+    void SetOnClick(std::function<void()> onClick);
+
+    // PictureWindow
+    void ResizeTo(int width, int height) override;
+    void Invalidate() override;
+
+    // The preview is no stop on the tab order: it takes no keys.
+    bool AcceptsFocus() const override { return false; }
+
+    // The link area in the parent's client coordinates: the preview's
+    // current rectangle.
+    wxRect LinkArea() const { return GetRect(); }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+
+    const PictureCtrl* picture = nullptr;
+    std::function<void()> onClick;
+    // Lets work queued for the GUI thread find out whether the window is
+    // still there; it lives exactly as long as the window.
+    const std::shared_ptr<int> aliveToken = std::make_shared<int>(0);
+    // Set while a repaint request is on its way, so that a fast animation
+    // does not flood the event queue.
+    std::atomic<bool> refreshQueued{false};
+};
+
+// The picture of our pointing hand, 32 x 32, with its hot spot at the index
+// finger's tip (12, 1) set as the image's cursor options.
+wxImage HandCursorImage();
+// The cursor over the preview: our hand, or the stock hand if it cannot be
+// made.
+wxCursor MakeHandCursor();
+
+}  // namespace panelcast

@@ -1,0 +1,406 @@
+// Drives the dialogs with real X input (XTest) on the display of the test
+// run, so that the keys go through GTK as a user's would.
+#include "lengthtool/length_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lengthtool/about_dialog.h"
+#include "lengthtool/ansi_length.h"
+
+namespace tallybox {
+namespace {
+
+// Steps run from a timer, so they go on inside whatever modal loop is
+// running at the time: the dialog's, a popup menu's or the About box's. An
+// action must not run a modal loop itself (the timer does not fire again
+// while its own callback runs): it sends input, or posts with CallAfter.
+class Script : public wxTimer {
+public:
+    // Runs once.
+    void Do(std::function<void()> action) { steps.push_back({true, [action] { action(); return true; }}); }
+    // Waits until `condition` holds.
+    void WaitFor(std::function<bool()> condition) { steps.push_back({false, std::move(condition)}); }
+
+    void Begin()
+    {
+        watch.Start();
+        Start(20);
+    }
+    bool Finished() const { return next == steps.size(); }
+
+    void Notify() override
+    {
+        if (Finished())
+            return Stop();
+        if (watch.Time() > kTimeLimitMs) {
+            Stop();
+            ADD_FAILURE() << "stuck at step " << next << " of " << steps.size();
+            // Unwind every modal loop so that the test ends.
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_ABORT);
+            return;
+        }
+        const Step& step = steps[next];
+        if (step.isAction) {
+            ++next;
+            step.run();
+        } else if (step.run()) {
+            ++next;
+        }
+    }
+
+private:
+    struct Step {
+        bool isAction;
+        std::function<bool()> run;
+    };
+    static constexpr long kTimeLimitMs = 10000;
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    wxStopWatch watch;
+};
+
+// Real mouse and keyboard input.
+wxUIActionSimulator& Input()
+{
+    static wxUIActionSimulator simulator;
+    return simulator;
+}
+
+void ClickAt(wxWindow* window, wxPoint offset, int button = wxMOUSE_BTN_LEFT)
+{
+    Input().MouseMove(window->ClientToScreen(offset));
+    Input().MouseClick(button);
+}
+
+void ClickOn(wxWindow* window, int button = wxMOUSE_BTN_LEFT)
+{
+    const wxSize size = window->GetClientSize();
+    ClickAt(window, wxPoint(size.x / 2, size.y / 2), button);
+}
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+AboutDialog* OpenAboutBox()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* about = dynamic_cast<AboutDialog*>(window); about && about->IsModal())
+            return about;
+    return nullptr;
+}
+
+// Sets TALLYBOX_CODEPAGE and puts the old value back at the end.
+class CodePageOverride {
+public:
+    explicit CodePageOverride(const char* charset)
+    {
+        if (const char* old = std::getenv(kCodePageVariable))
+            saved = old;
+        setenv(kCodePageVariable, charset, 1);
+    }
+    ~CodePageOverride()
+    {
+        if (saved)
+            setenv(kCodePageVariable, saved->c_str(), 1);
+        else
+            unsetenv(kCodePageVariable);
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+
+class LengthDialogTest : public testing::Test {
+protected:
+    wxButton* Ok() { return wxStaticCast(dialog.FindWindow(1), wxButton); }
+    wxTextCtrl* Body() { return wxStaticCast(dialog.FindWindow(1002), wxTextCtrl); }
+    wxStaticText* Result() { return wxStaticCast(dialog.FindWindow(1003), wxStaticText); }
+    std::string ResultText() { return Utf8(Result()->GetLabel()); }
+
+    // Clicks into the text box and waits until it has the keyboard focus.
+    // Two clicks at one place would make a double click, hence `where`.
+    void FocusBody(wxPoint where = wxPoint(40, 20))
+    {
+        script.Do([this, where] { ClickAt(Body(), where); });
+        script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
+    }
+    void Type(const char* text, const std::string& expectedValue)
+    {
+        script.Do([text] { Input().Text(text); });
+        script.WaitFor([this, expectedValue] { return Utf8(Body()->GetValue()) == expectedValue; });
+    }
+    void PressOk(const std::string& expectedLine)
+    {
+        script.Do([this] { ClickOn(Ok()); });
+        script.WaitFor([this, expectedLine] { return ResultText() == expectedLine; });
+    }
+    // Ends a dialog that is still open as it should be.
+    void CheckOpenAndEnd()
+    {
+        script.Do([this] {
+            EXPECT_TRUE(dialog.IsModal());
+            EXPECT_TRUE(dialog.IsShown());
+            dialog.EndModal(wxID_OK);
+        });
+    }
+    // Runs the script while the dialog is modal; returns the modal result.
+    int RunModal()
+    {
+        script.Begin();
+        const int result = dialog.ShowModal();
+        script.Stop();
+        EXPECT_TRUE(script.Finished());
+        return result;
+    }
+
+    CodePageOverride codePage{"UTF-8"};
+    LengthDialog dialog{nullptr};
+    Script script;
+};
+
+TEST_F(LengthDialogTest, WindowHasItsFixedLayout)
+{
+    const auto dlu = [this](int x, int y) { return dialog.ConvertDialogToPixels(wxSize(x, y)); };
+    EXPECT_EQ(Utf8(dialog.GetTitle()), "Tallybox");
+    EXPECT_EQ(dialog.GetClientSize(), dlu(323, 232));
+    EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(dialog.HasFlag(wxMINIMIZE_BOX));
+    EXPECT_FALSE(dialog.HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_FALSE(dialog.GetIcons().IsEmpty());
+
+    struct Control {
+        int id;
+        const char* label;
+        wxSize position, size;
+    };
+    for (const Control& c : {Control{1, "确定", dlu(245, 209), dlu(50, 16)},
+                             Control{1002, "", dlu(7, 19), dlu(309, 185)},
+                             Control{1003, "", dlu(7, 210), dlu(210, 12)}}) {
+        wxWindow* window = dialog.FindWindow(c.id);
+        ASSERT_NE(window, nullptr) << c.id;
+        EXPECT_EQ(Utf8(window->GetLabel()), c.label) << c.id;
+        EXPECT_EQ(window->GetPosition(), wxPoint(c.position.x, c.position.y)) << c.id;
+        EXPECT_EQ(window->GetSize(), c.size) << c.id;
+    }
+    EXPECT_EQ(dialog.GetDefaultItem(), Ok());
+    EXPECT_TRUE(Body()->IsMultiLine());
+    EXPECT_TRUE(Body()->HasFlag(wxHSCROLL));
+    EXPECT_TRUE(Body()->HasFlag(wxTE_DONTWRAP));
+    EXPECT_FALSE(Body()->HasFlag(wxTE_PROCESS_ENTER));
+
+    // The OK button, the first tab stop, has the focus when the dialog opens
+    // (the window has the keyboard once the pointer is over it).
+    script.Do([this] { Input().MouseMove(dialog.ClientToScreen(wxPoint(5, 5))); });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Ok(); });
+    script.Do([] { Input().Char(WXK_TAB); });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
+    CheckOpenAndEnd();
+    EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+struct MeasureCase {
+    const char* name;
+    const char* charset;
+    const char* text;  // UTF-8
+    const char* line;
+};
+
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.name; }
+
+class MeasureTest : public LengthDialogTest, public testing::WithParamInterface<MeasureCase> {};
+
+TEST_P(MeasureTest, OkShowsTheLengthInBytes)
+{
+    const MeasureCase& c = GetParam();
+    CodePageOverride charset(c.charset);
+    script.Do([this, &c] { Body()->ChangeValue(wxString::FromUTF8(c.text)); });
+    PressOk(c.line);
+    script.Do([this, &c] { EXPECT_EQ(Utf8(dialog.BodyText()), c.text); });
+    CheckOpenAndEnd();
+    RunModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeasureTest,
+    testing::Values(MeasureCase{"Empty", "UTF-8", "", "The length of xml body is: 0"},
+                    MeasureCase{"Abc", "UTF-8", "abc", "The length of xml body is: 3"},
+                    MeasureCase{"ChineseUtf8", "UTF-8", "<a>中文</a>", "The length of xml body is: 13"},
+                    MeasureCase{"ChineseGbk", "GBK", "<a>中文</a>", "The length of xml body is: 11"},
+                    MeasureCase{"LineBreaks", "UTF-8", "<a>\n</a>\n", "The length of xml body is: 9"},
+                    MeasureCase{"UnknownCharset", "NO-SUCH-SET", "abc",
+                                "TALLYBOX_CODEPAGE: unknown charset \"NO-SUCH-SET\""}),
+    [](const testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LengthDialogTest, OkTwiceShowsTheSameLineAndStaysOpen)
+{
+    FocusBody();
+    Type("abc", "abc");
+    PressOk("The length of xml body is: 3");
+    script.Do([this] { Result()->SetLabel("cleared by the test"); });
+    PressOk("The length of xml body is: 3");
+    CheckOpenAndEnd();
+    EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+TEST_F(LengthDialogTest, EditKeepsTheOldResultUntilOk)
+{
+    FocusBody();
+    Type("abc", "abc");
+    PressOk("The length of xml body is: 3");
+    FocusBody(wxPoint(250, 80));
+    Type("defg", "abcdefg");
+    script.Do([this] {
+        EXPECT_EQ(ResultText(), "The length of xml body is: 3");
+        EXPECT_EQ(Utf8(dialog.BodyText()), "abc");
+    });
+    PressOk("The length of xml body is: 7");
+    CheckOpenAndEnd();
+    RunModal();
+}
+
+TEST_F(LengthDialogTest, EnterMeasuresAndCtrlEnterBreaksTheLine)
+{
+    FocusBody();
+    Type("abc", "abc");
+    script.Do([] { Input().Char(WXK_RETURN); });
+    script.WaitFor([this] { return ResultText() == "The length of xml body is: 3"; });
+    script.Do([this] { EXPECT_EQ(Utf8(Body()->GetValue()), "abc"); });
+    script.Do([] { Input().Char(WXK_RETURN, wxMOD_CONTROL); });
+    script.WaitFor([this] { return Utf8(Body()->GetValue()) == "abc\n"; });
+    Type("d", "abc\nd");
+    script.Do([this] { EXPECT_EQ(ResultText(), "The length of xml body is: 3"); });
+    script.Do([] { Input().Char(WXK_RETURN); });
+    script.WaitFor([this] { return ResultText() == "The length of xml body is: 5"; });
+    // A line break typed over a selection replaces it, as any typing would.
+    script.Do([this] { Body()->SetSelection(1, 4); });
+    script.Do([] { Input().Char(WXK_RETURN, wxMOD_CONTROL); });
+    script.WaitFor([this] { return Utf8(Body()->GetValue()) == "a\nd"; });
+    CheckOpenAndEnd();
+    RunModal();
+}
+
+TEST_F(LengthDialogTest, EscEndsTheDialogWithoutMeasuring)
+{
+    FocusBody();
+    Type("abc", "abc");
+    script.Do([] { Input().Char(WXK_ESCAPE); });
+    EXPECT_EQ(RunModal(), wxID_CANCEL);
+    EXPECT_EQ(ResultText(), "");
+}
+
+TEST_F(LengthDialogTest, CloseBoxEndsTheDialog)
+{
+    // What the close box sends; there is no window manager to draw one.
+    script.Do([this] { dialog.Close(); });
+    EXPECT_EQ(RunModal(), wxID_CANCEL);
+    EXPECT_EQ(ResultText(), "");
+}
+
+TEST_F(LengthDialogTest, RightClickOffersTheAboutItem)
+{
+    const std::unique_ptr<wxMenu> menu = dialog.CreateWindowMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 1u);
+    const wxMenuItem* item = menu->FindItemByPosition(0);
+    EXPECT_EQ(item->GetId(), 16);
+    EXPECT_EQ(Utf8(item->GetItemLabel()), "关于 Tallybox(&A)...");
+}
+
+TEST_F(LengthDialogTest, AboutBoxOpensFromTheMenuAndClosesAlone)
+{
+    bool menuOpened = false;
+    dialog.Bind(wxEVT_MENU_OPEN, [&menuOpened](wxMenuEvent& event) {
+        menuOpened = true;
+        event.Skip();
+    });
+    // Above the text box there is only the dialog itself.
+    script.Do([this] {
+        ClickAt(&dialog, dialog.ConvertDialogToPixels(wxPoint(200, 8)), wxMOUSE_BTN_RIGHT);
+    });
+    script.WaitFor([&menuOpened] { return menuOpened; });
+    script.Do([] {
+        Input().Char(WXK_DOWN);
+        Input().Char(WXK_RETURN);
+    });
+    script.WaitFor([] { return OpenAboutBox() != nullptr; });
+    script.Do([] {
+        AboutDialog* about = OpenAboutBox();
+        EXPECT_EQ(Utf8(about->GetTitle()), "关于 Tallybox");
+        std::vector<std::string> texts;
+        for (wxWindow* child : about->GetChildren())
+            if (wxDynamicCast(child, wxStaticText))
+                texts.push_back(Utf8(child->GetLabel()));
+        EXPECT_EQ(texts.at(0), "Tallybox Version 1.0");
+        EXPECT_EQ(Utf8(about->FindWindow(1)->GetLabel()), "确定");
+        ClickOn(about->FindWindow(1));
+    });
+    script.WaitFor([] { return OpenAboutBox() == nullptr; });
+    // Only the About box is gone; the dialog still measures.
+    script.Do([this] { Body()->ChangeValue("abcd"); });
+    PressOk("The length of xml body is: 4");
+    CheckOpenAndEnd();
+    EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+TEST_F(LengthDialogTest, AboutBoxEndsWithEsc)
+{
+    script.Do([this] { dialog.CallAfter([this] { dialog.OnSysCommand(16); }); });
+    script.WaitFor([] { return OpenAboutBox() != nullptr; });
+    script.Do([] {
+        ClickAt(OpenAboutBox(), wxPoint(5, 5));
+        Input().Char(WXK_ESCAPE);
+    });
+    script.WaitFor([] { return OpenAboutBox() == nullptr; });
+    CheckOpenAndEnd();
+    EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+}  // namespace
+}  // namespace tallybox
+
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+}  // namespace
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (at build time) needs no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "the dialog tests need an X display (run them under xvfb-run)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    int result = 0;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxEntryCleanup();
+    return result;
+}
