@@ -1,4 +1,5 @@
 #include <charconv>
+#include <chrono>
 #include <mutex>
 #include <ostream>
 
@@ -52,6 +53,10 @@ public:
         std::lock_guard hold(lock);
         done = doneNow;
         total = totalNow;
+        // A few times a second is enough for the eye.
+        const auto now = std::chrono::steady_clock::now();
+        if (done < total && now - lastDrawn < std::chrono::milliseconds(100)) return;
+        lastDrawn = now;
         Draw();
     }
     void Finish() {
@@ -73,6 +78,7 @@ private:
     const bool shown;
     std::mutex lock;  // guards done, total and the lines on err
     std::size_t done = 0, total = 0;
+    std::chrono::steady_clock::time_point lastDrawn{};
 };
 
 }  // namespace

@@ -82,6 +82,8 @@ struct RefusalCase {
     std::string message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
 class CliRenderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CliRenderRefusalTest, RefusesWithAClearMessageAndWritesNothing) {
