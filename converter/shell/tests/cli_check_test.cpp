@@ -18,7 +18,7 @@ bool Contains(const std::string& text, const std::string& part) {
 TEST(CliCheckTest, WhatConvertWritesIsSound) {
     TempDir dir;
     WriteFile(dir / "advTimeSetting.ini", "[IntervalTime]\nStaticGifPlayTime=\n");
-    ASSERT_EQ(RunCli(dir, "convert '" PANELCAST_SAMPLES "'").status, 0);
+    ASSERT_EQ(RunCli(dir, "convert '" PANELCAST_SAMPLES "' '" PANELCAST_SAMPLES "/spinner.gif'").status, 0);
     const auto run = RunCli(dir, "check");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "adv: sound package, ")) << run.out;
