@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,50 @@ private:
     std::size_t committed = 0;
 };
 
+// Removes the scratch folder of links at the end, and also when the run is
+// interrupted (Ctrl+C, a hang-up, kill): a folder of links back to the
+// current directory should not stay behind. The handler only unlinks the
+// paths made ready beforehand, which is safe in a signal handler.
+std::vector<std::string> scratchPaths;  // the links, then the folder; set while a run lasts
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveScratchAndRaise(int signal) {
+    for (std::size_t k = 0; k + 1 < scratchPaths.size(); ++k) ::unlink(scratchPaths[k].c_str());
+    if (!scratchPaths.empty()) ::rmdir(scratchPaths.back().c_str());
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+class ScratchGuard {
+public:
+    ScratchGuard(const std::string& scratch, std::size_t workers) {
+        for (std::size_t w = 0; w < workers; ++w) scratchPaths.push_back(scratch + "/" + std::to_string(w));
+        scratchPaths.push_back(scratch);
+        struct sigaction action {};
+        action.sa_handler = RemoveScratchAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t k = 0; k < std::size(kCleanedSignals); ++k) {
+            // A signal the caller ignores stays ignored.
+            struct sigaction old {};
+            ::sigaction(kCleanedSignals[k], nullptr, &old);
+            previous[k] = old;
+            if (old.sa_handler != SIG_IGN) ::sigaction(kCleanedSignals[k], &action, nullptr);
+        }
+    }
+    ~ScratchGuard() {
+        for (std::size_t k = 0; k < std::size(kCleanedSignals); ++k)
+            ::sigaction(kCleanedSignals[k], &previous[k], nullptr);
+        std::error_code ec;
+        fs::remove_all(scratchPaths.back(), ec);
+        scratchPaths.clear();
+    }
+    ScratchGuard(const ScratchGuard&) = delete;
+    ScratchGuard& operator=(const ScratchGuard&) = delete;
+
+private:
+    struct sigaction previous[std::size(kCleanedSignals)] {};
+};
+
 }  // namespace
 
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
@@ -259,9 +304,8 @@ void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertI
         }
         return;
     }
+    ScratchGuard guard(scratch, std::min<std::size_t>(std::max(options.jobs, 1u), items.size()));
     ParallelRun(currentDir, items, convert, options, reporter, scratch).Run();
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
