@@ -1,6 +1,7 @@
 #pragma once
 // The panelcast-cli commands beyond convert. Each takes the words after its
 // own name and returns the exit status.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,10 +23,6 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
                     std::string* error);
 
 inline constexpr int kMaxRenderScale = 32;
-
-}  // namespace panelcast
-
-namespace panelcast {
 
 class Reporter;
 

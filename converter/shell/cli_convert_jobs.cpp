@@ -19,6 +19,7 @@ namespace {
 void ConvertItemAlone(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
     TextPager pager(currentDir, reporter);
     PictureCtrl preview(currentDir, reporter);
+    preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
     auto convertPicture = [&] {
         if (!preview.Load(item.path)) return false;
         preview.Draw();

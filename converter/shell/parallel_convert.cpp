@@ -1,17 +1,13 @@
 #include "converter/shell/parallel_convert.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -35,7 +31,6 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-
 // Keeps an item's problems until the item's turn comes. The playback thread
 // of a picture reports too, so this is locked.
 class HeldReporter final : public Reporter {
@@ -46,7 +41,9 @@ public:
     }
     std::vector<Problem> Take() {
         std::lock_guard hold(lock);
-        return std::move(problems);
+        std::vector<Problem> taken;
+        taken.swap(problems);
+        return taken;
     }
 
 private:
@@ -63,7 +60,9 @@ public:
     }
     std::string Take() {
         std::lock_guard hold(lock);
-        return std::move(entries);
+        std::string taken;
+        taken.swap(entries);
+        return taken;
     }
 
 private:

@@ -42,7 +42,7 @@ using ItemConverter =
 struct ParallelOptions {
     unsigned jobs = 1;
     // How many items may be converted ahead of the one next in line; 0 for
-    // 4 x jobs. Bounds the scratch space the waiting items take.
+    // 4 x jobs. Bounds what finished items hold while they wait their turn.
     std::size_t lookahead = 0;
     // Told on the calling thread after each item is in the package.
     std::function<void(std::size_t done, std::size_t total)> progress;
@@ -58,8 +58,8 @@ struct ParallelOptions {
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
 // Converts items into currentDir/adv (which must exist) with options.jobs
-// workers. When no scratch folder can be made, says so and converts the
-// items one after the other on the calling thread instead.
+// workers. Where no scratch folder or link can be made, the items are
+// converted one after the other on the calling thread instead.
 void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertItem>& items,
                        const ItemConverter& convert, const ParallelOptions& options,
                        Reporter& reporter);
