@@ -57,6 +57,25 @@ TEST(CliTest, FailureNamesTheFileAndSetsTheStatus) {
     EXPECT_EQ(ReadFile(dir / "adv/ok-01.txt"), "fine");
 }
 
+TEST(CliTest, LinksInTheSourceFolderConvertAsTheFilesTheyPointTo) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "elsewhere/deep");
+    WriteFile(dir / "elsewhere/real.txt", "linked text");
+    WriteFile(dir / "elsewhere/deep/hidden.txt", "not in the folder");
+    fs::create_symlink(dir / "elsewhere/real.txt", dir / "in/link.txt");
+    fs::create_directory_symlink(dir / "elsewhere/deep", dir / "in/sub");
+    const auto run = RunCli(dir, "convert in");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "adv/link-01.txt"), "linked text");
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "link-01.txt,6000\n");
+    // Clearing removes what the package holds and never what a link in it points to.
+    fs::create_symlink(dir / "elsewhere/real.txt", dir / "adv/trap.txt");
+    EXPECT_EQ(RunCli(dir, "convert --clear in").status, 0);
+    EXPECT_EQ(ReadFile(dir / "elsewhere/real.txt"), "linked text");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "adv/trap.txt")));
+}
+
 TEST(CliTest, UsageErrors) {
     TempDir dir;
     for (const char* args : {"", "frobnicate", "convert", "convert --bogus x"})
