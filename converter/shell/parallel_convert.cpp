@@ -121,20 +121,13 @@ public:
                 break;  // fewer workers; with none, everything is converted in turn
             }
         }
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (threads.empty()) {
+        if (threads.empty()) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
                 states[i].direct = true;
-            } else {
-                std::unique_lock hold(lock);
-                changed.wait(hold, [&] { return states[i].done; });
+                Commit(i);
+                if (options.progress) options.progress(i + 1, items.size());
             }
-            Commit(i);
-            {
-                std::lock_guard hold(lock);
-                committed = i + 1;
-            }
-            changed.notify_all();
-            if (options.progress) options.progress(i + 1, items.size());
+            return;
         }
         for (auto& thread : threads) thread.join();
     }
@@ -163,12 +156,31 @@ private:
             }
             ItemState state;
             ConvertOne(i, dir, held, state);
-            std::lock_guard hold(lock);
+            std::unique_lock hold(lock);
             states[i] = std::move(state);
             states[i].done = true;
             changed.notify_all();
+            CommitWhatIsDone(hold);
         }
         RouteIndexEntries(index, nullptr);
+    }
+
+    // Whichever worker finds the next item in line done puts it into the
+    // package, and the done ones after it: one at a time, in item order,
+    // without waking a thread of its own for every item.
+    void CommitWhatIsDone(std::unique_lock<std::mutex>& hold) {
+        if (committing) return;
+        committing = true;
+        while (committed < items.size() && states[committed].done) {
+            const std::size_t i = committed;
+            hold.unlock();
+            Commit(i);
+            if (options.progress) options.progress(i + 1, items.size());
+            hold.lock();
+            committed = i + 1;
+            changed.notify_all();
+        }
+        committing = false;
     }
 
     // Paths through the worker's link read as the paths in the real package.
@@ -191,7 +203,7 @@ private:
         state.entries = index.Take();
     }
 
-    // Puts item i into the package, on the calling thread, in item order.
+    // Puts item i into the package: its problems, then its index entries.
     void Commit(std::size_t i) {
         ItemState& state = states[i];
         if (state.direct) {
@@ -216,12 +228,13 @@ private:
     const std::string scratch;
     std::size_t lookahead;
 
-    std::mutex lock;  // guards states, nextToStart and committed
+    std::mutex lock;  // guards states, nextToStart, committed and committing
     std::condition_variable changed;
     std::vector<ItemState> states;
     std::vector<std::vector<std::size_t>> after;  // the earlier items each item waits for
     std::size_t nextToStart = 0;
     std::size_t committed = 0;
+    bool committing = false;  // a worker is putting items into the package
 };
 
 // Removes the scratch folder of links at the end, and also when the run is

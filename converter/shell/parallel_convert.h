@@ -5,8 +5,9 @@
 // Workers write the items' files straight into the package, each through a
 // current directory of its own (a link to the real one, in a hidden scratch
 // folder), so the settings and the output folder are the real ones. Only the
-// index is routed away: each worker's entries are held per item, and the
-// calling thread appends them in the serial order, with the item's problems.
+// index is routed away: each worker's entries are held per item and appended
+// in the serial order, with the item's problems, by whichever worker finds
+// the next item in line done.
 // Items that may write a file of the same name are converted one after the
 // other, in their order, so the last one's file stays.
 #include <cstddef>
@@ -44,7 +45,8 @@ struct ParallelOptions {
     // How many items may be converted ahead of the one next in line; 0 for
     // 4 x jobs. Bounds what finished items hold while they wait their turn.
     std::size_t lookahead = 0;
-    // Told on the calling thread after each item is in the package.
+    // Told after each item is in the package, in item order, by one thread
+    // at a time (not always the same one).
     std::function<void(std::size_t done, std::size_t total)> progress;
     // Names for the files an item may write: two items that could write the
     // same file must share one. Empty: ConflictKeysOf.
