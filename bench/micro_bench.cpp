@@ -29,18 +29,18 @@ void BM_EncodeDob(benchmark::State& state) {
 BENCHMARK(BM_EncodeDob)->Arg(16)->Arg(96)->Arg(255);
 
 // A 200-frame animation of 255 x 255, every frame a quarter of the screen.
-std::vector<std::uint8_t> BigAnimation(int frames) {
-    std::vector<GifFrameSpec> specs;
-    for (int f = 0; f < frames; ++f) {
-        GifFrameSpec spec;
-        spec.left = (f * 7) % 128;
-        spec.top = (f * 13) % 128;
-        spec.width = spec.height = 127;
-        spec.indices.assign(127 * 127, static_cast<std::uint8_t>(f % 4));
-        spec.disposal = 1 + f % 3;
-        specs.push_back(spec);
+std::vector<std::uint8_t> BigAnimation(int count) {
+    std::vector<GifFrameSpec> frames;
+    for (int f = 0; f < count; ++f) {
+        GifFrameSpec frame;
+        frame.left = (f * 7) % 128;
+        frame.top = (f * 13) % 128;
+        frame.width = frame.height = 127;
+        frame.indices.assign(127 * 127, static_cast<std::uint8_t>(f % 4));
+        frame.disposal = 1 + f % 3;
+        frames.push_back(frame);
     }
-    return BuildGif(255, 255, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}, specs);
+    return BuildGif(255, 255, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}, frames);
 }
 
 void BM_GifWalk(benchmark::State& state) {

@@ -43,11 +43,11 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporte
     const std::string outputDir = OutputDirOf(currentDir);
     const std::string index = IndexPathOf(outputDir);
     const auto plus = item.path.find('+');
-    const std::string spec = item.path.substr(0, plus);
-    const auto first = spec.find(':'), second = spec.find(':', first + 1);
-    const std::string kind = spec.substr(0, first);
-    const std::string name = spec.substr(first + 1, second - first - 1);
-    const unsigned count = second == std::string::npos ? 1 : std::stoul(spec.substr(second + 1));
+    const std::string recipe = item.path.substr(0, plus);
+    const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
+    const std::string kind = recipe.substr(0, first);
+    const std::string name = recipe.substr(first + 1, second - first - 1);
+    const unsigned count = second == std::string::npos ? 1 : std::stoul(recipe.substr(second + 1));
     if (plus != std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(item.path.substr(plus + 1))));
 
@@ -81,9 +81,9 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporte
 // The fake's file names: NAME.dob, NAME-NN.dob, NAME-NN.txt.
 // Each key comes twice, as the real keys may.
 std::vector<std::string> FakeKeys(const ConvertItem& item) {
-    const std::string spec = item.path.substr(0, item.path.find('+'));
-    const auto first = spec.find(':'), second = spec.find(':', first + 1);
-    std::string name = spec.substr(first + 1, second - first - 1);
+    const std::string recipe = item.path.substr(0, item.path.find('+'));
+    const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
+    std::string name = recipe.substr(first + 1, second - first - 1);
     const auto dash = name.rfind('-');
     if (dash != std::string::npos && name.find_first_not_of("0123456789", dash + 1) == std::string::npos)
         name.resize(dash);
