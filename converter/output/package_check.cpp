@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 // No page of 55 units needs more than 165 bytes; anything far beyond that is
 // reported by its size without being read whole.
 constexpr std::uintmax_t kPageReadLimit = 64 * 1024;
+// An index of a million entries is some 30 MB; more is no index.
+constexpr std::uintmax_t kIndexReadLimit = 256 * 1024 * 1024;
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -111,9 +113,14 @@ public:
             return std::move(result);
         }
         const fs::path indexPath = folder / kIndexFileName;
+        const std::uintmax_t indexSize =
+            fs::is_regular_file(indexPath, ec) ? fs::file_size(indexPath, ec) : 0;
         if (!fs::is_regular_file(indexPath, ec)) {
             Add(CheckSeverity::Error, 0, kIndexFileName, "the package has no index");
-        } else if (auto text = ReadWhole(indexPath, fs::file_size(indexPath, ec))) {
+        } else if (ec || indexSize > kIndexReadLimit) {
+            Add(CheckSeverity::Error, 0, kIndexFileName,
+                "the index is too large to read (" + std::to_string(indexSize) + " bytes)");
+        } else if (auto text = ReadWhole(indexPath, indexSize)) {
             ReadIndex(*text);
         } else {
             Add(CheckSeverity::Error, 0, kIndexFileName,
