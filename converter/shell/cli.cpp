@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 #include "converter/output/package.h"
-#include "converter/output/text_pager.h"
-#include "converter/picture/picture_ctrl.h"
 #include "converter/shell/batch.h"
 #include "converter/shell/cli_commands.h"
 #include "converter/shell/parallel_convert.h"
@@ -97,30 +95,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, st
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    TextPager pager(currentDir, reporter);
-    PictureCtrl preview(currentDir, reporter);
-    preview.pacedPlayback = false;
-    // An animation is played through before anything else is loaded.
-    auto convertPicture = [&](const std::string& path) {
-        if (!preview.Load(path)) return false;
-        preview.Draw();
-        preview.WaitForPlayback();
-        return true;
-    };
-    for (const auto& path : paths) {
-        if (IsFolder(path)) {
-            BatchSteps steps;
-            steps.convertPicture = [&](const std::string& picture) {
-                if (convertPicture(picture)) return true;
-                reporter.Report({picture, "is no picture that can be read; skipped"});
-                return false;
-            };
-            steps.convertText = [&](const std::string& text) { pager.PageTextFile(text); };
-            ConvertFolder(path, steps);
-        } else if (!convertPicture(path)) {
-            pager.PageTextFile(path);
-        }
-    }
+    for (const auto& item : PlanConversion(paths)) ConvertOneItem(item, currentDir, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 

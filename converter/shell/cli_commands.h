@@ -25,6 +25,14 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 inline constexpr int kMaxRenderScale = 32;
 
 class Reporter;
+struct ConvertItem;
+
+// Converts one item of a convert run: a file is a picture when it loads as
+// one, else a text; a folder's "*.bmp" entry that is no picture is reported
+// and skipped. Each call has a control and a pager of its own, so calls on
+// different threads share nothing; an animation plays through before it
+// returns.
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter);
 
 // "-j N", "-jN", "--jobs N" or "--jobs=N" at args[i]. Returns false when
 // args[i] is none of these. Otherwise sets jobs (and steps i over a separate

@@ -12,11 +12,9 @@
 namespace panelcast {
 namespace {
 
-// One item as the serial convert does it: a file is a picture when it loads
-// as one, else a text; a folder's "*.bmp" entry that is no picture is
-// skipped. Each item gets a control and a pager of its own, so items on
-// different workers share nothing.
-void ConvertItemAlone(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+}  // namespace
+
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
     TextPager pager(currentDir, reporter);
     PictureCtrl preview(currentDir, reporter);
     preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
@@ -38,6 +36,8 @@ void ConvertItemAlone(const ConvertItem& item, const std::string& currentDir, Re
         break;
     }
 }
+
+namespace {
 
 // Clears the progress line before a problem goes out, and draws it again.
 class ProgressLine final : public Reporter {
@@ -109,7 +109,7 @@ void ConvertWithJobs(const std::string& currentDir, const std::vector<std::strin
     ParallelOptions options;
     options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    ConvertInParallel(currentDir, PlanConversion(paths), ConvertItemAlone, options, line);
+    ConvertInParallel(currentDir, PlanConversion(paths), ConvertOneItem, options, line);
     line.Finish();
 }
 

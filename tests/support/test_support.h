@@ -63,16 +63,21 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
 
 struct CommandResult {
     int status;       // the exit status, -1 when the program did not exit
+    std::string out;  // what it wrote to standard output
     std::string err;  // what it wrote to standard error
 };
 
-// Runs program with args (already quoted for the shell) in dir.
+// Runs program with args (already quoted for the shell) in dir, as a user
+// would from a terminal, with nothing on standard input.
 inline CommandResult RunIn(const TempDir& dir, const std::string& program, const std::string& args) {
-    const std::string errPath = dir / "stderr.log";
+    const std::string outPath = dir / "stdout.log", errPath = dir / "stderr.log";
     const std::string command = "cd '" + dir.Path().string() + "' && '" + program + "' " + args +
-                                " >/dev/null 2>'" + errPath + "'";
+                                " >'" + outPath + "' 2>'" + errPath + "' </dev/null";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(errPath)};
+    CommandResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(outPath), ReadFile(errPath)};
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return result;
 }
 
 // A small tmpfs mounted on a folder for the life of the object, to test a

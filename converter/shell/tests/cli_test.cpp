@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "converter/shell/tests/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -13,9 +14,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-testing_support::CommandResult RunCli(const TempDir& dir, const std::string& args) {
-    return testing_support::RunIn(dir, PANELCAST_CLI, args);
-}
+using cli_run::RunCli;
 
 TEST(CliTest, PagesTextsOfAllThreeEncodings) {
     TempDir dir;
