@@ -95,7 +95,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, st
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    for (const auto& item : PlanConversion(paths)) ConvertOneItem(item, currentDir, reporter);
+    ConvertInTurn(currentDir, PlanConversion(paths), ConvertOneItem, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 

@@ -1,15 +1,19 @@
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/shell/cli_commands.h"
 
@@ -25,6 +29,52 @@ constexpr std::uintmax_t kDobReadLimit = 1 << 20;
 struct PixbufUnref {
     void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
 };
+
+bool HasPngExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    if (name.size() <= 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+// Creates or truncates path and writes data whole. A symbolic link at path
+// is not followed (a link planted there must not lead the PNG elsewhere),
+// and anything but a regular file there is left alone. A file not written
+// whole is removed again.
+bool WritePngFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0666);
+    if (fd < 0) {
+        error = errno == ELOOP ? "is a symbolic link; render does not write through links"
+                               : std::string("cannot create the file: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "is not a regular file; nothing is written to it";
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    int savedErrno = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            savedErrno = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
+    if (done == size && savedErrno == 0) return true;
+    ::unlink(path.c_str());
+    error = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
+    return false;
+}
 
 bool ParseScale(const std::string& text, int& scale) {
     const char* end = text.data() + text.size();
@@ -44,24 +94,35 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "the scale must be a whole number from 1 to " +
                                  std::to_string(kMaxRenderScale));
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(dobPath, ec)) return fail(dobPath, "is a folder");
-    std::ifstream in(dobPath, std::ios::binary);
-    if (!in) return fail(dobPath, std::string("cannot open the file: ") + std::strerror(errno));
-    std::string bytes(kDobReadLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail(dobPath, std::string("cannot read the file: ") + std::strerror(errno));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (!HasPngExtension(pngPath))
+        return fail(pngPath, "the output must be a .png file: render writes PNG only");
+
+    // Opened without waiting and read only as a regular file, so a FIFO or
+    // a device named as the image neither blocks nor is read without end.
+    InputFile in;
+    std::string bytes, why;
+    bool more = false;
+    if (in.Open(dobPath, why) != InputFault::None ||
+        in.Read(0, kDobReadLimit, bytes, why, &more) != InputFault::None)
+        return fail(dobPath, why);
 
     DobImage image;
-    const DobFault fault = DecodeDob(bytes, image);
+    const DobFault fault = more ? DobFault::LengthMismatch : DecodeDob(bytes, image);
     if (fault != DobFault::None) {
         const auto width = bytes.size() > 0 ? static_cast<std::uint8_t>(bytes[0]) : 0;
         const auto height = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : 0;
-        std::size_t length = bytes.size();
-        if (length > kDobReadLimit) length = std::filesystem::file_size(dobPath, ec);
-        return fail(dobPath, "not a DOB image the device can show: " +
-                                 DescribeDobFault(fault, length, width, height));
+        const std::uint64_t length = more ? in.Size() : bytes.size();
+        if (fault == DobFault::ZeroSize)
+            return fail(dobPath, "not a DOB image the device can show: " +
+                                     DescribeDobFault(fault, length, width, height));
+        if (fault == DobFault::TooShort)
+            return fail(dobPath, "not a DOB image: " + DescribeDobFault(fault, length, width, height));
+        // Any two bytes read as a header, so a length that does not fit them
+        // says the file is something else, not a damaged image.
+        return fail(dobPath, "not a DOB image: it is " + std::to_string(length) +
+                                 " bytes, and a DOB image whose first two bytes give " +
+                                 std::to_string(width) + " x " + std::to_string(height) + " has " +
+                                 std::to_string(DobFileLength(width, height)));
     }
 
     const int outWidth = image.width * scale, outHeight = image.height * scale;
@@ -90,7 +151,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "cannot encode the PNG: " + why);
     }
     std::string writeError;
-    const bool written = WriteWholeFile(pngPath, png, pngSize, &writeError);
+    const bool written = WritePngFile(pngPath, png, pngSize, writeError);
     g_free(png);
     if (!written) return fail(pngPath, writeError);
     return true;
