@@ -33,7 +33,7 @@ struct InputCase {
     std::function<void(const TempDir&)> prepare;
     std::string args;
     int status;
-    std::string message;      // a line of standard error holds this
+    std::string message;      // a line of the output holds this
     std::string indexAfter;   // adv/advertising.index afterwards; empty: none
 };
 
@@ -47,7 +47,8 @@ TEST_P(CliInputTest, RefusesWhatIsNoRegularFileAndGoesOn) {
     c.prepare(dir);
     const auto run = RunBounded(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    // check reports on standard output, the others on standard error.
+    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.what << ": " << run.err;
     const fs::path index = dir.Path() / "adv" / "advertising.index";
     if (!c.args.starts_with("convert")) {
         EXPECT_FALSE(fs::exists(dir.Path() / "out.png")) << c.what;
@@ -111,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(d.Path() / "adv" / "advertising.index", "a.txt,6000\n");
                       MakeFifo(d.Path() / "adv" / "a.txt");
                   },
-                  "check", 1, "", ""},
+                  "check", 1, "adv/advertising.index:1: error: a.txt: is not a regular file", ""},
         InputCase{"fifo as the index for check",
                   [](const TempDir& d) {
                       fs::create_directory(d.Path() / "adv");
                       MakeFifo(d.Path() / "adv" / "advertising.index");
                   },
-                  "check", 1, "", ""}),
+                  "check", 1, "adv/advertising.index: error: the package has no index", ""}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
