@@ -209,7 +209,7 @@ TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
 TEST_F(TextPagerTest, NoRegularFileIsRead) {
     const auto fifo = dir.Path() / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    for (const std::string path : {fifo.string(), std::string("/dev/zero")}) {
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
         reporter.problems.clear();
         pager.PageTextFile(path);
         ASSERT_EQ(reporter.problems.size(), 1u) << path;
