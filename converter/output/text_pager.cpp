@@ -29,13 +29,15 @@ bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::strin
         if (file.Read(offset + bytes.size(), kTextReadPiece, piece, error, &more) != InputFault::None)
             return false;
         bytes += piece;
-        if (stopAtZero && piece.find('\0') != std::string::npos) return true;
-        if (bytes.size() > kTextByteLimit) {
+        const std::size_t zero = stopAtZero ? piece.find('\0') : std::string::npos;
+        const std::size_t length =
+            zero == std::string::npos ? bytes.size() : bytes.size() - piece.size() + zero;
+        if (length > kTextByteLimit) {
             error = "holds more than " + std::to_string(kTextByteLimit) +
                     " bytes of text, more than a text may have; none of it is written";
             return false;
         }
-        if (!more) return true;
+        if (zero != std::string::npos || !more) return true;
     }
 }
 
