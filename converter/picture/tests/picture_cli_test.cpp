@@ -75,8 +75,9 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
          "photo.dob,3000\n\n"
          "notes-01.txt,6000\n"},
         {"blink-01.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x0F})},  // the checker
-        {"blink-02.dob", Str({0x02, 0x01, 0xFA})},              // red over black
-        {"blink-03.dob", Str({0x03, 0x01, 0xA0, 0x00})},        // white, red, white
+        // Every frame is the whole screen as composed so far.
+        {"blink-02.dob", Str({0x03, 0x02, 0xAF, 0x0F, 0x0F})},  // red over the checker's top middle
+        {"blink-03.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x0A})},  // top row back, red in the bottom one
         {"blink-04.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x00})},  // top row back, bottom row cleared
         {"photo.dob", Str({0x03, 0x02, 0xF0, 0xAA, 0x7A})},
         {"notes-01.txt", "Hi there"},
@@ -109,8 +110,82 @@ TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("broken.bmp: is no picture"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("is no picture that can be read; skipped"), std::string::npos) << "said once";
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index"));
+}
+
+// Files that start like a raster picture but do not decode: said with the
+// reason, no page and no index line, and the run fails.
+struct Unreadable {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.name; }
+
+class UnreadablePicture : public testing::TestWithParam<Unreadable> {};
+
+TEST_P(UnreadablePicture, IsReportedAndNotPaged) {
+    TempDir dir;
+    testing_support::WriteFile(dir / "item.txt", GetParam().bytes);
+    const auto run = RunCli(dir, "convert item.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("item.txt: not a picture that can be read: "), std::string::npos) << run.err;
+    EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, UnreadablePicture,
+    testing::Values(Unreadable{"Gif", "GIF89a\x02\x00\x02\x00\x00\x00\x00!\xF9"},
+                    Unreadable{"Bmp", "BM but nothing more"},
+                    Unreadable{"Png", "\x89PNG\r\n\x1a\n but nothing more"},
+                    Unreadable{"Jpeg", "\xFF\xD8\xFF but nothing more"},
+                    Unreadable{"Tiff", std::string("MM\0*\0\0\0\x08", 8)},
+                    Unreadable{"Ico", std::string("\0\0\1\0\1\0\x10\x10", 8)},
+                    Unreadable{"WebP", std::string("RIFF\x04\0\0\0WEBP", 12)}),
+    [](const testing::TestParamInfo<Unreadable>& info) { return info.param.name; });
+
+TEST(PictureCli, SvgIsTextAndIsPaged) {
+    TempDir dir;
+    const std::string svg = "<svg width=\"9\"/>";
+    testing_support::WriteFile(dir / "drawing.txt", svg);
+    const auto run = RunCli(dir, "convert drawing.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/drawing-01.txt"), svg);
+}
+
+// A one-frame GIF is a picture also when its trailer or the rest of a second
+// frame is missing: the frame that is there is drawn.
+TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
+    const Bytes whole = BuildGif(2, 1, {0xFFFFFF, 0x000000}, {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1)});
+    Bytes noTrailer(whole.begin(), whole.end() - 1);
+    const Bytes two = BuildGif(2, 1, {0xFFFFFF, 0x000000},
+                               {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1),
+                                FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 10, -1)});
+    Bytes cutSecond(two.begin(), two.end() - 6);
+    TempDir dir;
+    testdata::WriteFile(dir / "notrailer.gif", noTrailer);
+    testdata::WriteFile(dir / "cutsecond.gif", cutSecond);
+    const auto run = RunCli(dir, "convert notrailer.gif cutsecond.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
+              "notrailer.dob,3000\n\ncutsecond.dob,3000\n\n");
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/notrailer.dob"), Str({0x02, 0x01, 0x0F}));
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/cutsecond.dob"), Str({0x02, 0x01, 0x0F}));
+}
+
+// BMP pixels are opaque whatever their fourth byte says; a PNG's
+// transparency still shows the background under it.
+TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
+    TempDir dir;
+    testdata::WriteFile(dir / "zero.bmp",
+                        BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testdata::BmpKind::Bitfields32));
+    testdata::WriteFile(dir / "clear.png", testdata::BuildPng(2, 1, {0x00000000, 0xFF000000}));
+    const auto run = RunCli(dir, "convert zero.bmp clear.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/zero.dob"), Str({0x02, 0x01, 0xAF}));   // black, red
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/clear.dob"), Str({0x02, 0x01, 0xF0}));  // background, black
 }
 
 }  // namespace
