@@ -1,4 +1,4 @@
-#include "converter/shell/about_dialog.h"
+#include "converter/app/about_dialog.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -6,7 +6,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "converter/shell/resources/panelcast32.xpm"
+#include "converter/app/resources/panelcast32.xpm"
 
 #ifndef PANELCAST_VERSION
 #define PANELCAST_VERSION "1.0"

@@ -1,10 +1,10 @@
-#include "converter/shell/converter_app.h"
+#include "converter/app/converter_app.h"
 
 #include <wx/init.h>
 
 #include <utility>
 
-#include "converter/shell/converter_dialog.h"
+#include "converter/app/converter_dialog.h"
 
 namespace panelcast {
 

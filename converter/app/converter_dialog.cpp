@@ -1,4 +1,4 @@
-#include "converter/shell/converter_dialog.h"
+#include "converter/app/converter_dialog.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -14,10 +14,10 @@
 #include <system_error>
 #include <utility>
 
-#include "converter/shell/about_dialog.h"
-#include "converter/shell/preview_window.h"
-#include "converter/shell/resources/panelcast16.xpm"
-#include "converter/shell/resources/panelcast32.xpm"
+#include "converter/app/about_dialog.h"
+#include "converter/app/preview_window.h"
+#include "converter/app/resources/panelcast16.xpm"
+#include "converter/app/resources/panelcast32.xpm"
 
 namespace panelcast {
 

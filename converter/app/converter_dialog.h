@@ -11,7 +11,7 @@
 
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
-#include "converter/shell/converter_session.h"
+#include "converter/app/converter_session.h"
 
 class wxFileDialog;
 

@@ -1,4 +1,4 @@
-#include "converter/shell/converter_session.h"
+#include "converter/app/converter_session.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "converter/shell/batch.h"
+#include "converter/convert/batch.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "converter/shell/preview_window.h"
+#include "converter/app/preview_window.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "converter/shell/resources/hand_cursor.xpm"
+#include "converter/app/resources/hand_cursor.xpm"
 
 namespace panelcast {
 

@@ -1,4 +1,4 @@
-#include "converter/shell/cli.h"
+#include "converter/cli/cli.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,10 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "converter/cli/cli_check.h"
+#include "converter/cli/cli_convert_jobs.h"
+#include "converter/cli/cli_render.h"
+#include "converter/convert/batch.h"
+#include "converter/convert/convert_item.h"
+#include "converter/convert/parallel_convert.h"
 #include "converter/output/package.h"
-#include "converter/shell/batch.h"
-#include "converter/shell/cli_commands.h"
-#include "converter/shell/parallel_convert.h"
 
 #ifndef PANELCAST_VERSION
 #define PANELCAST_VERSION "0"

@@ -1,8 +1,9 @@
+#include "converter/cli/cli_check.h"
+
 #include <ostream>
 
 #include "converter/output/package.h"
 #include "converter/output/package_check.h"
-#include "converter/shell/cli_commands.h"
 
 namespace panelcast {
 

@@ -1,7 +1,7 @@
 #include <clocale>
 #include <iostream>
 
-#include "converter/shell/cli.h"
+#include "converter/cli/cli.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");

@@ -1,3 +1,5 @@
+#include "converter/cli/cli_render.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/package.h"
-#include "converter/shell/cli_commands.h"
 
 namespace panelcast {
 namespace {

@@ -1,4 +1,4 @@
-#include "converter/shell/batch.h"
+#include "converter/convert/batch.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "converter/shell/parallel_convert.h"
+#include "converter/convert/parallel_convert.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,7 +19,7 @@
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
-#include "converter/shell/batch.h"
+#include "converter/convert/batch.h"
 
 namespace panelcast {
 namespace {

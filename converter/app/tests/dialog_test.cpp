@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/shell/about_dialog.h"
-#include "converter/shell/converter_dialog.h"
-#include "converter/shell/preview_window.h"
-#include "converter/shell/tests/gui_test_support.h"
+#include "converter/app/about_dialog.h"
+#include "converter/app/converter_dialog.h"
+#include "converter/app/preview_window.h"
+#include "converter/app/tests/gui_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "converter/shell/tests/sample_bytes.h"
+#include "converter/app/tests/sample_bytes.h"
 
 namespace shell_testing {
 

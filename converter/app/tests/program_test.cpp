@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "converter/shell/tests/sample_bytes.h"
+#include "converter/app/tests/sample_bytes.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;

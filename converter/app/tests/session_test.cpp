@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "converter/output/report.h"
-#include "converter/shell/converter_session.h"
-#include "converter/shell/tests/sample_bytes.h"
+#include "converter/app/converter_session.h"
+#include "converter/app/tests/sample_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "converter/shell/tests/cli_run.h"
+#include "converter/cli/tests/cli_run.h"
 
 namespace {
 

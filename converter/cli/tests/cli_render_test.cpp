@@ -6,7 +6,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "converter/shell/tests/cli_run.h"
+#include "converter/cli/tests/cli_run.h"
 
 namespace {
 

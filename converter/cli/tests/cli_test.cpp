@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "converter/shell/tests/cli_run.h"
+#include "converter/cli/tests/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace {

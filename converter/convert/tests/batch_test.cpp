@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "converter/shell/batch.h"
+#include "converter/convert/batch.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {

@@ -9,7 +9,7 @@
 #include "converter/output/package.h"
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
-#include "converter/shell/parallel_convert.h"
+#include "converter/convert/parallel_convert.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
