@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -118,9 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"output folder missing", std::string("\x01\x01\x00", 3),
                     "in.dob -o no/such/out.png", 1, "no/such/out.png: cannot create the file"}),
     [](const auto& info) {
+        // "one byte" -> "OneByte"
         std::string name;
-        for (const char* c = info.param.what; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        bool upper = true;
+        for (const char* c = info.param.what; *c; ++c) {
+            const auto ch = static_cast<unsigned char>(*c);
+            if (!std::isalnum(ch)) {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(ch)) : *c;
+            upper = false;
+        }
         return name;
     });
 

@@ -27,6 +27,8 @@ struct FrameNameCase {
     const char* dobName;
 };
 
+void PrintTo(const FrameNameCase& c, std::ostream* os) { *os << "frame index " << c.frameIndex; }
+
 class FrameNameTest : public ::testing::TestWithParam<FrameNameCase> {};
 
 TEST_P(FrameNameTest, NumbersHaveAtLeastTwoDigits) {
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(AcrossNineAndTen, FrameNameTest,
                                            FrameNameCase{9, "anim-10.dob"},
                                            FrameNameCase{11, "anim-12.dob"},
                                            FrameNameCase{98, "anim-99.dob"},
-                                           FrameNameCase{99, "anim-100.dob"}));
+                                           FrameNameCase{99, "anim-100.dob"}),
+                         [](const auto& info) { return "Index" + std::to_string(info.param.frameIndex); });
 
 TEST(PackageNamesTest, OnlyTheFinalBmpBecomesDob) {
     EXPECT_EQ(DobPathOf(StillCaptureName("/w/adv/", "photo")), "/w/adv/photo.dob");
