@@ -37,7 +37,8 @@ inline std::string AnimatedGif(int frames, unsigned delay) {
     gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);   // black, white
     for (int i = 0; i < frames; ++i) {
         gif += std::string("\x21\xF9\x04\x04", 4) + Le16(delay) + std::string("\x00\x00", 2);
-        gif += "," + Le16(static_cast<unsigned>(i % 2)) + Le16(static_cast<unsigned>(i % 2)) + Le16(1) + Le16(1);
+        gif += ',';  // appended alone: GCC 12 warns falsely (-Wrestrict) on "," + std::string&&
+        gif += Le16(static_cast<unsigned>(i % 2)) + Le16(static_cast<unsigned>(i % 2)) + Le16(1) + Le16(1);
         gif += std::string("\x00\x02\x02\x44\x01\x00", 6);  // no local table; one pixel of colour 0
     }
     return gif + ";";

@@ -173,7 +173,10 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
     TempDir sources;
     std::vector<ConvertItem> items;
     for (int k = 0; k < 40; ++k) {
-        const std::string path = sources / ("t" + std::to_string(k % 30) + ".txt");
+        std::string name = "t";  // no "t" + std::string&&: GCC 12 warns falsely (-Wrestrict)
+        name += std::to_string(k % 30);
+        name += ".txt";
+        const std::string path = sources / name;
         WriteFile(path, std::string(static_cast<std::size_t>(k * 37 % 300), 'a' + k % 26) + "\n\t end");
         items.push_back({ConvertKind::FolderText, path});
     }

@@ -89,8 +89,14 @@ TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i) {
-                const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) +
-                                         std::string(200, 'x') + ".dob";
+                // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+                // "literal" + std::string&&.
+                std::string name = "t";
+                name += std::to_string(t);
+                name += '-';
+                name += std::to_string(i);
+                name.append(200, 'x');
+                name += ".dob";
                 AppendIndexEntry(index, StillIndexLine(name, "3000"), nullptr);
             }
         });
