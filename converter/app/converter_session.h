@@ -1,0 +1,79 @@
+#pragma once
+// What the main dialog does, without the dialog: the start-up sequence, Add,
+// DeleteAll and Convert. The dialog only asks its user and shows the results,
+// so everything here runs (and is tested) without a window.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "converter/output/package.h"
+#include "converter/output/report.h"
+#include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
+
+namespace panelcast {
+
+inline constexpr const char* kPackagingScriptName = "adv.sh";
+// Shown when the packaging script cannot be started ("starting failed").
+inline constexpr const char* kStartFailed = "启动出错!";
+// The pause after each picture of the start-up batch.
+inline constexpr std::chrono::milliseconds kBatchPause{100};
+
+// The source folder of the start-up batch: the first argument after the
+// program; later ones have no effect. Empty when there is none.
+std::string SourceFolderOf(const std::vector<std::string>& arguments);
+
+// currentDir + "/adv".
+std::string OutputFolderOf(const std::string& currentDir);
+
+// Starts "/bin/sh adv.sh" in currentDir and does not wait for it. Returns
+// false when it cannot be started: no readable regular adv.sh there, or the
+// shell cannot be spawned. The child is reaped in the background.
+bool StartPackagingScript(const std::string& currentDir);
+
+class ConverterSession {
+public:
+    using Progress = std::function<void(std::size_t number, std::size_t total, const std::string& path)>;
+
+    // preview and reporter must outlive the session.
+    ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter);
+
+    // Empties the output folder (or creates it), then converts the source
+    // folder named by arguments (see SourceFolderOf). Every animation of the
+    // batch plays to its end before the next file loads.
+    void StartUp(const std::vector<std::string>& arguments, const Progress& progress = {});
+
+    // Empties the output folder, or creates it when it is missing.
+    void PrepareOutputFolder();
+
+    // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
+    void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
+
+    // Refused: a picture that cannot be read; reported, nothing written.
+    enum class AddOutcome { Picture, Text, Refused };
+    // Waits for a running animation, then loads and draws path; a file that
+    // is no picture is paged as text. An animation is still
+    // playing when this returns.
+    AddOutcome Add(const std::string& path);
+
+    // Waits for a running animation, then empties the output folder.
+    void DeleteAll();
+    // Waits for a running animation, then starts the packaging script;
+    // false when it could not be started.
+    bool Convert();
+
+    const std::string& CurrentDir() const { return currentDir; }
+    std::string OutputFolder() const { return OutputFolderOf(currentDir); }
+
+private:
+    bool ConvertBatchPicture(const std::string& path);
+
+    std::string currentDir;
+    PictureCtrl& preview;
+    Reporter& reporter;
+    TextPager pager;
+};
+
+}  // namespace panelcast

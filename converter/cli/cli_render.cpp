@@ -1,0 +1,205 @@
+#include "converter/cli/cli_render.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "converter/output/dob.h"
+#include "converter/output/dob_file.h"
+#include "converter/output/input_file.h"
+#include "converter/output/package.h"
+
+namespace panelcast {
+namespace {
+
+constexpr const char* kRenderUsage = "Usage: panelcast-cli render FILE.dob -o FILE.png [--scale N]\n";
+
+// The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
+// refused by its size alone.
+constexpr std::uintmax_t kDobReadLimit = 1 << 20;
+
+struct PixbufUnref {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+
+bool HasPngExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    if (name.size() <= 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+// Creates or truncates path and writes data whole. A symbolic link at path
+// is not followed (a link planted there must not lead the PNG elsewhere),
+// and anything but a regular file there is left alone. A file not written
+// whole is removed again.
+bool WritePngFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0666);
+    if (fd < 0) {
+        error = errno == ELOOP ? "is a symbolic link; render does not write through links"
+                               : std::string("cannot create the file: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "is not a regular file; nothing is written to it";
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    int savedErrno = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            savedErrno = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
+    if (done == size && savedErrno == 0) return true;
+    ::unlink(path.c_str());
+    error = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
+    return false;
+}
+
+bool ParseScale(const std::string& text, int& scale) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
+    return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
+}
+
+}  // namespace
+
+bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale,
+                    std::string* error) {
+    auto fail = [&](const std::string& file, const std::string& why) {
+        if (error) *error = file + ": " + why;
+        return false;
+    };
+    if (scale < 1 || scale > kMaxRenderScale)
+        return fail(pngPath, "the scale must be a whole number from 1 to " +
+                                 std::to_string(kMaxRenderScale));
+
+    if (!HasPngExtension(pngPath))
+        return fail(pngPath, "the output must be a .png file: render writes PNG only");
+
+    // Opened without waiting and read only as a regular file, so a FIFO or
+    // a device named as the image neither blocks nor is read without end.
+    InputFile in;
+    std::string bytes, why;
+    bool more = false;
+    if (in.Open(dobPath, why) != InputFault::None ||
+        in.Read(0, kDobReadLimit, bytes, why, &more) != InputFault::None)
+        return fail(dobPath, why);
+
+    DobImage image;
+    const DobFault fault = more ? DobFault::LengthMismatch : DecodeDob(bytes, image);
+    if (fault != DobFault::None) {
+        const auto width = bytes.size() > 0 ? static_cast<std::uint8_t>(bytes[0]) : 0;
+        const auto height = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : 0;
+        const std::uint64_t length = more ? in.Size() : bytes.size();
+        if (fault == DobFault::ZeroSize)
+            return fail(dobPath, "not a DOB image the device can show: " +
+                                     DescribeDobFault(fault, length, width, height));
+        if (fault == DobFault::TooShort)
+            return fail(dobPath, "not a DOB image: " + DescribeDobFault(fault, length, width, height));
+        // Any two bytes read as a header, so a length that does not fit them
+        // says the file is something else, not a damaged image.
+        return fail(dobPath, "not a DOB image: it is " + std::to_string(length) +
+                                 " bytes, and a DOB image whose first two bytes give " +
+                                 std::to_string(width) + " x " + std::to_string(height) + " has " +
+                                 std::to_string(DobFileLength(width, height)));
+    }
+
+    const int outWidth = image.width * scale, outHeight = image.height * scale;
+    std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, outWidth, outHeight));
+    if (!pixbuf) return fail(pngPath, "not enough memory for the picture");
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    for (int y = 0; y < outHeight; ++y) {
+        guchar* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        const std::uint8_t* levels =
+            image.levels.data() + static_cast<std::size_t>(y / scale) * image.width;
+        for (int x = 0; x < outWidth; ++x) {
+            // Level 0 is white, 15 black, in even steps.
+            const auto gray = static_cast<guchar>(255 - 17 * levels[x / scale]);
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = gray;
+        }
+    }
+
+    gchar* png = nullptr;
+    gsize pngSize = 0;
+    GError* gerror = nullptr;
+    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &pngSize, "png", &gerror, nullptr)) {
+        const std::string why = gerror ? gerror->message : "unknown error";
+        if (gerror) g_error_free(gerror);
+        return fail(pngPath, "cannot encode the PNG: " + why);
+    }
+    std::string writeError;
+    const bool written = WritePngFile(pngPath, png, pngSize, writeError);
+    g_free(png);
+    if (!written) return fail(pngPath, writeError);
+    return true;
+}
+
+int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    std::string input, output;
+    int scale = 1;
+    bool optionsDone = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && (arg == "-o" || arg == "--output")) {
+            if (!hasValue) {
+                err << "panelcast-cli: render: " << arg << " needs a file name\n" << kRenderUsage;
+                return 2;
+            }
+            output = args[++i];
+        } else if (!optionsDone && arg == "--scale") {
+            if (!hasValue || !ParseScale(args[i + 1], scale)) {
+                err << "panelcast-cli: render: --scale needs a whole number from 1 to "
+                    << kMaxRenderScale << '\n';
+                return 2;
+            }
+            ++i;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
+            return 2;
+        } else if (!input.empty()) {
+            err << "panelcast-cli: render takes one DOB image\n" << kRenderUsage;
+            return 2;
+        } else {
+            input = arg;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        err << "panelcast-cli: render needs FILE.dob and -o FILE.png\n" << kRenderUsage;
+        return 2;
+    }
+    std::string error;
+    if (!RenderDobToPng(input, output, scale, &error)) {
+        err << "panelcast-cli: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace panelcast
