@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "converter/output/dob.h"
+
 namespace panelcast {
 
 namespace {
@@ -83,6 +85,73 @@ bool MemoryPicture::Render(const DecodedPicture& picture, int left, int top) {
         }
     }
     return true;
+}
+
+bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const std::uint32_t* backdrop,
+                               std::vector<std::uint8_t>* dob) {
+    if (rows.bytes == nullptr || rows.width <= 0 || rows.height <= 0) return false;
+    const bool whole = left == 0 && top == 0 && rows.width == width && rows.height == height;
+    if (dob && !whole) return false;
+    const std::uint32_t back = backdrop ? PixelOfColor(*backdrop) : 0;
+    std::lock_guard lock(surfaceLock);
+    if (!whole) {
+        for (int y = 0; y < rows.height; ++y) {
+            const long dy = long{top} + y;
+            if (dy < 0 || dy >= height) continue;
+            const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
+            std::uint32_t* out = pixels.data() + static_cast<std::size_t>(dy) * width;
+            for (int x = 0; x < rows.width; ++x, p += rows.channels) {
+                const long dx = long{left} + x;
+                if (dx < 0 || dx >= width) continue;
+                const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
+                const std::uint32_t over = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                out[dx] = Blend(over, backdrop ? back : out[dx]);
+            }
+        }
+        return true;
+    }
+    // The surface and the rows match pixel for pixel: one pass draws each
+    // pixel and, when asked, packs its level into the DOB image.
+    std::uint8_t* packed = nullptr;
+    if (dob) {
+        dob->assign(DobFileLength(width, height), 0);
+        (*dob)[0] = static_cast<std::uint8_t>(width & 0xFF);
+        (*dob)[1] = static_cast<std::uint8_t>(height & 0xFF);
+        packed = dob->data() + 2;
+    }
+    bool odd = false;  // a low nibble waits for its high one in *packed
+    std::uint32_t* out = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
+        for (int x = 0; x < width; ++x, p += rows.channels, ++out) {
+            const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+            const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
+            const std::uint32_t drawn =
+                a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : *out);
+            *out = drawn;
+            if (packed) {
+                const std::uint8_t level = GrayLevel(drawn);
+                if (odd) {
+                    *packed++ |= static_cast<std::uint8_t>(level << 4);
+                } else {
+                    *packed = level;
+                }
+                odd = !odd;
+            }
+        }
+    }
+    return true;
+}
+
+void MemoryPicture::EncodeDob(std::vector<std::uint8_t>& dob) const {
+    dob.assign(DobFileLength(width, height), 0);
+    dob[0] = static_cast<std::uint8_t>(width & 0xFF);
+    dob[1] = static_cast<std::uint8_t>(height & 0xFF);
+    std::lock_guard lock(surfaceLock);
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+        const std::uint8_t level = GrayLevel(pixels[k]);
+        dob[2 + k / 2] |= (k & 1) ? static_cast<std::uint8_t>(level << 4) : level;
+    }
 }
 
 void MemoryPicture::CopyAll(std::vector<std::uint32_t>& out) const {

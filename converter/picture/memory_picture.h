@@ -60,6 +60,16 @@ public:
     // blends with it. False when there is nothing to draw.
     bool Render(const DecodedPicture& picture, int left, int top);
 
+    // Draws rows 1:1 with their top left corner at (left, top), as Render
+    // draws a picture. With backdrop, the rows are drawn over that colour
+    // (0x00BBGGRR) instead of over what the surface holds. With dob, the
+    // rows must cover the whole surface, and the DOB image of the surface as
+    // drawn is made in the same pass. False when there is nothing to draw.
+    bool RenderRows(const PixelRows& rows, int left, int top, const std::uint32_t* backdrop,
+                    std::vector<std::uint8_t>* dob);
+    // The DOB image of the whole surface. The surface is at least 1 x 1.
+    void EncodeDob(std::vector<std::uint8_t>& dob) const;
+
     // The whole surface, for painting.
     void CopyAll(std::vector<std::uint32_t>& out) const;
 

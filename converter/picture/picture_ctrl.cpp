@@ -102,10 +102,10 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
 
 bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason) {
     if (!IsGifData(memory, size)) {
-        picture = DecodePicture(memory, size, &reason);
-        if (!picture) return false;
-        pictureWidth = picture->width;
-        pictureHeight = picture->height;
+        raster = DecodeRaster(memory, size, &reason);
+        if (!raster) return false;
+        pictureWidth = raster->Width();
+        pictureHeight = raster->Height();
         return true;
     }
 
@@ -160,19 +160,50 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         }
     }
 
+    // What each frame is, without decoding any.
     gifPos = FirstBlockPos();
     std::uint32_t cut = 0;
-    std::string frameReason;
+    bool plain = true;  // every frame inside the screen, none empty, the first kept after it shows
+    std::vector<FrameInfo> found;
     for (;;) {
         std::uint32_t totalSize = 0;
         FrameInfo frame;
-        auto frameMemory = CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal);
-        if (!frameMemory) break;
+        frame.dataAt = gifPos;
+        if (!CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal)) break;
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
         frameShowTime = (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
+        plain = plain && frame.frameSize.width > 0 && frame.frameSize.height > 0 &&
+                frame.frameOffset.left + frame.frameSize.width <= pictureWidth &&
+                frame.frameOffset.top + frame.frameSize.height <= pictureHeight &&
+                !(cut == 1 && frame.disposal == 3);
+        found.push_back(std::move(frame));
+    }
+    // A GIF the decoder takes whole is composed by it, frame after frame, as
+    // it plays: the same pixels as frames cut out and drawn one by one.
+    if (plain && frameCount >= 2 && cut == frameCount) {
+        animation = GifAnimation::Decode(memory, size, frameCount);
+        if (animation) {
+            frames = std::move(found);
+            gifData = nullptr;
+            return true;
+        }
+    }
+    // Otherwise each frame is decoded on its own: once here, to know which
+    // frames there are, and again when it is played.
+    std::string frameReason;
+    for (auto& frame : found) {
+        gifPos = frame.dataAt;
+        std::uint32_t totalSize = 0, disposal = 0;
+        std::int32_t delay = 0;
+        FrameSize frameSize;
+        FrameOffset frameOffset;
+        auto frameMemory = CutFrame(totalSize, delay, frameSize, frameOffset, disposal);
+        if (!frameMemory) continue;
         frame.picture = DecodeGifFrame(std::move(*frameMemory), &frameReason);
-        if (frame.picture) frames.push_back(std::move(frame));
+        if (!frame.picture) continue;
+        if (frameCount != 1) frame.picture.reset();
+        frames.push_back(std::move(frame));
     }
     gifData = nullptr;
     if (frames.empty()) {
@@ -190,6 +221,13 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
             return false;
         }
         return true;
+    }
+    try {
+        gifBytes.assign(memory, memory + size);
+    } catch (const std::bad_alloc&) {
+        frames.clear();
+        reason = "there is not enough memory to decode the picture";
+        return false;
     }
     if (frames.size() < cut) {
         reporter.Report(Problem{sourcePath, std::to_string(cut - frames.size()) + " of its " +
@@ -249,6 +287,9 @@ int PictureCtrl::PrepareMemoryPicture(int width, int height) {
 void PictureCtrl::Unload() {
     Stop();
     picture.reset();
+    raster.reset();
+    animation.reset();
+    gifBytes = {};
     frames.clear();
     frames.shrink_to_fit();
     memoryDc.reset();

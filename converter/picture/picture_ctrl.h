@@ -10,6 +10,7 @@
 // PictureWindow::Invalidate are then called on the playback thread.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,9 +38,11 @@ public:
     virtual void Invalidate() = 0;
 };
 
-// One decoded frame of an animated GIF.
+// One frame of an animated GIF. Its pixels are decoded when it is played,
+// so an animation's memory does not grow with its frames.
 struct FrameInfo {
-    std::unique_ptr<DecodedPicture> picture;  // never null in the frame list
+    std::unique_ptr<DecodedPicture> picture;  // null in the frame list: decoded when played
+    std::uint32_t dataAt = 0;                 // where the frame's blocks start in the file
     FrameSize frameSize;
     FrameOffset frameOffset;
     std::int32_t delay = kNoDelay;  // hundredths of a second as stored, or kNoDelay
@@ -102,6 +105,13 @@ public:
     // line. Returns 1; problems go to the reporter.
     int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
 
+    // Where picture options beyond the plain conversion come in: when set,
+    // every capture is copied out as a Bitmap and goes through CaptureRect
+    // and WriteDobImage, which hands it to this before it is encoded.
+    // Unset (the plain conversion), a picture is encoded in the same pass
+    // that draws it into the memory picture, with the same bytes.
+    std::function<void(Bitmap&)> captureFilter;
+
     // How long frame waits with a GIF delay of delay hundredths.
     static std::chrono::milliseconds FrameWait(std::int32_t delay);
 
@@ -131,7 +141,8 @@ public:
     // WaitForPlayback or the next Draw.
     std::thread threadHandle;
     ManualResetEvent exitEvent;
-    std::unique_ptr<DecodedPicture> picture;
+    std::unique_ptr<DecodedPicture> picture;  // a one-frame GIF on its screen
+    std::unique_ptr<RasterPicture> raster;    // any other still picture
     std::vector<FrameInfo> frames;
 
 private:
@@ -147,12 +158,29 @@ private:
     // False, and reported, when a memory picture of this size is not made.
     bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);
+    // The DOB image and index line of the whole memory picture, encoded
+    // already when dob is not empty.
+    void CaptureScreen(const std::string& captureName, std::vector<std::uint8_t>& dob);
+    // Whether the capture of the whole memory picture can be encoded while
+    // it is drawn (converting, no captureFilter, sides a DOB image holds).
+    bool EncodesWhileDrawing() const;
+    // Writes the encoded DOB image of captureName and its index line.
+    void WriteDobFile(const std::string& captureName, int width, int height,
+                      const std::vector<std::uint8_t>& dob);
+    // Draws frame f of the animation into the memory picture; false when it
+    // cannot be drawn. With dob, encodes the whole screen as it draws.
+    bool DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob);
 
     Reporter& reporter;
     std::atomic<PictureWindow*> window{nullptr};
     std::string sourcePath;                  // the file loaded last, for reports
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
+    // An animation the decoder composes itself, frame after frame; without
+    // it (a GIF it does not take whole), frames are cut out of gifBytes and
+    // decoded one by one as they are played.
+    std::unique_ptr<GifAnimation> animation;
+    std::vector<std::uint8_t> gifBytes;
 };
 
 }  // namespace panelcast

@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -41,31 +42,38 @@ struct LoaderDeleter {
     void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
 
-std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf, bool opaque) {
-    if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
-        gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
-        return nullptr;
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
+bool IsPlainRgb(const GdkPixbuf* pixbuf) {
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    if (width <= 0 || height <= 0 || channels < (alpha ? 4 : 3)) return nullptr;
-    const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
+    return gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
+           gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && gdk_pixbuf_get_width(pixbuf) > 0 &&
+           gdk_pixbuf_get_height(pixbuf) > 0 && channels >= (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3);
+}
 
+PixelRows RowsOf(const GdkPixbuf* pixbuf, bool opaque) {
+    PixelRows rows;
+    rows.bytes = gdk_pixbuf_read_pixels(pixbuf);
+    rows.width = gdk_pixbuf_get_width(pixbuf);
+    rows.height = gdk_pixbuf_get_height(pixbuf);
+    rows.stride = gdk_pixbuf_get_rowstride(pixbuf);
+    rows.channels = gdk_pixbuf_get_n_channels(pixbuf);
+    rows.alpha = gdk_pixbuf_get_has_alpha(pixbuf) && !opaque;
+    return rows;
+}
+
+std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows) {
     auto picture = std::make_unique<DecodedPicture>();
-    picture->width = width;
-    picture->height = height;
+    picture->width = rows.width;
+    picture->height = rows.height;
     try {
-        picture->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        picture->pixels.resize(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     std::uint32_t* out = picture->pixels.data();
-    for (int y = 0; y < height; ++y) {
-        const guint8* row = bytes + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x, row += channels) {
-            const std::uint32_t a = alpha && !opaque ? row[3] : 0xFF;
+    for (int y = 0; y < rows.height; ++y) {
+        const guint8* row = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
+        for (int x = 0; x < rows.width; ++x, row += rows.channels) {
+            const std::uint32_t a = rows.alpha ? row[3] : 0xFF;
             *out++ = (a << 24) | (std::uint32_t{row[0]} << 16) | (std::uint32_t{row[1]} << 8) | row[2];
         }
     }
@@ -161,13 +169,19 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
 
 }  // namespace
 
+RasterPicture::RasterPicture(void* pixbuf, bool opaque) : pixbuf(pixbuf), opaque(opaque) {}
+
+RasterPicture::~RasterPicture() { g_object_unref(pixbuf); }
+
+PixelRows RasterPicture::Rows() const { return RowsOf(static_cast<const GdkPixbuf*>(pixbuf), opaque); }
+
 const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
     const Format* format = FormatOf(data, size);
     return format ? format->name : nullptr;
 }
 
-std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason) {
+std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
+                                            std::string* reason) {
     const Format* format = FormatOf(data, size);
     if (format == nullptr) {
         SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
@@ -206,17 +220,30 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
         SetReason(reason, TooLargeReason(guard.width, guard.height));
         return nullptr;
     }
-    const GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
     if (pixbuf == nullptr) {
         SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
         return nullptr;
     }
+    if (!IsPlainRgb(pixbuf)) {
+        SetReason(reason, "the " + name + " picture has pixels of a kind that is not read");
+        return nullptr;
+    }
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
-    auto picture = PixelsOf(pixbuf, isBmp);
-    if (!picture) SetReason(reason, "there is not enough memory to decode the " + name + " picture");
+    return std::make_unique<RasterPicture>(g_object_ref(pixbuf), isBmp);
+}
+
+std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
+                                              std::string* reason) {
+    const auto raster = DecodeRaster(data, size, reason);
+    if (!raster) return nullptr;
+    auto picture = PixelsOf(raster->Rows());
+    if (!picture) SetReason(reason, "there is not enough memory to decode the picture");
     return picture;
 }
+
+
 
 std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
     // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
@@ -251,5 +278,85 @@ std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMe
     std::memset(&frameMemory[at + 1], 0, 4);
     return DecodePicture(frameMemory.data(), frameMemory.size(), reason);
 }
+
+}  // namespace panelcast
+
+namespace panelcast {
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator's times are GTimeVal
+
+std::unique_ptr<GifAnimation> GifAnimation::Decode(const std::uint8_t* data, std::size_t size,
+                                                   std::uint32_t frameCount) {
+    if (data == nullptr || frameCount == 0) return nullptr;
+    SilenceDecoderLog();
+    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new_with_type("gif", nullptr));
+    if (!loader) return nullptr;
+    SizeGuard guard;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
+    // The GIF loader drops what it has used from the front of its buffer
+    // after every write, so one large write costs time in the square of its
+    // size; pieces of 8 KB keep it linear.
+    constexpr std::size_t kPiece = 8 * 1024;
+    bool written = true;
+    for (std::size_t at = 0; written && at < size; at += kPiece)
+        written = gdk_pixbuf_loader_write(loader.get(), data + at, std::min(kPiece, size - at), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    GdkPixbufAnimation* decoded = written && closed && !guard.refused
+                                      ? gdk_pixbuf_loader_get_animation(loader.get())
+                                      : nullptr;
+    if (decoded == nullptr || gdk_pixbuf_animation_is_static_image(decoded)) return nullptr;
+    std::unique_ptr<GifAnimation> result(new GifAnimation());
+    result->animation = g_object_ref(decoded);
+    // The decoder must hold the frames the walker counted: on the last one
+    // it says it is on the frame still loading, on no other.
+    for (std::uint32_t k = 0; k < frameCount; ++k) {
+        if (!result->Step(k)) return nullptr;
+        const bool last = gdk_pixbuf_animation_iter_on_currently_loading_frame(
+            static_cast<GdkPixbufAnimationIter*>(result->iterator));
+        if (last != (k + 1 == frameCount)) return nullptr;
+    }
+    return result->Restart() ? std::move(result) : nullptr;
+}
+
+GifAnimation::~GifAnimation() {
+    if (iterator) g_object_unref(iterator);
+    if (animation) g_object_unref(animation);
+}
+
+bool GifAnimation::Restart() {
+    if (iterator) g_object_unref(iterator);
+    const GTimeVal start = {0, 0};
+    iterator = gdk_pixbuf_animation_get_iter(static_cast<GdkPixbufAnimation*>(animation), &start);
+    elapsedMs = 0;
+    position = 0;
+    return iterator != nullptr;
+}
+
+bool GifAnimation::Step(std::uint32_t index) {
+    if ((iterator == nullptr || index < position) && !Restart()) return false;
+    auto* iter = static_cast<GdkPixbufAnimationIter*>(iterator);
+    // Each step waits out what is left of the frame shown, so it lands on
+    // the start of the next one, whatever the frame's delay. The iterator
+    // counts milliseconds in an int; well before that runs out, it is left.
+    constexpr std::int64_t kLongestPass = std::int64_t{1} << 30;
+    while (position < index) {
+        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
+        if (delay < 0 || elapsedMs + delay > kLongestPass) return false;
+        elapsedMs += delay;
+        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000), static_cast<glong>(elapsedMs % 1000 * 1000)};
+        gdk_pixbuf_animation_iter_advance(iter, &now);
+        ++position;
+    }
+    return true;
+}
+
+PixelRows GifAnimation::Frame(std::uint32_t index) {
+    if (!Step(index)) return {};
+    const GdkPixbuf* screen = gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
+    if (screen == nullptr || !IsPlainRgb(screen) || !gdk_pixbuf_get_has_alpha(screen)) return {};
+    return RowsOf(screen, false);
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace panelcast

@@ -28,6 +28,35 @@ struct DecodedPicture {
     std::vector<std::uint32_t> pixels;
 };
 
+// Pixels as the decoder holds them, borrowed: rows top first, each pixel
+// R, G, B bytes and, with alpha, a fourth byte of alpha (not premultiplied).
+// A picture drawn opaque (a BMP) has alpha false even with four channels.
+struct PixelRows {
+    const std::uint8_t* bytes = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;    // bytes from one row to the next
+    int channels = 0;  // bytes a pixel
+    bool alpha = false;
+};
+
+// A decoded picture that keeps the decoder's own pixels, so that they can be
+// drawn and encoded without first being copied into 32-bit values.
+class RasterPicture {
+public:
+    explicit RasterPicture(void* pixbuf, bool opaque);  // takes the GdkPixbuf's reference
+    ~RasterPicture();
+    RasterPicture(const RasterPicture&) = delete;
+    RasterPicture& operator=(const RasterPicture&) = delete;
+    PixelRows Rows() const;
+    int Width() const { return Rows().width; }
+    int Height() const { return Rows().height; }
+
+private:
+    void* pixbuf;
+    bool opaque;
+};
+
 // The name of the raster format whose signature the data starts with
 // ("GIF", "BMP", "PNG", "JPEG", "TIFF", "ICO", "WebP"), or null for none.
 const char* RasterFormatOf(const std::uint8_t* data, std::size_t size);
@@ -37,6 +66,42 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size);
 // pixels come out opaque whatever their fourth byte holds.
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
                                               std::string* reason = nullptr);
+
+// As DecodePicture, keeping the decoder's pixels. Null, with reason, on the
+// same faults; a format whose pixels are not 8-bit RGB is refused.
+std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
+                                            std::string* reason = nullptr);
+
+// An animated GIF decoded once, by one loader, and composed frame after
+// frame by the decoder's animation iterator: it keeps the compressed frames
+// and one composed screen, so its memory does not grow with the number of
+// frames beyond their compressed bytes.
+class GifAnimation {
+public:
+    // Null when the GIF does not decode whole or the decoder does not find
+    // exactly frameCount frames in it. The data may go once this returns.
+    static std::unique_ptr<GifAnimation> Decode(const std::uint8_t* data, std::size_t size,
+                                                std::uint32_t frameCount);
+    ~GifAnimation();
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
+
+    // The logical screen as it stands once frame index (from 0) is drawn:
+    // transparent where nothing has been drawn or a frame was disposed to
+    // the background. Stepping forward is cheap; going back starts over.
+    // Empty rows when the decoder cannot compose it.
+    PixelRows Frame(std::uint32_t index);
+
+private:
+    GifAnimation() = default;
+    bool Restart();
+    // Moves the iterator to frame index without composing anything.
+    bool Step(std::uint32_t index);
+    void* animation = nullptr;  // GdkPixbufAnimation
+    void* iterator = nullptr;   // GdkPixbufAnimationIter
+    std::int64_t elapsedMs = 0;
+    std::uint32_t position = 0;
+};
 
 // A standalone GIF of one frame, as the walker cuts it out. Its screen is
 // narrowed to the frame and the frame moved to the screen's corner before it

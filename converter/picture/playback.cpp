@@ -41,6 +41,12 @@ int PictureCtrl::Draw() {
             threadHandle.join();
         }
         playbackEnded = false;
+        if (!pacedPlayback) {
+            // Nobody watches and nothing waits between frames, so a thread
+            // of its own would only cost its making: the pass runs here.
+            PlaybackThread(this);
+            return 0;
+        }
         // Set here too, so that IsPlaying holds from the moment Draw returns.
         isPlaying = true;
         try {
@@ -52,11 +58,56 @@ int PictureCtrl::Draw() {
         }
         return 0;
     }
-    if (!picture) return 0;
-    if (!memoryDc->Render(*picture, 0, 0)) return 0;
+    std::vector<std::uint8_t> dob;
+    if (raster) {
+        if (!memoryDc->RenderRows(raster->Rows(), 0, 0, nullptr, EncodesWhileDrawing() ? &dob : nullptr))
+            return 0;
+    } else if (!picture || !memoryDc->Render(*picture, 0, 0)) {
+        return 0;
+    }
     InvalidateWindow();
-    CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight}, StillCaptureName(outputDir, baseName));
+    CaptureScreen(StillCaptureName(outputDir, baseName), dob);
     return 1;
+}
+
+bool PictureCtrl::EncodesWhileDrawing() const {
+    return isConverting && !captureFilter && pictureWidth <= kMaxDobSide && pictureHeight <= kMaxDobSide;
+}
+
+void PictureCtrl::CaptureScreen(const std::string& captureName, std::vector<std::uint8_t>& dob) {
+    if (!EncodesWhileDrawing()) {
+        // The general way, which copies the capture out first.
+        CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight}, captureName);
+        return;
+    }
+    if (pictureWidth <= 0 || pictureHeight <= 0) return;
+    if (dob.empty()) memoryDc->EncodeDob(dob);
+    WriteDobFile(captureName, pictureWidth, pictureHeight, dob);
+}
+
+bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob) {
+    if (animation) {
+        // The decoder's screen is transparent wherever the background shows,
+        // and the background is the colour the memory picture was prepared
+        // with, so the screen over it is the memory picture in full.
+        static_assert(kMenuColor == kButtonFaceColor);
+        return memoryDc->RenderRows(animation->Frame(currentFrame), 0, 0, &backgroundColor, dob);
+    }
+    // Cut out of the file and decoded again, as when it was loaded.
+    GifStream stream;
+    stream.gifData = gifBytes.data();
+    stream.gifSize = static_cast<std::uint32_t>(gifBytes.size());
+    stream.globalColorTableSize = globalColorTableSize;
+    stream.gifPos = frame.dataAt;
+    std::uint32_t totalSize = 0, disposal = 0;
+    std::int32_t delay = 0;
+    FrameSize frameSize;
+    FrameOffset frameOffset;
+    auto frameMemory = stream.CutFrame(totalSize, delay, frameSize, frameOffset, disposal);
+    if (!frameMemory) return false;
+    const auto decoded = frame.picture ? nullptr : DecodeGifFrame(std::move(*frameMemory));
+    const DecodedPicture* pixels = frame.picture ? frame.picture.get() : decoded.get();
+    return pixels && memoryDc->Render(*pixels, frame.frameOffset.left, frame.frameOffset.top);
 }
 
 void PictureCtrl::Stop() {
@@ -101,7 +152,7 @@ void PictureCtrl::PlayAnimation() {
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];
-        if (frame.picture) {
+        {
             const Rect rect = FrameRect(frame);
             if (frame.disposal == kDisposeToPrevious) {
                 try {
@@ -110,12 +161,12 @@ void PictureCtrl::PlayAnimation() {
                     savedDc.reset();  // drawn without it; its disposal does nothing
                 }
             }
-            if (memoryDc->Render(*frame.picture, rect.left, rect.top)) {
+            std::vector<std::uint8_t> dob;
+            if (DrawFrame(frame, animation && EncodesWhileDrawing() ? &dob : nullptr)) {
                 InvalidateWindow();
                 // The whole screen, as for a still picture: a DOB image has no
                 // offset, so a frame's own rectangle could not be placed.
-                CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight},
-                            FrameCaptureName(outputDir, baseName, currentFrame));
+                CaptureScreen(FrameCaptureName(outputDir, baseName, currentFrame), dob);
             }
             if (stopRequested) return;
             if (pacedPlayback) exitEvent.WaitFor(FrameWait(frame.delay));
