@@ -3,9 +3,12 @@
 here from a fixed seed, so every run converts the same bytes.
 
     make_corpus.py OUT [--bmps N] [--gifs N] [--frames N] [--texts N] [--big]
+                       [--squares N] [--tiny N]
 
 OUT/pictures/*.bmp, OUT/anims/*.gif, OUT/texts/*.txt; with --big also
-OUT/big/big.gif, one animation of 200 frames of 255 x 255."""
+OUT/big/big.gif, one animation of 200 frames of 255 x 255, and
+OUT/long/long.gif, one of 2000 such frames; --squares N writes N BMPs of
+255 x 255 into OUT/squares, --tiny N as many BMPs of 8 x 8 into OUT/tiny."""
 import argparse
 import os
 import random
@@ -138,9 +141,11 @@ def main():
     parser.add_argument("--frames", type=int, default=20)
     parser.add_argument("--texts", type=int, default=200)
     parser.add_argument("--big", action="store_true")
+    parser.add_argument("--squares", type=int, default=0)
+    parser.add_argument("--tiny", type=int, default=0)
     args = parser.parse_args()
     rng = random.Random(20261221)
-    for folder in ("pictures", "anims", "texts", "big"):
+    for folder in ("pictures", "anims", "texts", "big", "long", "squares", "tiny"):
         os.makedirs(os.path.join(args.out, folder), exist_ok=True)
 
     def write(path, data):
@@ -158,6 +163,14 @@ def main():
         write(f"texts/t{n:03d}.txt", text(rng))
     if args.big:
         write("big/big.gif", animation(rng, 255, 200))
+        write("long/long.gif", animation(rng, 255, 2000))
+    for n in range(args.squares):
+        a = rng.randint(1, 9)
+        write(f"squares/s{n:04d}.bmp",
+              bmp24(255, 255, lambda x, y: ((x * a) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255)))
+    tiny = bmp24(8, 8, lambda x, y: (x * 32, y * 32, (x ^ y) * 32))
+    for n in range(args.tiny):
+        write(f"tiny/b{n:05d}.bmp", tiny)
 
 
 if __name__ == "__main__":

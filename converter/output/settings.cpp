@@ -1,6 +1,12 @@
 #include "converter/output/settings.h"
 
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "converter/output/input_file.h"
 
@@ -30,18 +36,82 @@ std::string Limit(std::string_view value, std::size_t limit) {
     return std::string(value.substr(0, limit));
 }
 
+// A settings file that is missing is looked up for every line of a run.
+// Rather than try to open it each time, the lookup remembers that it was
+// missing together with its folder's identity and times: a file cannot
+// appear in a folder without changing the folder's modification time. The
+// times count only when they were already older than kSettled when the
+// file was found missing, since a change within the same tick of the
+// file system's clock could leave them as they were.
+constexpr long long kSettledNs = 200'000'000;
+
+struct FolderState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool StateOf(const std::string& folder, FolderState& state) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    state = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::mutex missingLock;  // guards missingFiles
+std::map<std::string, FolderState> missingFiles;  // settings paths known missing, by path
+
+bool KnownMissing(const std::string& path) {
+    FolderState now;
+    if (!StateOf(FolderOf(path), now)) return false;
+    std::lock_guard hold(missingLock);
+    const auto known = missingFiles.find(path);
+    if (known == missingFiles.end()) return false;
+    const FolderState& then = known->second;
+    if (then.device == now.device && then.inode == now.inode && SameTime(then.modified, now.modified) &&
+        SameTime(then.changed, now.changed))
+        return true;
+    missingFiles.erase(known);
+    return false;
+}
+
+void NoteMissing(const std::string& path, const FolderState& before) {
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return;
+    if (Ns(now) - Ns(before.modified) < kSettledNs || Ns(now) - Ns(before.changed) < kSettledNs) return;
+    std::lock_guard hold(missingLock);
+    missingFiles[path] = before;
+}
+
 }  // namespace
 
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback,
                               std::size_t limit, std::string* problem) {
     if (problem) problem->clear();
+    if (KnownMissing(path)) return Limit(fallback, limit);
+    // The folder as it stood before the file was found missing.
+    FolderState before;
+    const bool folderKnown = StateOf(FolderOf(path), before);
     std::string text, why;
     bool more = false;
-    switch (ReadInput(path, 0, kProfileReadLimit, text, why, &more)) {
+    const InputFault fault = ReadInput(path, 0, kProfileReadLimit, text, why, &more);
+    const int openErrno = errno;
+    switch (fault) {
     case InputFault::None:
         break;
     case InputFault::CannotOpen:
+        if (folderKnown && openErrno == ENOENT) NoteMissing(path, before);
         return Limit(fallback, limit);  // no settings file: the defaults
     default:
         if (problem) *problem = why + "; the default display time is used";

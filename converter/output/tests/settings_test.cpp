@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ostream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -64,6 +67,25 @@ TEST(ProfileLookupTest, ReadsTheFileAgainAtEveryCall) {
     EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "100");
     WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=200\n");
     EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "200");
+}
+
+// A missing file is remembered as missing only while its folder stays as it
+// was: the file appearing, or coming back after it was removed, counts from
+// the next lookup on. The folder is left to settle first, so that the
+// lookup does remember.
+TEST(ProfileLookupTest, SeesAMissingFileAppearAtTheNextCall) {
+    TempDir dir;
+    const std::string path = dir / "advTimeSetting.ini";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "3000");
+        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "3000");
+        WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=" + std::to_string(100 + round) + "\n");
+        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"),
+                  std::to_string(100 + round));
+        std::remove(path.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 }  // namespace

@@ -55,8 +55,7 @@ TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
     EXPECT_EQ(first.frameOffset.left, 0);
     EXPECT_EQ(first.delay, 10);
     EXPECT_EQ(first.disposal, 1u);
-    ASSERT_TRUE(first.picture);
-    EXPECT_EQ(first.picture->width, 2) << "a cut-out frame has its own size";
+    EXPECT_FALSE(first.picture) << "a frame is decoded when it is played";
     const FrameInfo& second = control.frames[1];
     EXPECT_EQ(second.frameSize.width, 1);
     EXPECT_EQ(second.frameOffset.left, 1);
@@ -164,7 +163,8 @@ TEST_F(PictureLoad, StillPictureTakesTheDecodedSize) {
     const auto path = Source("photo.bmp", BuildBmp(3, 2, std::vector<std::uint32_t>(6, 0xFF808080)));
     ASSERT_EQ(control.Load(path), 1);
     EXPECT_FALSE(control.isGif);
-    ASSERT_TRUE(control.picture);
+    ASSERT_TRUE(control.raster);
+    EXPECT_EQ(control.raster->Width(), 3);
     EXPECT_EQ(control.pictureWidth, 3);
     EXPECT_EQ(control.pictureHeight, 2);
     EXPECT_EQ(window.resizedWidth, 3);
@@ -245,7 +245,7 @@ TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {
     for (const std::string& path : {Source("empty.gif", {}), dir / "missing.bmp", dir.Path().string()}) {
         EXPECT_EQ(control.Load(path), 0) << path;
         EXPECT_TRUE(control.isReady) << path;
-        EXPECT_TRUE(control.picture) << path;
+        EXPECT_TRUE(control.raster) << path;
         EXPECT_TRUE(control.isConverting) << path;
     }
     EXPECT_EQ(control.baseName, "") << "the folder's name has no full stop";
