@@ -181,7 +181,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
     }
     // A GIF the decoder takes whole is composed by it, frame after frame, as
     // it plays: the same pixels as frames cut out and drawn one by one.
-    if (plain && frameCount >= 2 && cut == frameCount) {
+    if (decoderComposes && plain && frameCount >= 2 && cut == frameCount) {
         animation = GifAnimation::Decode(memory, size, frameCount);
         if (animation) {
             frames = std::move(found);

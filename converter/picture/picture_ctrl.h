@@ -111,6 +111,11 @@ public:
     // Unset (the plain conversion), a picture is encoded in the same pass
     // that draws it into the memory picture, with the same bytes.
     std::function<void(Bitmap&)> captureFilter;
+    // Whether an animation the decoder takes whole is composed by it. Off,
+    // every frame is cut out and decoded on its own, as for a GIF it does
+    // not take whole: the same bytes, a slower way (for the tests and the
+    // fuzzer, which compare the two).
+    bool decoderComposes = true;
 
     // How long frame waits with a GIF delay of delay hundredths.
     static std::chrono::milliseconds FrameWait(std::int32_t delay);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "converter/picture/tests/picture_fixture.h"
@@ -107,6 +108,82 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     EXPECT_EQ(OutputBytes("s-01.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xFF}));
     // The whole screen again: black all round, red at (2, 1).
     EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xAF}));
+}
+
+// Each animation goes the three ways a capture can take: composed by the
+// decoder and encoded as it is drawn (the plain conversion), frames cut out
+// and decoded one by one, and copied out through a picture filter that
+// changes nothing. All three must write the same package.
+struct RouteCase {
+    const char* name;
+    int width, height;
+    std::vector<GifFrameSpec> frames;
+    bool loop = false;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+
+class PlaybackRoutes : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(PlaybackRoutes, GiveTheSamePackage) {
+    const RouteCase& c = GetParam();
+    const Bytes gif = BuildGif(c.width, c.height, kPalette, c.frames, c.loop);
+    std::vector<std::map<std::string, std::string>> packages;
+    for (int route = 0; route < 3; ++route) {
+        testdata::PictureTest run;
+        run.control.pacedPlayback = false;
+        run.control.decoderComposes = route != 1;
+        if (route == 2) run.control.captureFilter = [](Bitmap&) {};
+        ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
+        run.control.Draw();
+        EXPECT_TRUE(run.reporter.Problems().empty()) << route;
+        std::map<std::string, std::string> files;
+        for (const auto& name : testing_support::FileNames(run.dir.Path() / "adv"))
+            files[name] = testing_support::ReadFile(run.Output(name));
+        EXPECT_EQ(files.size(), c.frames.size() + 1) << route;
+        packages.push_back(std::move(files));
+    }
+    EXPECT_EQ(packages[1], packages[0]) << "cut out frame by frame";
+    EXPECT_EQ(packages[2], packages[0]) << "through a picture filter";
+}
+
+std::vector<RouteCase> RouteCases() {
+    std::vector<std::uint8_t> stripes;
+    for (int k = 0; k < 5 * 4; ++k) stripes.push_back(static_cast<std::uint8_t>(k % 4));
+    std::vector<GifFrameSpec> many;
+    for (int f = 0; f < 12; ++f)
+        many.push_back(FrameSpec(f % 3, f % 2, 3, 2, {kRed, kClear, kBlack, kWhite, kClear, kRed}, 1 + f % 3));
+    return {
+        {"Disposals", 5, 4,
+         {FrameSpec(0, 0, 5, 4, stripes), FrameSpec(1, 1, 2, 2, {kRed, kClear, kBlack, kRed}, 3),
+          FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kClear), 2),
+          FrameSpec(2, 1, 3, 3, {kBlack, kRed, kClear, kWhite, kClear, kBlack, kRed, kRed, kClear})}},
+        {"ManyFramesLooping", 5, 3, many, true},
+        {"FirstFrameSmallAndTransparent", 4, 4,
+         {FrameSpec(1, 1, 2, 2, {kClear, kRed, kBlack, kClear}), FrameSpec(0, 0, 1, 4, {kRed, kRed, kRed, kRed}, 2)}},
+        // The decoder does not take these whole; both ways cut frames out.
+        {"FirstFrameDisposedToPrevious", 2, 2,
+         {FrameSpec(0, 0, 2, 2, {kBlack, kRed, kRed, kBlack}, 3), FrameSpec(0, 0, 2, 1, {kClear, kWhite})}},
+        {"FramePartlyOffTheScreen", 3, 3,
+         {FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kBlack)), FrameSpec(2, 2, 2, 2, {kRed, kRed, kRed, kRed})}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Animations, PlaybackRoutes, testing::ValuesIn(RouteCases()),
+                         [](const testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+// Where nobody watches, the pass runs on the thread that calls Draw: it is
+// complete when Draw returns, with no thread started for it.
+TEST_F(Playback, UnwatchedPassRunsOnTheCallingThread) {
+    control.pacedPlayback = false;
+    ASSERT_EQ(control.Load(Source("here.gif", BuildGif(1, 1, kPalette,
+                                                       {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
+                                                        FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}))), 1);
+    EXPECT_EQ(control.Draw(), 0);
+    EXPECT_FALSE(control.threadHandle.joinable());
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_EQ(Index(), "here-01.dob,655350\nhere-02.dob,1500\n\n");
+    EXPECT_EQ(window.invalidations, 2);
 }
 
 TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
