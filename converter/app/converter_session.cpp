@@ -62,6 +62,39 @@ bool StartPackagingScript(const std::string& currentDir) {
     return true;
 }
 
+void ClearingReporter::Report(const Problem& problem) {
+    if (count++ == 0)
+        first = problem;
+}
+
+void ClearingReporter::PassOn(Reporter& target) const {
+    if (count == 0)
+        return;
+    if (count == 1) {
+        target.Report(first);
+        return;
+    }
+    target.Report({folder, std::to_string(count) + " files could not be deleted and stay; the first, " +
+                               DescribeProblem(first)});
+}
+
+void PlaybackWaiter::After(std::function<void()> action) {
+    actions.push_back(std::move(action));
+    RunReady();
+}
+
+void PlaybackWaiter::RunReady() {
+    if (running)
+        return;
+    running = true;
+    while (!actions.empty() && !preview.IsPlaying()) {
+        std::function<void()> action = std::move(actions.front());
+        actions.pop_front();
+        action();
+    }
+    running = false;
+}
+
 ConverterSession::ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter)
     : currentDir(std::move(currentDir)), preview(preview), reporter(reporter), pager(this->currentDir, reporter) {}
 
@@ -78,7 +111,7 @@ void ConverterSession::PrepareOutputFolder() {
     const std::string folder = OutputFolder();
     std::error_code error;
     if (fs::is_directory(folder, error)) {
-        ClearFolder(folder, reporter);
+        ClearOutputFolder(folder);
         return;
     }
     if (fs::exists(fs::symlink_status(folder, error))) {
@@ -126,7 +159,13 @@ void ConverterSession::DeleteAll() {
     const std::string folder = OutputFolder();
     std::error_code error;
     if (fs::is_directory(folder, error))
-        ClearFolder(folder, reporter);
+        ClearOutputFolder(folder);
+}
+
+void ConverterSession::ClearOutputFolder(const std::string& folder) {
+    ClearingReporter gathered(folder);
+    ClearFolder(folder, gathered);
+    gathered.PassOn(reporter);
 }
 
 bool ConverterSession::Convert() {
