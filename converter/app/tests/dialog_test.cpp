@@ -515,6 +515,34 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
     }
 }
 
+TEST(OpenFileDialog, OpensAndClosesWithoutGtkComplaints) {
+    // GTK's criticals and warnings (a filter or default name it cannot take)
+    // are gathered for the time the dialog is open.
+    std::vector<std::string> complaints;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(message);
+        },
+        &complaints);
+    testing_support::TempDir folder;
+    WriteFile(folder / "a.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(folder / "b.txt", "b");
+    {
+        shell_testing::CurrentDirectory cwd(folder.Path());
+        wxDialog owner(nullptr, wxID_ANY, "Panelcast");
+        owner.Show();
+        const auto dialog = NewOpenFileDialog(&owner);
+        wxTheApp->CallAfter([&] {
+            shell_testing::RunFor(std::chrono::milliseconds(500));
+            dialog->EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    }
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
 TEST(AboutBox, HasItsCaptionAndAnOkButton) {
     AboutDialog about(nullptr);
     EXPECT_EQ(about.GetTitle(), "About Panelcast");
