@@ -16,6 +16,11 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
 // 1 when the image or the PNG failed, 2 for a usage error.
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// preview [DIR] -o OUT [--scale N] [--cell N]: OUT.gif the whole show,
+// OUT.png a contact sheet. 0 when written, 1 when the package has errors or
+// drawing failed, 2 for a usage error.
+int RunPreviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // Writes the DOB image at dobPath as a PNG, each pixel a scale x scale
 // square of gray 255 - 17 * level. On failure says why in *error (naming
 // the file) and leaves no PNG behind.
