@@ -17,6 +17,7 @@ constexpr long long kMaxSheetPixels = 100'000'000;
 constexpr const char* kLabelFont = "Noto Sans CJK SC";
 constexpr int kLabelPixels = 11;
 constexpr double kBoxGray = 0xE4 / 255.0;    // around a picture smaller than its box
+constexpr double kFrameGray = 0xC0 / 255.0;
 constexpr double kLabelGray = 0x20 / 255.0;
 constexpr double kRuleGray = 0x80 / 255.0;
 
@@ -118,9 +119,14 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
         GrayPicture picture;
         if (!DrawEntry(show, entry, options, picture, error)) return false;
         const int tileLeft = sheet.TileLeft(i), tileTop = sheet.TileTop(i);
+        const int boxLeft = tileLeft + (sheet.tileWidth - boxWidth) / 2;
+        // A frame just outside the box, so that a white page shows its edge.
+        cairo_set_source_rgb(c, kFrameGray, kFrameGray, kFrameGray);
+        cairo_set_line_width(c, 1);
+        cairo_rectangle(c, boxLeft - 0.5, tileTop - 0.5, boxWidth + 1, boxHeight + 1);
+        cairo_stroke(c);
         cairo_set_source_rgb(c, kBoxGray, kBoxGray, kBoxGray);
-        cairo_rectangle(c, tileLeft + (sheet.tileWidth - boxWidth) / 2, tileTop, boxWidth,
-                        boxHeight);
+        cairo_rectangle(c, boxLeft, tileTop, boxWidth, boxHeight);
         cairo_fill(c);
 
         // The picture goes in pixel for pixel, past Cairo.
