@@ -221,6 +221,8 @@ struct UsageCase {
     const char* args;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
 class CliPreviewUsageTest : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliPreviewUsageTest, IsAUsageError) {

@@ -22,6 +22,8 @@ struct DelayCase {
     std::vector<std::uint32_t> hundredths;
 };
 
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
+
 class GifDelayTest : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(GifDelayTest, RoundsAndCarriesTheRest) {

@@ -28,6 +28,8 @@ struct LayoutCase {
     std::set<int> inked;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class PageLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PageLayoutTest, InkFallsInTheCellsThePagerCounts) {
