@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "converter/output/dob.h"
@@ -15,6 +18,14 @@ struct LevelCase {
     int level;
 };
 
+std::string LevelCaseName(const LevelCase& c) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Pixel%06XLevel%d", static_cast<unsigned>(c.pixel), c.level);
+    return name;
+}
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << LevelCaseName(c); }
+
 class GrayLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(GrayLevelTest, MapsColourToLevel) {
@@ -29,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, GrayLevelTest,
                                            LevelCase{0x0F0F0F, 15}, LevelCase{0x101010, 14},
                                            LevelCase{0xEFEFEF, 1}, LevelCase{0xF0F0F0, 0},
                                            // the top byte is ignored
-                                           LevelCase{0xFF000000, 15}));
+                                           LevelCase{0xFF000000, 15}),
+                         [](const auto& info) { return LevelCaseName(info.param); });
 
 TEST(EncodeDobTest, WorkedExamples) {
     // Bottom row first: green, blue, mid gray; then the top row white, black, red.
@@ -59,6 +71,12 @@ struct LengthCase {
     std::uint8_t widthByte;
 };
 
+std::string LengthCaseName(const LengthCase& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << LengthCaseName(c); }
+
 class DobLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(DobLengthTest, LengthComesFromFullSizes) {
@@ -75,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DobLengthTest,
                                            LengthCase{128, 64, 4098, 128},
                                            LengthCase{255, 255, 32515, 255},
                                            LengthCase{300, 2, 302, 0x2C},
-                                           LengthCase{256, 1, 130, 0}));
+                                           LengthCase{256, 1, 130, 0}),
+                         [](const auto& info) { return LengthCaseName(info.param); });
 
 }  // namespace
 }  // namespace panelcast

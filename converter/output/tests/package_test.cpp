@@ -27,6 +27,8 @@ struct FrameNameCase {
     const char* dobName;
 };
 
+void PrintTo(const FrameNameCase& c, std::ostream* os) { *os << "frame index " << c.frameIndex; }
+
 class FrameNameTest : public ::testing::TestWithParam<FrameNameCase> {};
 
 TEST_P(FrameNameTest, NumbersHaveAtLeastTwoDigits) {
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(AcrossNineAndTen, FrameNameTest,
                                            FrameNameCase{9, "anim-10.dob"},
                                            FrameNameCase{11, "anim-12.dob"},
                                            FrameNameCase{98, "anim-99.dob"},
-                                           FrameNameCase{99, "anim-100.dob"}));
+                                           FrameNameCase{99, "anim-100.dob"}),
+                         [](const auto& info) { return "Index" + std::to_string(info.param.frameIndex); });
 
 TEST(PackageNamesTest, OnlyTheFinalBmpBecomesDob) {
     EXPECT_EQ(DobPathOf(StillCaptureName("/w/adv/", "photo")), "/w/adv/photo.dob");
@@ -86,8 +89,14 @@ TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i) {
-                const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) +
-                                         std::string(200, 'x') + ".dob";
+                // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+                // "literal" + std::string&&.
+                std::string name = "t";
+                name += std::to_string(t);
+                name += '-';
+                name += std::to_string(i);
+                name.append(200, 'x');
+                name += ".dob";
                 AppendIndexEntry(index, StillIndexLine(name, "3000"), nullptr);
             }
         });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "converter/output/settings.h"
 #include "tests/support/test_support.h"
 
@@ -14,6 +16,8 @@ struct ProfileCase {
     const char* contents;  // nullptr: no file at all
     const char* expected;
 };
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileLookupTest : public ::testing::TestWithParam<ProfileCase> {};
 

@@ -93,7 +93,11 @@ TEST_P(FrameShowTime, ComesFromTheLastFrameCut) {
 INSTANTIATE_TEST_SUITE_P(Delays, FrameShowTime,
                          testing::Values(ShowTimeCase{10, 75, 750}, ShowTimeCase{75, 20, 500},
                                          ShowTimeCase{10, 0, 500}, ShowTimeCase{10, 50, 500},
-                                         ShowTimeCase{10, 51, 510}, ShowTimeCase{10, 255, 2550}));
+                                         ShowTimeCase{10, 51, 510}, ShowTimeCase{10, 255, 2550}),
+                         [](const testing::TestParamInfo<ShowTimeCase>& info) {
+                             return "First" + std::to_string(info.param.firstDelay) + "Last" +
+                                    std::to_string(info.param.lastDelay);
+                         });
 
 TEST_F(PictureLoad, FramesWithoutControlExtensionHaveNoDelay) {
     GifFrameSpec first = Frame(0, 0, 2, 2), second = Frame(1, 1, 1, 1);

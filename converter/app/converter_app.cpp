@@ -1,0 +1,41 @@
+#include "converter/app/converter_app.h"
+
+#include <wx/init.h>
+
+#include <utility>
+
+#include "converter/app/converter_dialog.h"
+
+namespace panelcast {
+
+namespace {
+// Set once the dialog has been shown and closed: the run was a normal one.
+// Kept outside the application, which wxEntry deletes before it returns.
+bool dialogClosed = false;
+}  // namespace
+
+ConverterApp::ConverterApp(std::vector<std::string> arguments) : arguments(std::move(arguments)) {}
+
+bool ConverterApp::OnInit() {
+    // The base OnInit is left out on purpose: it would parse the command
+    // line and refuse the source folder.
+    {
+        ConverterDialog dialog(arguments);
+        SetTopWindow(&dialog);
+        dialog.ShowModal();
+    }
+    dialogClosed = true;
+    // The program ends here: there is nothing to run once the dialog is gone.
+    return false;
+}
+
+}  // namespace panelcast
+
+int main(int argc, char** argv) {
+    // The arguments as the bytes they are: a source folder is a path.
+    wxApp::SetInstance(new panelcast::ConverterApp(std::vector<std::string>(argv, argv + argc)));
+    wxEntry(argc, argv);
+    // wxWidgets takes an OnInit that answers false for a failed start; here
+    // it is the normal end once the dialog has closed.
+    return panelcast::dialogClosed ? 0 : 1;
+}

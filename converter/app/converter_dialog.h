@@ -1,0 +1,92 @@
+#pragma once
+// The main dialog: the preview, Add, DeleteAll, Convert and About. Building
+// it runs the start-up batch, so it is complete before it is first shown.
+#include <wx/dialog.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/output/report.h"
+#include "converter/picture/picture_ctrl.h"
+#include "converter/app/converter_session.h"
+
+class wxFileDialog;
+
+namespace panelcast {
+
+class PreviewWindow;
+
+// Control ids of the main dialog.
+enum ConverterDialogId : int {
+    kIdAbout = 139,
+    kIdAdd = 140,
+    kIdPreview = 1000,
+    kIdConvert = 1010,
+    kIdDeleteAll = 1011,
+};
+
+// The web page a click on the preview opens.
+inline constexpr const char* kWebPageAddress = "https://www.example.com/panelcast/";
+
+// What the dialog asks of its user and of the desktop; the tests put their
+// own in place of the modal windows. An empty member takes the real one.
+struct ConverterDialogSeams {
+    // The open-file dialog: the chosen path, or nothing when cancelled.
+    std::function<std::optional<std::string>(wxWindow* parent)> chooseFile;
+    // A message box with OK and no icon, captioned with the program's name.
+    std::function<void(wxWindow* parent, const wxString& text)> showMessage;
+    // Opens a web page in the user's browser.
+    std::function<void(const std::string& address)> openWebPage;
+    // Shows the About box.
+    std::function<void(wxWindow* parent)> showAbout;
+};
+
+// The filter of the open-file dialog: four file types, the first selected.
+wxString OpenFileFilter();
+// The open-file dialog of Add, titled "Select Picture", starting at "Gifpic".
+std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent);
+
+class ConverterDialog final : public wxDialog {
+public:
+    // arguments: the command line (program first). Empties the output
+    // folder and converts the source folder before it returns.
+    explicit ConverterDialog(const std::vector<std::string>& arguments, ConverterDialogSeams seams = {});
+    ~ConverterDialog() override;
+
+    // The button handlers, also driven by the tests.
+    void OnAbout();
+    void OnAdd();
+    void OnDeleteAll();
+    void OnConvert();
+
+    PictureCtrl& Preview() { return *preview; }
+    PreviewWindow& PreviewArea() { return *previewWindow; }
+    const std::string& CurrentDir() const { return currentDir; }
+    // The preview's rectangle in client coordinates: where the hand shows
+    // and a click opens the web page.
+    wxRect LinkArea() const;
+
+    void ShowMessage(const wxString& text);
+
+private:
+    class DialogReporter;
+
+    void CreateControls();
+    void RunStartUp(const std::vector<std::string>& arguments);
+    void OnCharHook(wxKeyEvent& event);
+
+    ConverterDialogSeams seams;
+    std::string currentDir;
+    std::unique_ptr<DialogReporter> reporter;
+    std::unique_ptr<PictureCtrl> preview;
+    std::unique_ptr<ConverterSession> session;
+    PreviewWindow* previewWindow = nullptr;
+    // Lets reports queued from the playback thread find out whether the
+    // dialog is still there; lives exactly as long as the dialog.
+    const std::shared_ptr<int> aliveToken = std::make_shared<int>(0);
+};
+
+}  // namespace panelcast

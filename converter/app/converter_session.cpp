@@ -1,0 +1,138 @@
+#include "converter/app/converter_session.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "converter/convert/batch.h"
+
+extern char** environ;
+
+namespace panelcast {
+
+namespace fs = std::filesystem;
+
+std::string SourceFolderOf(const std::vector<std::string>& arguments) {
+    return arguments.size() >= 2 ? arguments[1] : std::string();
+}
+
+std::string OutputFolderOf(const std::string& currentDir) {
+    return JoinPath(currentDir, kOutputFolderName);
+}
+
+bool StartPackagingScript(const std::string& currentDir) {
+    // The shell would start happily and only then fail to find the script,
+    // long after we stopped looking; so the script is checked first.
+    std::string script = JoinPath(currentDir, kPackagingScriptName);
+    struct stat info {};
+    if (stat(script.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(script.c_str(), R_OK) != 0)
+        return false;
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    pid_t child = 0;
+    int result = posix_spawn_file_actions_addchdir_np(&actions, currentDir.c_str());
+    // The script gets standard input and output, none of our other files.
+    if (result == 0)
+        result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (result == 0) {
+        std::string shell = "sh";
+        char* argv[] = {shell.data(), script.data(), nullptr};
+        result = posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        return false;
+
+    // Nobody waits for the script; this thread only keeps it from lingering
+    // as a zombie once it ends.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+ConverterSession::ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter)
+    : currentDir(std::move(currentDir)), preview(preview), reporter(reporter), pager(this->currentDir, reporter) {}
+
+void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
+    PrepareOutputFolder();
+    // Without a source folder there is nothing to convert; an empty path
+    // must not turn into the root folder.
+    const std::string source = SourceFolderOf(arguments);
+    if (!source.empty())
+        ConvertSourceFolder(source, progress);
+}
+
+void ConverterSession::PrepareOutputFolder() {
+    const std::string folder = OutputFolder();
+    std::error_code error;
+    if (fs::is_directory(folder, error)) {
+        ClearFolder(folder, reporter);
+        return;
+    }
+    if (fs::exists(fs::symlink_status(folder, error))) {
+        reporter.Report({folder, "the output folder is in the way of something that is not a folder"});
+        return;
+    }
+    if (!fs::create_directory(folder, error) && error)
+        reporter.Report({folder, "cannot create the output folder: " + error.message()});
+}
+
+void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
+    BatchSteps steps;
+    steps.convertPicture = [this](const std::string& path) { return ConvertBatchPicture(path); };
+    steps.convertText = [this](const std::string& path) { pager.PageTextFile(path); };
+    steps.progress = progress;
+    ConvertFolder(folder, steps);
+}
+
+bool ConverterSession::ConvertBatchPicture(const std::string& path) {
+    if (!preview.Load(path))
+        return false;
+    preview.Draw();
+    // An animation converts on the control's thread; the next Load would
+    // stop it part-way, so it plays through first.
+    preview.WaitForPlayback();
+    std::this_thread::sleep_for(kBatchPause);
+    return true;
+}
+
+ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
+    // Loading stops a running animation part-way and loses its later frames
+    // and closing index line; so the one before plays to its end first.
+    preview.WaitForPlayback();
+    if (preview.Load(path)) {
+        preview.Draw();
+        return AddOutcome::Picture;
+    }
+    pager.PageTextFile(path);
+    return AddOutcome::Text;
+}
+
+void ConverterSession::DeleteAll() {
+    // A half-written animation would race with the deletion.
+    preview.WaitForPlayback();
+    const std::string folder = OutputFolder();
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        ClearFolder(folder, reporter);
+}
+
+bool ConverterSession::Convert() {
+    // The script must never pack a half-written animation.
+    preview.WaitForPlayback();
+    return StartPackagingScript(currentDir);
+}
+
+}  // namespace panelcast

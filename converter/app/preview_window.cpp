@@ -1,0 +1,109 @@
+#include "converter/app/preview_window.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/cursor.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/thread.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "converter/app/resources/hand_cursor.xpm"
+
+namespace panelcast {
+
+wxImage HandCursorImage() {
+    wxImage image(hand_cursor_xpm);
+    if (image.IsOk()) {
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 12);
+        image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 1);
+    }
+    return image;
+}
+
+wxCursor MakeHandCursor() {
+    const wxImage image = HandCursorImage();
+    if (image.IsOk()) {
+        wxCursor cursor(image);
+        if (cursor.IsOk())
+            return cursor;
+    }
+    return wxCursor(wxCURSOR_HAND);
+}
+
+PreviewWindow::PreviewWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxWindow(parent, id, position, size, wxBORDER_NONE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetCursor(MakeHandCursor());
+    Bind(wxEVT_PAINT, &PreviewWindow::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &PreviewWindow::OnLeftDown, this);
+}
+
+void PreviewWindow::ShowPicture(const PictureCtrl* shown) {
+    picture = shown;
+    Refresh(false);
+}
+
+void PreviewWindow::SetOnClick(std::function<void()> handler) {
+    onClick = std::move(handler);
+}
+
+void PreviewWindow::ResizeTo(int width, int height) {
+    if (!wxThread::IsMain()) {
+        std::weak_ptr<int> alive = aliveToken;
+        wxTheApp->CallAfter([this, alive, width, height] {
+            if (alive.lock())
+                ResizeTo(width, height);
+        });
+        return;
+    }
+    SetSize(width, height);
+    Refresh(false);
+}
+
+void PreviewWindow::Invalidate() {
+    if (refreshQueued.exchange(true))
+        return;
+    // Posted to the application, which outlives the window; the token tells
+    // the GUI thread whether the window is still there when it gets round to it.
+    std::weak_ptr<int> alive = aliveToken;
+    wxTheApp->CallAfter([this, alive] {
+        if (!alive.lock())
+            return;
+        refreshQueued = false;
+        Refresh(false);
+    });
+}
+
+void PreviewWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    // Black where no picture covers the window, as before the first one.
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!picture || !picture->CopyMemoryPicture(pixels, width, height) || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    wxImage image(width, height, false);
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
+        const std::uint32_t pixel = pixels[i];
+        rgb[3 * i] = static_cast<unsigned char>(pixel >> 16);
+        rgb[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+        rgb[3 * i + 2] = static_cast<unsigned char>(pixel);
+    }
+    dc.DrawBitmap(wxBitmap(image), 0, 0);
+}
+
+void PreviewWindow::OnLeftDown(wxMouseEvent& event) {
+    if (onClick)
+        onClick();
+    event.Skip();
+}
+
+}  // namespace panelcast

@@ -1,0 +1,169 @@
+#include "converter/cli/cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "converter/cli/cli_check.h"
+#include "converter/cli/cli_convert_jobs.h"
+#include "converter/cli/cli_preview.h"
+#include "converter/cli/cli_render.h"
+#include "converter/convert/batch.h"
+#include "converter/convert/convert_item.h"
+#include "converter/convert/parallel_convert.h"
+#include "converter/output/package.h"
+
+#ifndef PANELCAST_VERSION
+#define PANELCAST_VERSION "0"
+#endif
+
+namespace panelcast {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: panelcast-cli convert [--clear] [-j N] PATH...\n"
+    "       panelcast-cli check [DIR]\n"
+    "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
+    "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
+    "\n"
+    "convert: converts pictures and text files into the slideshow package in\n"
+    "./adv (created when missing), with display times from ./advTimeSetting.ini.\n"
+    "A file converts as a picture when it loads as one, else as a text; a\n"
+    "folder converts its *.bmp entries, then its *.txt entries. Every\n"
+    "animation plays through before the next file is loaded.\n"
+    "\n"
+    "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
+    "  -j N        convert with N workers (default: the number of processors);\n"
+    "              the package comes out as with -j 1\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "check: reads the package in DIR (default ./adv) as the device does and lists\n"
+    "every problem with its index line; exit status 0 when it is sound.\n"
+    "\n"
+    "render: draws a DOB image as the device shows it into a PNG, each pixel a\n"
+    "square of N x N (1 to 32, default 1); a text page as 5 lines of 11 cells of\n"
+    "--cell N pixels (8 to 64, default 16).\n"
+    "\n"
+    "preview: draws the package in DIR (default ./adv) as the device plays it:\n"
+    "OUT.gif an animated GIF of the whole show, each entry for its display time;\n"
+    "OUT.png a contact sheet of every entry with its name and time. A package\n"
+    "that check finds errors in is refused.\n";
+
+// Prints every problem as one line and remembers that something failed.
+// The frames of an animation report from the playback thread.
+class StreamReporter final : public Reporter {
+public:
+    explicit StreamReporter(std::ostream& err) : err(err) {}
+    void Report(const Problem& problem) override {
+        std::lock_guard hold(lock);
+        err << "panelcast-cli: " << DescribeProblem(problem) << '\n';
+        failed = true;
+    }
+    bool Failed() const {
+        std::lock_guard hold(lock);
+        return failed;
+    }
+
+private:
+    mutable std::mutex lock;  // guards err and failed
+    std::ostream& err;
+    bool failed = false;
+};
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, std::ostream& err) {
+    StreamReporter reporter(err);
+    std::error_code ec;
+    const std::string currentDir = std::filesystem::current_path(ec).string();
+    if (ec) {
+        err << "panelcast-cli: cannot read the current directory: " << ec.message() << '\n';
+        return 1;
+    }
+    const std::string outputDir = OutputDirOf(currentDir);
+    if (IsFolder(outputDir)) {
+        if (clear) ClearFolder(outputDir, reporter);
+    } else if (::mkdir(outputDir.c_str(), 0777) != 0) {
+        err << "panelcast-cli: " << outputDir << ": cannot create the output folder: "
+            << std::strerror(errno) << '\n';
+        return 1;
+    }
+
+    if (jobs > 1) {
+        ConvertWithJobs(currentDir, paths, jobs, reporter, err,
+                        &err == &std::cerr && ::isatty(STDERR_FILENO));
+        return reporter.Failed() ? 1 : 0;
+    }
+    for (const auto& item : PlanConversion(paths)) ConvertOneItem(item, currentDir, reporter);
+    return reporter.Failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsage;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << "panelcast-cli " << PANELCAST_VERSION << '\n';
+        return 0;
+    }
+    if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] == "render") return RunRenderCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] == "preview") return RunPreviewCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] != "convert") {
+        err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
+        return 2;
+    }
+    bool clear = false;
+    unsigned jobs = AvailableProcessors();
+    bool jobsValid = true;
+    std::vector<std::string> paths;
+    bool optionsDone = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--clear") {
+            clear = true;
+        } else if (!optionsDone && ParseJobsOption(args, i, jobs, jobsValid)) {
+            if (!jobsValid) {
+                err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
+                return 2;
+            }
+        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
+            out << kUsage;
+            return 0;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: unknown option '" << arg << "'\n" << kUsage;
+            return 2;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.empty()) {
+        err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
+        return 2;
+    }
+    return Convert(paths, clear, jobs, err);
+}
+
+}  // namespace panelcast

@@ -1,0 +1,89 @@
+#include "converter/cli/cli_convert_jobs.h"
+
+#include <charconv>
+#include <chrono>
+#include <mutex>
+#include <ostream>
+
+#include "converter/convert/convert_item.h"
+#include "converter/convert/parallel_convert.h"
+#include "converter/output/report.h"
+
+namespace panelcast {
+namespace {
+
+// Clears the progress line before a problem goes out, and draws it again.
+class ProgressLine final : public Reporter {
+public:
+    ProgressLine(Reporter& next, std::ostream& err, bool shown) : next(next), err(err), shown(shown) {}
+
+    void Report(const Problem& problem) override {
+        std::lock_guard hold(lock);
+        Clear();
+        next.Report(problem);
+        Draw();
+    }
+    void Update(std::size_t doneNow, std::size_t totalNow) {
+        std::lock_guard hold(lock);
+        done = doneNow;
+        total = totalNow;
+        // A few times a second is enough for the eye.
+        const auto now = std::chrono::steady_clock::now();
+        if (done < total && now - lastDrawn < std::chrono::milliseconds(100)) return;
+        lastDrawn = now;
+        Draw();
+    }
+    void Finish() {
+        std::lock_guard hold(lock);
+        Clear();
+        total = 0;
+    }
+
+private:
+    void Draw() {
+        if (shown && total) err << "\rpanelcast-cli: converted " << done << " of " << total << std::flush;
+    }
+    void Clear() {
+        if (shown && total) err << "\r\033[K" << std::flush;
+    }
+
+    Reporter& next;
+    std::ostream& err;
+    const bool shown;
+    std::mutex lock;  // guards done, total and the lines on err
+    std::size_t done = 0, total = 0;
+    std::chrono::steady_clock::time_point lastDrawn{};
+};
+
+}  // namespace
+
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
+                     bool& valid) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (arg == "-j" || arg == "--jobs") {
+        if (i + 1 < args.size()) value = args[++i];
+    } else if (arg.starts_with("--jobs=")) {
+        value = arg.substr(7);
+    } else if (arg.starts_with("-j")) {
+        value = arg.substr(2);
+    } else {
+        return false;
+    }
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, jobs);
+    valid = !value.empty() && ec == std::errc() && ptr == end && jobs >= 1;
+    return true;
+}
+
+void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
+                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress) {
+    ProgressLine line(reporter, err, showProgress);
+    ParallelOptions options;
+    options.jobs = jobs;
+    options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
+    ConvertInParallel(currentDir, PlanConversion(paths), ConvertOneItem, options, line);
+    line.Finish();
+}
+
+}  // namespace panelcast

@@ -1,0 +1,24 @@
+#pragma once
+// convert -j: the option and the run with its progress line.
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "converter/output/report.h"
+
+namespace panelcast {
+
+// "-j N", "-jN", "--jobs N" or "--jobs=N" at args[i]. Returns false when
+// args[i] is none of these. Otherwise sets jobs (and steps i over a separate
+// value) and sets valid to whether the value is a whole number from 1 up.
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
+                     bool& valid);
+
+// convert with jobs workers (more than one) into currentDir/adv, which
+// exists: the package comes out as a serial run writes it. With showProgress
+// a line on err tells how far it got.
+void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
+                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress);
+
+}  // namespace panelcast

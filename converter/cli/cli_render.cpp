@@ -1,0 +1,160 @@
+#include "converter/cli/cli_render.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "converter/output/dob.h"
+#include "converter/output/dob_file.h"
+#include "converter/output/package.h"
+#include "converter/show/text_page_drawing.h"
+
+namespace panelcast {
+namespace {
+
+constexpr const char* kRenderUsage =
+    "Usage: panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n";
+
+// The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
+// refused by its size alone.
+constexpr std::uintmax_t kDobReadLimit = 1 << 20;
+
+struct PixbufUnref {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+
+bool ParseScale(const std::string& text, int& scale) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
+    return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
+}
+
+bool ParseCell(const std::string& text, int& cell) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, cell);
+    return ec == std::errc() && ptr == end && cell >= kMinCell && cell <= kMaxCell;
+}
+
+}  // namespace
+
+bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale,
+                    std::string* error) {
+    auto fail = [&](const std::string& file, const std::string& why) {
+        if (error) *error = file + ": " + why;
+        return false;
+    };
+    if (scale < 1 || scale > kMaxRenderScale)
+        return fail(pngPath, "the scale must be a whole number from 1 to " +
+                                 std::to_string(kMaxRenderScale));
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(dobPath, ec)) return fail(dobPath, "is a folder");
+    std::ifstream in(dobPath, std::ios::binary);
+    if (!in) return fail(dobPath, std::string("cannot open the file: ") + std::strerror(errno));
+    std::string bytes(kDobReadLimit + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return fail(dobPath, std::string("cannot read the file: ") + std::strerror(errno));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+
+    DobImage image;
+    const DobFault fault = DecodeDob(bytes, image);
+    if (fault != DobFault::None) {
+        const auto width = bytes.size() > 0 ? static_cast<std::uint8_t>(bytes[0]) : 0;
+        const auto height = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : 0;
+        std::size_t length = bytes.size();
+        if (length > kDobReadLimit) length = std::filesystem::file_size(dobPath, ec);
+        return fail(dobPath, "not a DOB image the device can show: " +
+                                 DescribeDobFault(fault, length, width, height));
+    }
+
+    const int outWidth = image.width * scale, outHeight = image.height * scale;
+    std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, outWidth, outHeight));
+    if (!pixbuf) return fail(pngPath, "not enough memory for the picture");
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    for (int y = 0; y < outHeight; ++y) {
+        guchar* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        const std::uint8_t* levels =
+            image.levels.data() + static_cast<std::size_t>(y / scale) * image.width;
+        for (int x = 0; x < outWidth; ++x) {
+            // Level 0 is white, 15 black, in even steps.
+            const auto gray = static_cast<guchar>(255 - 17 * levels[x / scale]);
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = gray;
+        }
+    }
+
+    gchar* png = nullptr;
+    gsize pngSize = 0;
+    GError* gerror = nullptr;
+    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &pngSize, "png", &gerror, nullptr)) {
+        const std::string why = gerror ? gerror->message : "unknown error";
+        if (gerror) g_error_free(gerror);
+        return fail(pngPath, "cannot encode the PNG: " + why);
+    }
+    std::string writeError;
+    const bool written = WriteWholeFile(pngPath, png, pngSize, &writeError);
+    g_free(png);
+    if (!written) return fail(pngPath, writeError);
+    return true;
+}
+
+int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    std::string input, output;
+    int scale = 1, cell = kDefaultCell;
+    bool optionsDone = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && (arg == "-o" || arg == "--output")) {
+            if (!hasValue) {
+                err << "panelcast-cli: render: " << arg << " needs a file name\n" << kRenderUsage;
+                return 2;
+            }
+            output = args[++i];
+        } else if (!optionsDone && arg == "--scale") {
+            if (!hasValue || !ParseScale(args[i + 1], scale)) {
+                err << "panelcast-cli: render: --scale needs a whole number from 1 to "
+                    << kMaxRenderScale << '\n';
+                return 2;
+            }
+            ++i;
+        } else if (!optionsDone && arg == "--cell") {
+            if (!hasValue || !ParseCell(args[++i], cell)) {
+                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell
+                    << " to " << kMaxCell << '\n';
+                return 2;
+            }
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
+            return 2;
+        } else if (!input.empty()) {
+            err << "panelcast-cli: render takes one DOB image\n" << kRenderUsage;
+            return 2;
+        } else {
+            input = arg;
+        }
+    }
+    if (input.empty() || output.empty()) {
+        err << "panelcast-cli: render needs FILE.dob or FILE.txt and -o FILE.png\n" << kRenderUsage;
+        return 2;
+    }
+    std::string error;
+    const bool isPage = input.size() >= 4 && input.compare(input.size() - 4, 4, ".txt") == 0;
+    if (!(isPage ? RenderTextPageToPng(input, output, cell, &error)
+                 : RenderDobToPng(input, output, scale, &error))) {
+        err << "panelcast-cli: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace panelcast

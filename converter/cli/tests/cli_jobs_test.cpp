@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "converter/cli/tests/cli_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli_run::RunCli;
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+TEST(CliJobsTest, EverySpellingGivesTheSerialPackage) {
+    TempDir serial;
+    ASSERT_EQ(RunCli(serial, "convert -j 1 '" PANELCAST_SAMPLES "'").status, 0);
+    for (const char* option : {"-j 3", "-j3", "--jobs 2", "--jobs=16", ""}) {
+        TempDir dir;
+        const auto run = RunCli(dir, std::string("convert ") + option + " '" PANELCAST_SAMPLES "'");
+        ASSERT_EQ(run.status, 0) << option << ": " << run.err;
+        EXPECT_TRUE(run.err.empty()) << option << ": " << run.err;  // no progress line off a terminal
+        EXPECT_EQ(FileNames(dir / "adv"), FileNames(serial / "adv")) << option;
+        for (const auto& name : FileNames(serial / "adv"))
+            EXPECT_EQ(ReadFile(dir / ("adv/" + name)), ReadFile(serial / ("adv/" + name)))
+                << option << ": " << name;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".panelcast-convert"), std::string::npos);
+    }
+}
+
+TEST(CliJobsTest, BadCountsAreUsageErrors) {
+    TempDir dir;
+    for (const char* option : {"-j 0", "-j x", "-jx", "--jobs=-1", "--jobs=", "-j 2x"}) {
+        const auto run = RunCli(dir, std::string("convert ") + option + " '" PANELCAST_SAMPLES "'");
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_NE(run.err.find("-j needs a whole number of workers from 1 up"), std::string::npos)
+            << option << ": " << run.err;
+    }
+    EXPECT_EQ(RunCli(dir, "convert -j").status, 2);
+    EXPECT_FALSE(fs::exists(dir / "adv"));
+}
+
+}  // namespace

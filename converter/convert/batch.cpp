@@ -1,0 +1,108 @@
+#include "converter/convert/batch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace panelcast {
+namespace {
+
+bool EndsWithNoCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const auto tail = name.substr(name.size() - ending.size());
+    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+    });
+}
+
+bool IsDots(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Clears the folder open at dirFd. Works on descriptors relative to the
+// folder itself, so a folder swapped for a link half-way cannot lead the
+// clearing elsewhere.
+void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter) {
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        reporter.Report({shownPath, std::string("cannot list the folder: ") + std::strerror(errno)});
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsDots(entry->d_name)) continue;
+        const std::string name = entry->d_name;
+        const std::string path = JoinPath(shownPath, name);
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            const int child = ::openat(::dirfd(dir), name.c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                reporter.Report({path, std::string("cannot open the folder: ") + std::strerror(errno)});
+                continue;
+            }
+            ClearOpenFolder(child, path, reporter);
+        } else if (::unlinkat(::dirfd(dir), name.c_str(), 0) != 0) {
+            reporter.Report({path, std::string("cannot delete the file: ") + std::strerror(errno)});
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+void ClearFolder(const std::string& folder, Reporter& reporter) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reporter.Report({folder, std::string("cannot open the folder: ") + std::strerror(errno)});
+        return;
+    }
+    ClearOpenFolder(fd, folder, reporter);
+}
+
+std::vector<std::string> MatchingEntries(const std::string& folder, std::string_view extension) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsDots(entry->d_name)) continue;
+        if (EndsWithNoCase(entry->d_name, extension)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ConvertFolder(const std::string& folder, const BatchSteps& steps) {
+    if (folder.empty()) return;
+    const auto pictures = MatchingEntries(folder, ".bmp");
+    const auto texts = MatchingEntries(folder, ".txt");
+    const std::size_t total = pictures.size() + texts.size();
+    std::size_t number = 0;
+    for (const auto& name : pictures) {
+        const std::string path = JoinPath(folder, name);
+        if (steps.progress) steps.progress(++number, total, path);
+        if (steps.convertPicture) steps.convertPicture(path);
+    }
+    for (const auto& name : texts) {
+        const std::string path = JoinPath(folder, name);
+        if (steps.progress) steps.progress(++number, total, path);
+        if (steps.convertText) steps.convertText(path);
+    }
+}
+
+}  // namespace panelcast

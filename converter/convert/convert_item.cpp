@@ -1,0 +1,31 @@
+#include "converter/convert/convert_item.h"
+
+#include "converter/output/text_pager.h"
+#include "converter/picture/picture_ctrl.h"
+
+namespace panelcast {
+
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+    TextPager pager(currentDir, reporter);
+    PictureCtrl preview(currentDir, reporter);
+    preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
+    auto convertPicture = [&] {
+        if (!preview.Load(item.path)) return false;
+        preview.Draw();
+        preview.WaitForPlayback();  // the animation has written all its frames
+        return true;
+    };
+    switch (item.kind) {
+    case ConvertKind::File:
+        if (!convertPicture()) pager.PageTextFile(item.path);
+        break;
+    case ConvertKind::FolderPicture:
+        if (!convertPicture()) reporter.Report({item.path, "is no picture that can be read; skipped"});
+        break;
+    case ConvertKind::FolderText:
+        pager.PageTextFile(item.path);
+        break;
+    }
+}
+
+}  // namespace panelcast

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "converter/convert/batch.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class CollectingReporter : public Reporter {
+public:
+    void Report(const Problem& problem) override { problems.push_back(problem); }
+    std::vector<Problem> problems;
+};
+
+TEST(ClearFolderTest, FilesGoAtEveryDepthFoldersStay) {
+    TempDir dir;
+    const fs::path adv = dir.Path() / "adv";
+    fs::create_directories(adv / "sub" / "deeper");
+    WriteFile(adv / "advertising.index", "x");
+    WriteFile(adv / "sub" / "a.dob", "x");
+    WriteFile(adv / "sub" / "deeper" / "b.txt", "x");
+    CollectingReporter reporter;
+    ClearFolder(adv.string() + "/", reporter);
+    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(fs::is_directory(adv / "sub" / "deeper"));
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(adv))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST(ClearFolderTest, LinksAreRemovedNeverFollowed) {
+    TempDir dir;
+    const fs::path adv = dir.Path() / "adv", outside = dir.Path() / "outside";
+    fs::create_directories(adv);
+    fs::create_directories(outside);
+    WriteFile(outside / "keep.txt", "precious");
+    fs::create_directory_symlink(outside, adv / "linked-folder");
+    fs::create_symlink(outside / "keep.txt", adv / "linked-file");
+    CollectingReporter reporter;
+    ClearFolder(adv.string(), reporter);
+    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(adv / "linked-folder")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(adv / "linked-file")));
+    EXPECT_EQ(testing_support::ReadFile(outside / "keep.txt"), "precious");
+}
+
+TEST(ClearFolderTest, MissingFolderIsReported) {
+    TempDir dir;
+    CollectingReporter reporter;
+    ClearFolder(dir / "nope", reporter);
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].file, dir / "nope");
+}
+
+TEST(MatchingEntriesTest, CaseBlindInNameOrderWithFolders) {
+    TempDir dir;
+    for (const char* name : {"b.BMP", "a.bmp", "c.bmp.txt", "d.gif", "e.Bmp"})
+        WriteFile(dir / name, "x");
+    fs::create_directory(dir / "f.bmp");
+    fs::create_directories(dir.Path() / "sub");
+    WriteFile(dir.Path() / "sub" / "g.bmp", "x");
+    EXPECT_EQ(MatchingEntries(dir.Path().string(), ".bmp"),
+              (std::vector<std::string>{"a.bmp", "b.BMP", "e.Bmp", "f.bmp"}));
+    EXPECT_TRUE(MatchingEntries(dir / "missing", ".bmp").empty());
+}
+
+TEST(ConvertFolderTest, PicturesBeforeTextsAndEmptyFolderConvertsNothing) {
+    TempDir dir;
+    for (const char* name : {"b.txt", "a.bmp", "c.bmp"}) WriteFile(dir / name, "x");
+    std::vector<std::string> seen;
+    BatchSteps steps;
+    steps.convertPicture = [&](const std::string& p) {
+        seen.push_back("picture " + fs::path(p).filename().string());
+        return true;
+    };
+    steps.convertText = [&](const std::string& p) {
+        seen.push_back("text " + fs::path(p).filename().string());
+    };
+    std::vector<std::size_t> numbers;
+    steps.progress = [&](std::size_t n, std::size_t total, const std::string&) {
+        EXPECT_EQ(total, 3u);
+        numbers.push_back(n);
+    };
+    ConvertFolder(dir.Path().string(), steps);
+    EXPECT_EQ(seen, (std::vector<std::string>{"picture a.bmp", "picture c.bmp", "text b.txt"}));
+    EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 2, 3}));
+
+    seen.clear();
+    ConvertFolder("", steps);
+    EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
+}  // namespace panelcast

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "converter/output/package.h"
+#include "converter/output/settings.h"
+#include "converter/output/text_pager.h"
+#include "converter/convert/parallel_convert.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class ListReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
+    std::vector<std::string> lines;
+};
+
+// Every file of a folder, at every depth, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    return files;
+}
+
+// A stand-in converter that writes every shape of item the real writers
+// do. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
+// "text:NAME:PAGES", "fail:NAME"; a "+MS" at the end makes it take MS
+// milliseconds longer, so that workers finish items out of order.
+void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+    const std::string outputDir = OutputDirOf(currentDir);
+    const std::string index = IndexPathOf(outputDir);
+    const auto plus = item.path.find('+');
+    const std::string recipe = item.path.substr(0, plus);
+    const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
+    const std::string kind = recipe.substr(0, first);
+    const std::string name = recipe.substr(first + 1, second - first - 1);
+    const unsigned count = second == std::string::npos ? 1 : std::stoul(recipe.substr(second + 1));
+    if (plus != std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(item.path.substr(plus + 1))));
+
+    auto write = [&](const std::string& file, const std::string& line) {
+        const std::string bytes = item.path + "/" + file;
+        std::string error;
+        if (!WriteWholeFile(outputDir + file, bytes.data(), bytes.size(), &error)) {
+            reporter.Report({outputDir + file, error});
+            return;
+        }
+        AppendIndexEntry(index, line, nullptr);
+    };
+    const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
+                                                   kStillTimeKey, kStillTimeDefault);
+    if (kind == "still") {
+        write(name + ".dob", StillIndexLine(name + ".dob", showTime));
+    } else if (kind == "anim") {
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string file = FileNameOf(DobPathOf(FrameCaptureName("", name, i)));
+            write(file, i + 1 < count ? FrameIndexLine(file, 100 + i)
+                                      : LastFrameIndexLine(file, showTime));
+        }
+    } else if (kind == "text") {
+        for (unsigned page = 1; page <= count; ++page)
+            write(FileNameOf(TextPagePath("", name, page)), TextPageIndexLine(name, page));
+    } else {
+        reporter.Report({outputDir + name + ".dob", "cannot be converted"});
+    }
+}
+
+// The fake's file names: NAME.dob, NAME-NN.dob, NAME-NN.txt.
+// Each key comes twice, as the real keys may.
+std::vector<std::string> FakeKeys(const ConvertItem& item) {
+    const std::string recipe = item.path.substr(0, item.path.find('+'));
+    const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
+    std::string name = recipe.substr(first + 1, second - first - 1);
+    const auto dash = name.rfind('-');
+    if (dash != std::string::npos && name.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+        name.resize(dash);
+    return {name, name};
+}
+
+struct Outcome {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> problems;
+};
+
+// Converts items in a fresh current directory, serially (jobs 0) or with
+// ConvertInParallel, and returns the package and the problems, with the
+// folder's own path taken out of them.
+Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std::string& settings,
+            std::size_t lookahead = 0) {
+    TempDir dir;
+    const std::string currentDir = dir.Path().string();
+    fs::create_directories(dir / "adv/kept");
+    fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
+    if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
+    ListReporter reporter;
+    if (jobs == 0) {
+        for (const auto& item : items) FakeConvert(item, currentDir, reporter);
+    } else {
+        std::size_t lastDone = 0;
+        ParallelOptions options;
+        options.jobs = jobs;
+        options.lookahead = lookahead;
+        options.conflictKeys = FakeKeys;
+        options.progress = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(done, lastDone + 1);
+            EXPECT_EQ(total, items.size());
+            lastDone = done;
+        };
+        ConvertInParallel(currentDir, items, FakeConvert, options, reporter);
+        EXPECT_EQ(lastDone, items.size());
+    }
+    Outcome run{Snapshot(dir.Path()), reporter.lines};
+    for (auto& line : run.problems) {
+        const auto at = line.find(currentDir);
+        if (at != std::string::npos) line.replace(at, currentDir.size(), "CWD");
+    }
+    return run;
+}
+
+std::vector<ConvertItem> MixedItems() {
+    std::vector<ConvertItem> items;
+    for (int round = 0; round < 6; ++round) {
+        const std::string n = std::to_string(round);
+        // The first items that a later one overwrites take longest.
+        items.push_back({ConvertKind::File, "still:photo" + n + (round == 0 ? "+40" : "")});
+        items.push_back({ConvertKind::FolderPicture, "anim:clip" + n + ":" +
+                                                         std::to_string(3 + 4 * round) +
+                                                         (round <= 2 ? "+30" : "")});
+        items.push_back({ConvertKind::FolderText, "text:notes" + n + ":" + std::to_string(1 + round)});
+        items.push_back({ConvertKind::File, "fail:broken" + n});
+    }
+    // The same names again overwrite the files and add their lines again;
+    // the still clip2-02 is frame 2 of the animation clip2.
+    items.push_back({ConvertKind::File, "anim:clip1:2"});
+    items.push_back({ConvertKind::File, "still:photo0"});
+    items.push_back({ConvertKind::File, "still:clip2-02"});
+    items.push_back({ConvertKind::File, "anim:clip2:3"});
+    items.push_back({ConvertKind::File, "still:blocked"});
+    items.push_back({ConvertKind::File, "text:a,b:2"});
+    return items;
+}
+
+TEST(ParallelConvertTest, PackageAndProblemsAreThoseOfASerialRun) {
+    const auto items = MixedItems();
+    for (const char* settings : {"", "[IntervalTime]\nStaticGifPlayTime=4321\n"}) {
+        const Outcome serial = Convert(items, 0, settings);
+        ASSERT_TRUE(serial.files.count("adv/advertising.index"));
+        ASSERT_TRUE(serial.files.count("adv/clip5-23.dob"));
+        for (unsigned jobs : {1u, 3u, 8u}) {
+            const Outcome parallel = Convert(items, jobs, settings);
+            EXPECT_EQ(parallel.files, serial.files) << "jobs " << jobs;
+            EXPECT_EQ(parallel.problems, serial.problems) << "jobs " << jobs;
+        }
+        // A window of one item ahead still gives the same package.
+        EXPECT_EQ(Convert(items, 4, settings, 1).files, serial.files);
+    }
+}
+
+TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
+    TempDir sources;
+    std::vector<ConvertItem> items;
+    for (int k = 0; k < 40; ++k) {
+        std::string name = "t";  // no "t" + std::string&&: GCC 12 warns falsely (-Wrestrict)
+        name += std::to_string(k % 30);
+        name += ".txt";
+        const std::string path = sources / name;
+        WriteFile(path, std::string(static_cast<std::size_t>(k * 37 % 300), 'a' + k % 26) + "\n\t end");
+        items.push_back({ConvertKind::FolderText, path});
+    }
+    items.push_back({ConvertKind::FolderText, sources / "missing.txt"});
+    auto page = [](const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+        TextPager(currentDir, reporter).PageTextFile(item.path);
+    };
+    auto run = [&](unsigned jobs) {
+        TempDir dir;
+        fs::create_directory(dir / "adv");
+        ListReporter reporter;
+        if (jobs == 0) {
+            for (const auto& item : items) page(item, dir.Path().string(), reporter);
+        } else {
+            ParallelOptions options;
+            options.jobs = jobs;
+            ConvertInParallel(dir.Path().string(), items, page, options, reporter);
+        }
+        return std::make_pair(Snapshot(dir.Path()), reporter.lines);
+    };
+    const auto serial = run(0);
+    EXPECT_EQ(run(8), serial);
+    EXPECT_EQ(serial.second.size(), 1u);
+}
+
+TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {
+    auto shareKey = [](ConvertItem a, ConvertItem b) {
+        const auto ka = ConflictKeysOf(a), kb = ConflictKeysOf(b);
+        return std::any_of(ka.begin(), ka.end(), [&](const std::string& k) {
+            return std::find(kb.begin(), kb.end(), k) != kb.end();
+        });
+    };
+    using K = ConvertKind;
+    EXPECT_TRUE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "other/x.gif"}));  // x-05.dob
+    EXPECT_TRUE(shareKey({K::FolderPicture, "a/p.bmp"}, {K::FolderPicture, "b/p.bmp"}));
+    EXPECT_TRUE(shareKey({K::FolderText, "a/n.txt"}, {K::File, "b/n.txt"}));   // n-01.txt
+    EXPECT_TRUE(shareKey({K::File, "a/clip.small.gif"}, {K::File, "b/clip.small-01.gif"}));
+    EXPECT_FALSE(shareKey({K::FolderPicture, "a/n.bmp"}, {K::FolderText, "a/n.txt"}));
+    EXPECT_FALSE(shareKey({K::File, "a/photo.bmp"}, {K::File, "a/photos.bmp"}));
+}
+
+TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
+    TempDir dir;
+    fs::create_directory(dir / "in");
+    for (const char* name : {"b.txt", "a.BMP", "c.bmp", "a.txt", "skip.gif"})
+        WriteFile(dir / ("in/" + std::string(name)), "x");
+    const auto items = PlanConversion({dir / "in/skip.gif", dir / "in", dir / "nothing.txt"});
+    std::vector<std::pair<ConvertKind, std::string>> got;
+    for (const auto& item : items) got.emplace_back(item.kind, FileNameOf(item.path));
+    EXPECT_EQ(got, (std::vector<std::pair<ConvertKind, std::string>>{
+                       {ConvertKind::File, "skip.gif"},
+                       {ConvertKind::FolderPicture, "a.BMP"},
+                       {ConvertKind::FolderPicture, "c.bmp"},
+                       {ConvertKind::FolderText, "a.txt"},
+                       {ConvertKind::FolderText, "b.txt"},
+                       {ConvertKind::File, "nothing.txt"}}));
+}
+
+}  // namespace
+}  // namespace panelcast
