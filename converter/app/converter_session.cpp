@@ -116,6 +116,8 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
         preview.Draw();
         return AddOutcome::Picture;
     }
+    // Reported by the control already; a picture's bytes are no text.
+    if (preview.IsUnreadablePicture()) return AddOutcome::Refused;
     pager.PageTextFile(path);
     return AddOutcome::Text;
 }

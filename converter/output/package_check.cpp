@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string_view>
 
 #include "converter/output/dob_file.h"
@@ -252,7 +253,38 @@ private:
                         " of its animation; frames between them are missing");
             }
         }
-        group.push_back({lineNumber, frame});
+        if (group.empty()) groupSizeWarned = false;
+        group.push_back({lineNumber, frame, DobSizeOf(name)});
+        CheckFrameSize(name, lineNumber);
+    }
+
+    // A DOB image has no offset: the panel shows every frame of an animation
+    // at one place, so frames of different sizes play wrong. Packages written
+    // before every frame was captured as the whole screen have them.
+    void CheckFrameSize(const std::string& name, std::size_t lineNumber) {
+        const GroupLine& first = group.front();
+        const GroupLine& last = group.back();
+        if (group.size() < 2 || groupSizeWarned || !first.size || !last.size || *first.size == *last.size)
+            return;
+        groupSizeWarned = true;
+        Add(CheckSeverity::Warning, lineNumber, name,
+            "is " + SizeText(*last.size) + ", the first frame of its animation (line " +
+                std::to_string(first.line) + ") " + SizeText(*first.size) +
+                ": frames of one animation are shown at one place and should have one size");
+    }
+
+    static std::string SizeText(const std::pair<int, int>& size) {
+        return std::to_string(size.first) + " x " + std::to_string(size.second);
+    }
+
+    // The size in the header of a DOB image of the folder, when it has one.
+    std::optional<std::pair<int, int>> DobSizeOf(const std::string& name) const {
+        if (name.find('/') != std::string::npos) return std::nullopt;
+        std::error_code ec;
+        if (!fs::is_regular_file(folder / name, ec)) return std::nullopt;
+        const auto head = ReadWhole(folder / name, 2);
+        if (!head || head->size() < 2) return std::nullopt;
+        return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]), static_cast<std::uint8_t>((*head)[1])};
     }
 
     void CheckItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
@@ -318,11 +350,13 @@ private:
     struct GroupLine {
         std::size_t line;
         std::optional<FrameName> frame;
+        std::optional<std::pair<int, int>> size;  // of its DOB image
     };
 
     fs::path folder;
     PackageCheck result;
     std::vector<GroupLine> group;  // the lines of the picture group not yet closed
+    bool groupSizeWarned = false;  // the group's frames were found to differ in size
     bool previousWasEmpty = false;
     std::set<std::string> named;
     std::map<std::string, std::string> verdicts;
