@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -213,6 +214,44 @@ TEST(CliPreviewTest, RefusesAPackageWithErrorsAndListsThem) {
                   std::string::npos)
             << run.err;
         EXPECT_FALSE(fs::exists(dir / out));
+    }
+}
+
+TEST(CliRenderPageTest, DrawsAPageOfElevenByFiveCells) {
+    TempDir dir;
+    WriteFile(dir / "page.txt", "中文");
+    for (const auto& [options, cell] : {std::pair{"", 16}, std::pair{" --cell 24", 24}}) {
+        const auto run = RunCli(dir, std::string("render page.txt -o page.png") + options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Gray page = DecodePng(dir / "page.png");
+        EXPECT_EQ(page.width, 11 * cell);
+        EXPECT_EQ(page.height, 5 * cell);
+        // Ink in the first two cells of the first line, and nowhere else.
+        int inked[2] = {0, 0};
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                if (page.At(x, y) != 255) {
+                    ASSERT_TRUE(y < cell && x < 2 * cell) << x << "," << y;
+                    ++inked[x / cell];
+                }
+            }
+        }
+        EXPECT_GT(inked[0], 0);
+        EXPECT_GT(inked[1], 0);
+    }
+}
+
+TEST(CliRenderPageTest, RefusesAPageTheDeviceCannotShow) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"\xC3\x28", "is not valid UTF-8"},
+        {std::string(56, 'a'), "holds 56 UTF-16 units; a page holds at most 55"}};
+    for (const auto& [bytes, why] : pages) {
+        WriteFile(dir / "page.txt", bytes);
+        const auto run = RunCli(dir, "render page.txt -o page.png");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("page.txt: " + why), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "page.png"));
     }
 }
 
