@@ -1,4 +1,6 @@
 // The show as an animated GIF, written with giflib.
+#include "converter/show/show.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "converter/show/show.h"
 
 namespace panelcast {
 namespace {
@@ -95,17 +95,17 @@ public:
         const int result = EGifCloseFile(gif, &code);
         gif = nullptr;
         if (result != GIF_OK) return Fail(code);
-        const bool flushed = !std::ferror(file) && std::fflush(file) == 0;
-        const int savedErrno = errno;
-        const bool closed = std::fclose(file) == 0;
-        if (flushed && closed) {
-            file = nullptr;
-            return true;
+        bool written = !std::ferror(file) && std::fflush(file) == 0;
+        int savedErrno = errno;
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            savedErrno = errno;
         }
         file = nullptr;
+        if (written) return true;
         std::remove(path.c_str());
         failure = std::string("cannot write the file whole: ") +
-                  std::strerror(!flushed && savedErrno ? savedErrno : errno ? errno : EIO);
+                  std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }
 
