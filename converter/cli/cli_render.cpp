@@ -17,11 +17,13 @@
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/show/text_page_drawing.h"
 
 namespace panelcast {
 namespace {
 
-constexpr const char* kRenderUsage = "Usage: panelcast-cli render FILE.dob -o FILE.png [--scale N]\n";
+constexpr const char* kRenderUsage =
+    "Usage: panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n";
 
 // The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
 // refused by its size alone.
@@ -81,6 +83,12 @@ bool ParseScale(const std::string& text, int& scale) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
     return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
+}
+
+bool ParseCell(const std::string& text, int& cell) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, cell);
+    return ec == std::errc() && ptr == end && cell >= kMinCell && cell <= kMaxCell;
 }
 
 }  // namespace
@@ -160,7 +168,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string input, output;
-    int scale = 1;
+    int scale = 1, cell = kDefaultCell;
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -180,6 +188,12 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
                 return 2;
             }
             ++i;
+        } else if (!optionsDone && arg == "--cell") {
+            if (!hasValue || !ParseCell(args[++i], cell)) {
+                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell
+                    << " to " << kMaxCell << '\n';
+                return 2;
+            }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
             return 2;
@@ -191,11 +205,13 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
         }
     }
     if (input.empty() || output.empty()) {
-        err << "panelcast-cli: render needs FILE.dob and -o FILE.png\n" << kRenderUsage;
+        err << "panelcast-cli: render needs FILE.dob or FILE.txt and -o FILE.png\n" << kRenderUsage;
         return 2;
     }
     std::string error;
-    if (!RenderDobToPng(input, output, scale, &error)) {
+    const bool isPage = input.size() >= 4 && input.compare(input.size() - 4, 4, ".txt") == 0;
+    if (!(isPage ? RenderTextPageToPng(input, output, cell, &error)
+                 : RenderDobToPng(input, output, scale, &error))) {
         err << "panelcast-cli: " << error << '\n';
         return 1;
     }
