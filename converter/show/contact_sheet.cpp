@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include "converter/output/package.h"
+#include "converter/output/user_file.h"
 #include "converter/show/show.h"
 
 namespace panelcast {
@@ -172,7 +173,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
         CAIRO_STATUS_SUCCESS)
         return fail("cannot encode the PNG");
     std::string writeError;
-    if (!WriteWholeFile(path, png.data(), png.size(), &writeError)) return fail(writeError);
+    if (!WriteUserFile(path, png.data(), png.size(), writeError)) return fail(writeError);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/output/package.h"
+#include "converter/output/user_file.h"
 
 namespace panelcast {
 
@@ -63,7 +64,7 @@ bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::stri
         return fail("cannot encode the PNG: " + why);
     }
     std::string writeError;
-    const bool written = WriteWholeFile(path, png, pngSize, &writeError);
+    const bool written = WriteUserFile(path, png, pngSize, writeError);
     g_free(png);
     return written || fail(writeError);
 }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "converter/output/user_file.h"
+
 namespace panelcast {
 namespace {
 
@@ -28,9 +32,13 @@ int WriteToFile(GifFileType* gif, const GifByteType* data, int length) {
 class GifEncoder {
 public:
     explicit GifEncoder(const std::string& path) : path(path) {
-        file = std::fopen(path.c_str(), "wb");
+        const int fd = CreateUserFile(path, failure);
+        if (fd < 0) return;
+        file = ::fdopen(fd, "wb");
         if (!file) {
             failure = std::string("cannot create the file: ") + std::strerror(errno);
+            ::close(fd);
+            ::unlink(path.c_str());
             return;
         }
         int code = 0;

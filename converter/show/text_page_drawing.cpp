@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <pango/pangocairo.h>
 
 #include "converter/output/codepage.h"
+#include "converter/output/input_file.h"
+#include "converter/output/user_file.h"
 #include "converter/output/package_check.h"
 #include "converter/output/text_pager.h"
 
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kPageFont = "Noto Sans CJK SC";
 
 // A page of 55 units never needs more than 165 bytes of UTF-8.
-constexpr std::uintmax_t kPageReadLimit = 64 * 1024;
+constexpr std::size_t kPageReadLimit = 64 * 1024;
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -48,18 +48,10 @@ bool ReadTextPage(const std::string& path, std::u16string& units, std::string* e
         if (error) *error = path + ": " + why;
         return false;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (std::filesystem::exists(path, ec)) return fail("is not a regular file");
-        return fail("cannot open the file: " + std::string(std::strerror(ENOENT)));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
-    std::string bytes(kPageReadLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail(std::string("cannot read the file: ") + std::strerror(errno));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kPageReadLimit)
+    std::string bytes, why;
+    bool more = false;
+    if (ReadInput(path, 0, kPageReadLimit, bytes, why, &more) != InputFault::None) return fail(why);
+    if (more)
         return fail("is far more than a page of " + std::to_string(kPageUnitLimit) + " units");
     units = Utf8ToUtf16(bytes);
     // The decoder turns each malformed sequence into U+FFFD, so only valid
@@ -133,6 +125,10 @@ bool RenderTextPageToPng(const std::string& txtPath, const std::string& pngPath,
         if (error)
             *error = pngPath + ": the cell size must be a whole number from " +
                      std::to_string(kMinCell) + " to " + std::to_string(kMaxCell);
+        return false;
+    }
+    if (!HasFileExtension(pngPath, ".png")) {
+        if (error) *error = pngPath + ": the output must be a .png file: render writes PNG only";
         return false;
     }
     std::u16string units;
