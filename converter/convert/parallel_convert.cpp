@@ -284,6 +284,11 @@ private:
 }  // namespace
 
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
+    SilentReporter silent;
+    return PlanConversion(paths, silent);
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
     std::vector<ConvertItem> items;
     for (const auto& path : paths) {
         if (!IsFolder(path)) {
@@ -299,6 +304,8 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
             items.push_back({ConvertKind::FolderText, text});
         };
         ConvertFolder(path, steps);
+        if (const std::string leftOut = LeftOutMessage(LeftOutEntries(path)); !leftOut.empty())
+            reporter.Report({path, leftOut, ProblemKind::Warning});
     }
     return items;
 }
