@@ -96,8 +96,15 @@ void ConverterSession::PrepareOutputFolder() {
 
 void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
     BatchSteps steps;
-    steps.convertPicture = [this](const std::string& path) { return ConvertBatchPicture(path); };
-    steps.convertText = [this](const std::string& path) { pager.PageTextFile(path); };
+    // A file that needs more memory than there is fails alone; the batch goes on.
+    steps.convertPicture = [this](const std::string& path) {
+        bool loaded = false;
+        ConvertReportingFailure(path, reporter, [&] { loaded = ConvertBatchPicture(path); });
+        return loaded;
+    };
+    steps.convertText = [this](const std::string& path) {
+        ConvertReportingFailure(path, reporter, [&] { pager.PageTextFile(path); });
+    };
     steps.progress = progress;
     ConvertFolder(folder, steps);
 }
@@ -117,12 +124,21 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // Loading stops a running animation part-way and loses its later frames
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
-    if (preview.Load(path)) {
-        preview.Draw();
-        return AddOutcome::Picture;
-    }
-    pager.PageTextFile(path);
-    return AddOutcome::Text;
+    AddOutcome outcome = AddOutcome::Text;
+    ConvertReportingFailure(path, reporter, [&] {
+        if (preview.Load(path)) {
+            outcome = AddOutcome::Picture;
+            preview.Draw();
+            return;
+        }
+        // Reported by the control already; a picture's bytes are no text.
+        if (preview.IsUnreadablePicture()) {
+            outcome = AddOutcome::Refused;
+            return;
+        }
+        pager.PageTextFile(path);
+    });
+    return outcome;
 }
 
 void ConverterSession::DeleteAll() {

@@ -51,9 +51,10 @@ public:
     // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
     void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
-    enum class AddOutcome { Picture, Text };
+    // Refused: a picture that cannot be read; reported, nothing written.
+    enum class AddOutcome { Picture, Text, Refused };
     // Waits for a running animation, then loads and draws path; a file that
-    // does not load as a picture is paged as text. An animation is still
+    // is no picture is paged as text. An animation is still
     // playing when this returns.
     AddOutcome Add(const std::string& path);
 

@@ -193,11 +193,7 @@ private:
 
     void ConvertOne(std::size_t i, const std::string& dir, HeldIndex& index, ItemState& state) {
         HeldReporter held;
-        try {
-            convert(items[i], dir, held);
-        } catch (const std::exception& error) {
-            held.Report({items[i].path, std::string("conversion failed: ") + error.what()});
-        }
+        ConvertReportingFailure(items[i].path, held, [&] { convert(items[i], dir, held); });
         state.problems = held.Take();
         for (auto& problem : state.problems) problem.file = ShownPath(problem.file, dir);
         state.entries = index.Take();
@@ -207,7 +203,8 @@ private:
     void Commit(std::size_t i) {
         ItemState& state = states[i];
         if (state.direct) {
-            convert(items[i], currentDir, reporter);
+            ConvertReportingFailure(items[i].path, reporter,
+                                    [&] { convert(items[i], currentDir, reporter); });
             return;
         }
         for (const auto& problem : state.problems) reporter.Report(problem);
@@ -310,6 +307,16 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
     return items;
 }
 
+void ConvertInTurn(const std::string& currentDir, const std::vector<ConvertItem>& items,
+                   const ItemConverter& convert, Reporter& reporter,
+                   const std::function<void(std::size_t done, std::size_t total)>& progress) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ConvertReportingFailure(items[i].path, reporter,
+                                [&] { convert(items[i], currentDir, reporter); });
+        if (progress) progress(i + 1, items.size());
+    }
+}
+
 void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertItem>& items,
                        const ItemConverter& convert, const ParallelOptions& options,
                        Reporter& reporter) {
@@ -317,10 +324,7 @@ void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertI
     std::string scratch = currentDir + "/.panelcast-convert-XXXXXX";
     if (!::mkdtemp(scratch.data())) {
         // Nowhere to work apart: one file after the other, as a serial run.
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            convert(items[i], currentDir, reporter);
-            if (options.progress) options.progress(i + 1, items.size());
-        }
+        ConvertInTurn(currentDir, items, convert, reporter, options.progress);
         return;
     }
     ScratchGuard guard(scratch, std::min<std::size_t>(std::max(options.jobs, 1u), items.size()));

@@ -62,9 +62,17 @@ struct ParallelOptions {
 // key when B is A-NN: a trailing "-digits" is not part of a key.
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
+// Converts items into currentDir/adv one after the other on this thread. An
+// item whose conversion throws (out of memory, say) is reported as failed,
+// and the next one goes on.
+void ConvertInTurn(const std::string& currentDir, const std::vector<ConvertItem>& items,
+                   const ItemConverter& convert, Reporter& reporter,
+                   const std::function<void(std::size_t done, std::size_t total)>& progress = {});
+
 // Converts items into currentDir/adv (which must exist) with options.jobs
 // workers. Where no scratch folder or link can be made, the items are
-// converted one after the other on the calling thread instead.
+// converted one after the other on the calling thread instead. An item that
+// throws is reported as failed, as in ConvertInTurn.
 void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertItem>& items,
                        const ItemConverter& convert, const ParallelOptions& options,
                        Reporter& reporter);

@@ -7,8 +7,7 @@
 #include <limits>
 #include <new>
 
-#include <sys/stat.h>
-
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -32,10 +31,6 @@ bool IsGifData(const std::uint8_t* data, std::uint32_t size) {
 std::uint16_t WordOf(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -62,77 +57,112 @@ int PictureCtrl::Load(const std::string& path) {
     // isConverting is set, so it ends before either changes.
     Stop();
     isConverting = true;
+    unreadablePicture = false;
     ExtractBaseName(path);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return 0;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    // Opened without waiting and taken only as a regular file: a FIFO or a
+    // device named as a picture must neither block nor be read without end.
+    InputFile file;
+    std::string why;
+    if (file.Open(path, why) != InputFault::None) return 0;
     // Sizes are 32-bit; an empty file is no picture.
-    if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max())
-        return 0;
-    const auto size = static_cast<std::uint32_t>(info.st_size);
-    std::vector<std::uint8_t> memory;
+    if (file.Size() == 0 || file.Size() > std::numeric_limits<std::uint32_t>::max()) return 0;
+    const auto size = static_cast<std::uint32_t>(file.Size());
+    std::string memory;
     try {
-        memory.resize(size);
+        if (file.Read(0, size, memory, why) != InputFault::None || memory.size() != size) return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (std::fread(memory.data(), 1, size, file.get()) != size) return 0;
-    file.reset();
 
     sourcePath = path;
-    return LoadFromMemory(memory.data(), size);
+    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {
     Unload();
+    unreadablePicture = false;
     if (memory == nullptr || size == 0) return 0;
-    gifData = memory;
-    gifSize = size;
-
-    if (!IsGifData(memory, size)) {
+    // Only a file that starts like a raster picture is one; anything else is
+    // left to the text pager without a word.
+    if (RasterFormatOf(memory, size) == nullptr) return 0;
+    std::string reason;
+    if (!LoadRaster(memory, size, reason)) {
         gifData = nullptr;
-        picture = DecodePicture(memory, size);
-        if (!picture) return 0;
+        unreadablePicture = true;
+        reporter.Report(Problem{sourcePath, "not a picture that can be read: " + reason});
+        return 0;
+    }
+    gifData = nullptr;
+    if (PrepareMemoryPicture(pictureWidth, pictureHeight)) return 1;
+    // Reported by PrepareMemoryPicture; the file is still no text.
+    unreadablePicture = true;
+    return 0;
+}
+
+bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason) {
+    if (!IsGifData(memory, size)) {
+        picture = DecodePicture(memory, size, &reason);
+        if (!picture) return false;
         pictureWidth = picture->width;
         pictureHeight = picture->height;
-        return PrepareMemoryPicture(pictureWidth, pictureHeight);
+        return true;
     }
 
     isGif = true;
-    std::uint32_t frameCount = 0;
-    // A GIF shorter than its header has no frame, and its header is not read.
-    if (size >= kHeaderLength) {
-        const std::uint8_t packed = memory[kScreenPackedAt];
-        if (packed & 0x80) globalColorTableSize = 3 * (2 << (packed & 7));
-        pictureWidth = WordOf(memory + kScreenWidthAt);
-        pictureHeight = WordOf(memory + kScreenHeightAt);
-        gifPos = FirstBlockPos();
-        while (SkipFrame()) ++frameCount;
+    if (size < kHeaderLength) {
+        reason = "the GIF ends inside its header";
+        return false;
+    }
+    const std::uint8_t packed = memory[kScreenPackedAt];
+    if (packed & 0x80) globalColorTableSize = 3 * (2 << (packed & 7));
+    pictureWidth = WordOf(memory + kScreenWidthAt);
+    pictureHeight = WordOf(memory + kScreenHeightAt);
+    // Every frame is captured as the whole logical screen, so the screen is
+    // the size of every DOB image. A screen of 0 in a side shows nothing and
+    // one over 255 gives no DOB image at all: both are refused before a frame
+    // is decoded.
+    const std::string screen =
+        "its logical screen is " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) + " pixels";
+    if (pictureWidth == 0 || pictureHeight == 0) {
+        reason = screen + ", so nothing on it can be shown";
+        return false;
+    }
+    if (pictureWidth > kMaxDobSide || pictureHeight > kMaxDobSide) {
+        reason = screen + ", and a DOB image holds at most " + std::to_string(kMaxDobSide) + " x " +
+                 std::to_string(kMaxDobSide);
+        return false;
     }
 
+    gifData = memory;
+    gifSize = size;
+    std::uint32_t frameCount = 0;
+    gifPos = FirstBlockPos();
+    while (SkipFrame()) ++frameCount;
     if (frameCount == 0) {
-        gifData = nullptr;
-        return 0;
+        reason = "the GIF holds no frame that can be read";
+        return false;
     }
-    // Every frame is decoded onto the whole logical screen, so a screen too
-    // large to draw is refused before anything is decoded.
-    if (!FitsInMemoryPicture(pictureWidth, pictureHeight)) {
-        gifData = nullptr;
-        return 0;
-    }
-    if (frameCount == 1) {
-        // Decoded whole: the picture keeps the logical screen's size with the
-        // frame at its place.
-        gifData = nullptr;
-        picture = DecodePicture(memory, size);
-        if (!picture) return 0;
-        return PrepareMemoryPicture(pictureWidth, pictureHeight);
+    // A frame larger than a DOB image can hold is refused with its file
+    // before any frame is decoded.
+    gifPos = FirstBlockPos();
+    for (std::uint32_t number = 1;; ++number) {
+        std::uint32_t totalSize = 0, disposal = 0;
+        std::int32_t delay = 0;
+        FrameSize frameSize;
+        FrameOffset frameOffset;
+        if (!CutFrame(totalSize, delay, frameSize, frameOffset, disposal)) break;
+        if (frameSize.width > kMaxDobSide || frameSize.height > kMaxDobSide) {
+            reason = "its frame " + std::to_string(number) + " is " + std::to_string(frameSize.width) + " x " +
+                     std::to_string(frameSize.height) + " pixels, and a DOB image holds at most " +
+                     std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide);
+            return false;
+        }
     }
 
     gifPos = FirstBlockPos();
     std::uint32_t cut = 0;
+    std::string frameReason;
     for (;;) {
         std::uint32_t totalSize = 0;
         FrameInfo frame;
@@ -141,17 +171,56 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
         frameShowTime = (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
-        frame.picture = DecodeGifFrame(frameMemory->data(), totalSize, frame.frameSize, frame.frameOffset);
+        frame.picture = DecodeGifFrame(std::move(*frameMemory), &frameReason);
         if (frame.picture) frames.push_back(std::move(frame));
     }
     gifData = nullptr;
-    if (frames.empty()) return 0;
+    if (frames.empty()) {
+        reason = cut == 1 ? frameReason : "none of its " + std::to_string(cut) + " frames can be decoded: " + frameReason;
+        return false;
+    }
+    if (frameCount == 1) {
+        // One frame found (a file whose later frames are cut short or
+        // damaged included) is a still picture: the frame on its logical
+        // screen, transparent around it.
+        picture = PlaceOnScreen(frames.front());
+        frames.clear();
+        if (!picture) {
+            reason = "there is not enough memory to decode the picture";
+            return false;
+        }
+        return true;
+    }
     if (frames.size() < cut) {
         reporter.Report(Problem{sourcePath, std::to_string(cut - frames.size()) + " of its " +
                                                 std::to_string(cut) +
                                                 " frames could not be decoded and are left out"});
     }
-    return PrepareMemoryPicture(pictureWidth, pictureHeight);
+    return true;
+}
+
+std::unique_ptr<DecodedPicture> PictureCtrl::PlaceOnScreen(const FrameInfo& frame) const {
+    try {
+        auto screen = std::make_unique<DecodedPicture>();
+        screen->width = pictureWidth;
+        screen->height = pictureHeight;
+        screen->pixels.assign(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight), 0);
+        // Copied as it is, alpha and all: a transparent pixel stays one.
+        const DecodedPicture& source = *frame.picture;
+        for (int y = 0; y < source.height; ++y) {
+            const long sy = long{frame.frameOffset.top} + y;
+            if (sy < 0 || sy >= pictureHeight) continue;
+            for (int x = 0; x < source.width; ++x) {
+                const long sx = long{frame.frameOffset.left} + x;
+                if (sx < 0 || sx >= pictureWidth) continue;
+                screen->pixels[static_cast<std::size_t>(sy) * pictureWidth + sx] =
+                    source.pixels[static_cast<std::size_t>(y) * source.width + x];
+            }
+        }
+        return screen;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool PictureCtrl::FitsInMemoryPicture(int width, int height) {

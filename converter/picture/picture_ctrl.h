@@ -61,7 +61,12 @@ public:
 
     // 1 on success, 0 on failure. Ends a playing animation first; a load
     // that fails before the file is read leaves the picture loaded before.
+    // A file that does not start like a raster picture fails silently (it
+    // is text); one that does but cannot be read is reported.
     int Load(const std::string& path);
+    // After a failed Load: the file is a picture that could not be read. It
+    // has been reported and is no text either, so it must not be paged.
+    bool IsUnreadablePicture() const { return unreadablePicture; }
     // A still picture is drawn and written before Draw returns 1; an
     // animation starts playing on its own thread and Draw returns 0 (also
     // while a pass of it still plays, which then goes on alone).
@@ -130,6 +135,11 @@ public:
     std::vector<FrameInfo> frames;
 
 private:
+    // Decodes the file into picture or frames; false with the reason when
+    // it is a picture that cannot be read.
+    bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason);
+    // A single frame as a picture of the logical screen, transparent around it.
+    std::unique_ptr<DecodedPicture> PlaceOnScreen(const FrameInfo& frame) const;
     static int PlaybackThread(PictureCtrl* control);
     void PlayAnimation();
     void DisposeFrame(const FrameInfo& frame);
@@ -141,6 +151,7 @@ private:
     Reporter& reporter;
     std::atomic<PictureWindow*> window{nullptr};
     std::string sourcePath;                  // the file loaded last, for reports
+    bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
 };
 

@@ -13,7 +13,7 @@ namespace {
 void DropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 // The loaders report damaged files through the log as well as through their
-// error; a failed decode is no news for anybody here.
+// error; the error is what the user is told.
 void SilenceDecoderLog() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -24,11 +24,24 @@ void SilenceDecoderLog() {
     });
 }
 
+void SetReason(std::string* reason, std::string text) {
+    if (reason) *reason = std::move(text);
+}
+
+std::string SizeText(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+std::string TooLargeReason(std::int64_t width, std::int64_t height) {
+    return "the picture is " + SizeText(width, height) + ", more than the " +
+           std::to_string(kMaxPicturePixels) + " pixels that are decoded";
+}
+
 struct LoaderDeleter {
     void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
 
-std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf) {
+std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf, bool opaque) {
     if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
         return nullptr;
@@ -52,7 +65,7 @@ std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf) {
     for (int y = 0; y < height; ++y) {
         const guint8* row = bytes + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x, row += channels) {
-            const std::uint32_t a = alpha ? row[3] : 0xFF;
+            const std::uint32_t a = alpha && !opaque ? row[3] : 0xFF;
             *out++ = (a << 24) | (std::uint32_t{row[0]} << 16) | (std::uint32_t{row[1]} << 8) | row[2];
         }
     }
@@ -65,109 +78,178 @@ std::uint32_t Little(const std::uint8_t* p, int bytes) {
     return v;
 }
 
-std::uint32_t Big32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
+std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
-bool WithinLimit(std::int64_t width, std::int64_t height) {
-    width = width < 0 ? -width : width;
-    height = height < 0 ? -height : height;
-    return width * height <= kMaxPicturePixels;
-}
-
-// Looks at the header of the formats whose loaders allocate what the header
-// asks for before they read any pixel: a few bytes must not make the decoder
-// reserve gigabytes. A header that cannot be right is a failed decode.
-bool HeaderIsPlausible(const std::uint8_t* data, std::size_t size) {
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-        // The pixels start inside the file, after both headers.
-        if (size < 26 || Little(data + 10, 4) > size) return false;
-        const std::uint32_t header = Little(data + 14, 4);
-        if (header == 12) return WithinLimit(Little(data + 18, 2), Little(data + 20, 2));
-        if (header != 16 && header != 40 && header != 52 && header != 56 && header != 64 &&
-            header != 108 && header != 124)
-            return false;
+// The bitmap loader takes its colour table and row buffers from the header
+// before it asks for the picture's size, so a header that cannot be right
+// is refused here. Empty when the header may be right.
+std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
+    // +10 pixel offset, +14 header size, +18 width, +22 height (+20 for the
+    // 12-byte OS/2 header), +46 colours used.
+    if (size < 26) return "the BMP file ends inside its header";
+    if (Little(data + 10, 4) > size) return "the BMP header places its pixels past the end of the file";
+    const std::uint32_t header = Little(data + 14, 4);
+    std::int64_t width = 0, height = 0;
+    if (header == 12) {
+        width = Little(data + 18, 2);
+        height = Little(data + 20, 2);
+    } else if (header == 16 || header == 40 || header == 52 || header == 56 || header == 64 ||
+               header == 108 || header == 124) {
         // A palette of more colours than the file has bytes for.
         if (header >= 40 && (size < 50 || std::uint64_t{Little(data + 46, 4)} * 4 > size))
-            return false;
-        return WithinLimit(static_cast<std::int32_t>(Little(data + 18, 4)),
-                           static_cast<std::int32_t>(Little(data + 22, 4)));
+            return "the BMP header asks for a colour table larger than the file";
+        width = Magnitude(static_cast<std::int32_t>(Little(data + 18, 4)));
+        height = Magnitude(static_cast<std::int32_t>(Little(data + 22, 4)));
+    } else {
+        return "the BMP header has a size (" + std::to_string(header) + ") no BMP has";
     }
-    if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return WithinLimit(Big32(data + 16), Big32(data + 20));
-    if (size >= 10 && std::memcmp(data, "GIF", 3) == 0)
-        return WithinLimit(Little(data + 6, 2), Little(data + 8, 2));
-    return true;
+    if (width * height > kMaxPicturePixels) return TooLargeReason(width, height);
+    return {};
 }
 
-// The loader for the formats known by their first bytes. Without a type the
-// loader guesses one through the MIME database, which takes a lock of the
-// whole process: pictures decoded on several threads would queue there.
-GdkPixbufLoader* LoaderFor(const std::uint8_t* data, std::size_t size) {
-    auto startsWith = [&](const char* magic, std::size_t length) {
-        return size >= length && std::memcmp(data, magic, length) == 0;
-    };
-    const char* type = nullptr;
-    if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6))
-        type = "gif";
-    else if (startsWith("BM", 2))
-        type = "bmp";
-    else if (startsWith("\x89PNG\r\n\x1a\n", 8))
-        type = "png";
-    else if (startsWith("\xFF\xD8\xFF", 3))
-        type = "jpeg";
-    if (type) {
-        if (GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr)) return loader;
+struct Format {
+    const char* name;       // for people
+    const char* loader;     // the GdkPixbuf loader's type
+    const char* signature;
+    std::size_t length;
+    std::size_t at = 0;     // where the signature starts
+};
+
+// Both ICO and TIFF begin with four bytes that plain text never holds; the
+// RIFF container is a WebP only with "WEBP" at +8.
+const Format kFormats[] = {
+    {"GIF", "gif", "GIF87a", 6},
+    {"GIF", "gif", "GIF89a", 6},
+    {"BMP", "bmp", "BM", 2},
+    {"PNG", "png", "\x89PNG\r\n\x1a\n", 8},
+    {"JPEG", "jpeg", "\xFF\xD8\xFF", 3},
+    {"TIFF", "tiff", "II*\0", 4},
+    {"TIFF", "tiff", "MM\0*", 4},
+    {"ICO", "ico", "\0\0\1\0", 4},
+    {"WebP", "webp", "WEBP", 4, 8},
+};
+
+const Format* FormatOf(const std::uint8_t* data, std::size_t size) {
+    if (data == nullptr) return nullptr;
+    for (const Format& format : kFormats) {
+        if (size >= format.at + format.length &&
+            std::memcmp(data + format.at, format.signature, format.length) == 0 &&
+            (format.at == 0 || std::memcmp(data, "RIFF", 4) == 0))
+            return &format;
     }
-    return gdk_pixbuf_loader_new();
+    return nullptr;
+}
+
+// What the loader told about the size, and whether it was stopped there.
+struct SizeGuard {
+    int width = 0;
+    int height = 0;
+    bool refused = false;
+};
+
+// The loaders call this once they know the picture's size and before they
+// allocate its pixels. A size of 0 x 0 tells them to stop there.
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    auto* guard = static_cast<SizeGuard*>(data);
+    guard->width = width;
+    guard->height = height;
+    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxPicturePixels) {
+        guard->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
 }
 
 }  // namespace
 
-std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size == 0 || !HeaderIsPlausible(data, size)) return nullptr;
+const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
+    const Format* format = FormatOf(data, size);
+    return format ? format->name : nullptr;
+}
+
+std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
+                                              std::string* reason) {
+    const Format* format = FormatOf(data, size);
+    if (format == nullptr) {
+        SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
+        return nullptr;
+    }
+    const std::string name = format->name;
+    const bool isBmp = std::strcmp(format->loader, "bmp") == 0;
+    if (isBmp) {
+        if (std::string fault = BmpHeaderFault(data, size); !fault.empty()) {
+            SetReason(reason, std::move(fault));
+            return nullptr;
+        }
+    }
     SilenceDecoderLog();
-    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(LoaderFor(data, size));
-    if (!loader) return nullptr;
+    // The loader is named by the signature: guessing it through the MIME
+    // database would take a lock of the whole process, and a text format
+    // must never be picked.
+    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(
+        gdk_pixbuf_loader_new_with_type(format->loader, nullptr));
+    if (!loader) {
+        SetReason(reason, "no decoder for " + name + " pictures is installed");
+        return nullptr;
+    }
+    SizeGuard guard;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
     GError* error = nullptr;
     const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);
+    std::string why = error && error->message ? error->message : "";
     g_clear_error(&error);
     // Closing is needed even after a failed write, or the loader complains
     // when it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
+    if (why.empty() && error && error->message) why = error->message;
     g_clear_error(&error);
-    if (!written || !closed) return nullptr;
-    const GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    if (pixbuf == nullptr) return nullptr;
-    return PixelsOf(pixbuf);
+    if (guard.refused) {
+        SetReason(reason, TooLargeReason(guard.width, guard.height));
+        return nullptr;
+    }
+    const GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    if (pixbuf == nullptr) {
+        SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
+        return nullptr;
+    }
+    // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
+    // pixels 0, which read as alpha would make the picture vanish.
+    auto picture = PixelsOf(pixbuf, isBmp);
+    if (!picture) SetReason(reason, "there is not enough memory to decode the " + name + " picture");
+    return picture;
 }
 
-std::unique_ptr<DecodedPicture> DecodeGifFrame(const std::uint8_t* data, std::size_t size,
-                                               FrameSize frameSize, FrameOffset frameOffset) {
-    if (frameSize.width <= 0 || frameSize.height <= 0 ||
-        std::int64_t{frameSize.width} * frameSize.height > kMaxPicturePixels)
-        return nullptr;
-    const auto screen = DecodePicture(data, size);
-    if (!screen) return nullptr;
-    auto frame = std::make_unique<DecodedPicture>();
-    frame->width = frameSize.width;
-    frame->height = frameSize.height;
-    try {
-        frame->pixels.assign(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height), 0);
-    } catch (const std::bad_alloc&) {
+std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+    // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
+    // Image descriptor: +1 left, +3 top, +5 width, +7 height.
+    GifStream stream;
+    stream.gifData = frameMemory.data();
+    stream.gifSize = static_cast<std::uint32_t>(frameMemory.size());
+    if (frameMemory.size() < 13) {
+        SetReason(reason, "the frame ends inside its header");
         return nullptr;
     }
-    for (int y = 0; y < frame->height; ++y) {
-        const long sy = long{frameOffset.top} + y;
-        if (sy < 0 || sy >= screen->height) continue;
-        for (int x = 0; x < frame->width; ++x) {
-            const long sx = long{frameOffset.left} + x;
-            if (sx < 0 || sx >= screen->width) continue;
-            frame->pixels[static_cast<std::size_t>(y) * frame->width + x] =
-                screen->pixels[static_cast<std::size_t>(sy) * screen->width + sx];
+    const std::uint8_t packed = frameMemory[10];
+    if (packed & 0x80) stream.globalColorTableSize = 3 * (2 << (packed & 7));
+    stream.gifPos = stream.FirstBlockPos();
+    while (stream.BlockKind() != GifBlockKind::Image) {
+        if (!stream.SkipBlock()) {
+            SetReason(reason, "the frame has no image");
+            return nullptr;
         }
     }
-    return frame;
+    const std::uint32_t at = stream.gifPos;
+    if (std::uint64_t{at} + 9 > frameMemory.size()) {
+        SetReason(reason, "the frame ends inside its image descriptor");
+        return nullptr;
+    }
+    const std::uint32_t width = Little(&frameMemory[at + 5], 2), height = Little(&frameMemory[at + 7], 2);
+    if (width == 0 || height == 0) {
+        SetReason(reason, "the frame is " + SizeText(width, height));
+        return nullptr;
+    }
+    std::memcpy(&frameMemory[6], &frameMemory[at + 5], 4);
+    std::memset(&frameMemory[at + 1], 0, 4);
+    return DecodePicture(frameMemory.data(), frameMemory.size(), reason);
 }
 
 }  // namespace panelcast

@@ -112,7 +112,10 @@ void PictureCtrl::PlayAnimation() {
             }
             if (memoryDc->Render(*frame.picture, rect.left, rect.top)) {
                 InvalidateWindow();
-                CaptureRect(*memoryDc, rect, FrameCaptureName(outputDir, baseName, currentFrame));
+                // The whole screen, as for a still picture: a DOB image has no
+                // offset, so a frame's own rectangle could not be placed.
+                CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight},
+                            FrameCaptureName(outputDir, baseName, currentFrame));
             }
             if (stopRequested) return;
             if (pacedPlayback) exitEvent.WaitFor(FrameWait(frame.delay));

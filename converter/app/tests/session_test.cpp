@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/tests/sample_bytes.h"
@@ -106,6 +108,36 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
               "ones); texts without a byte-order mark are read in UTF-8 instead");
     EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), "caf\xC3\xA9");
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
+}
+
+class ListingReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
+    std::vector<std::string> lines;
+};
+
+// FIFOs in the source folder and as the settings file: the start-up batch
+// neither blocks on them (the window would never show) nor reads them; the
+// real files around them convert.
+TEST(SessionStartUp, PassesOverFifos) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    for (const char* name : {"pipe.bmp", "pipe.txt"})
+        ASSERT_EQ(::mkfifo((source.Path() / name).c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo((work.Path() / "advTimeSetting.ini").c_str(), 0666), 0);
+    WriteFile(source / "photo.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(source / "z.txt", "z");
+    ListingReporter reporter;
+    PictureCtrl preview(work.Path().string(), reporter);
+    ConverterSession session(work.Path().string(), preview, reporter);
+    session.StartUp({"panelcast", source.Path().string()});
+    EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
+    const std::string fifo = "is a FIFO, not a regular file; it is not read";
+    EXPECT_EQ(reporter.lines,
+              (std::vector<std::string>{
+                  (work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
+                      "; the default display time is used",
+                  (source.Path() / "pipe.txt").string() + ": " + fifo}));
 }
 
 TEST(PackagingScript, StartsOnlyAReadableScript) {

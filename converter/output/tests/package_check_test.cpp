@@ -127,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a-01.dob", Dob(5, 1)}, {"a-02.dob", Dob(1, 5)}},
                   0},
         SoundCase{"a hundred frames", HundredFrames().append("\n"), HundredFrameFiles(), 0},
+        // Written before every frame was captured as the whole screen; said
+        // once for the animation, and a still after it is its own group.
+        SoundCase{"an animation whose frames differ in size",
+                  "b-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nphoto.dob,3000\n\n",
+                  {{"b-01.dob", Dob(24, 16)}, {"b-02.dob", Dob(9, 7)}, {"b-03.dob", Dob(8, 6)},
+                   {"photo.dob", Dob(4, 4)}},
+                  1},
         SoundCase{"commas and dots in names",
                   "a,b-01.txt,6000\nclip.bmp-01.dob,500\nclip.bmp-02.dob,1500\n\n",
                   {{"a,b-01.txt", "x"}, {"clip.bmp-01.dob", Dob(3, 1)},
@@ -139,7 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         SoundCase{"frames with one missing between", "a-01.dob,500\na-03.dob,1500\n\n",
                   {{"a-01.dob", Dob(2, 2)}, {"a-03.dob", Dob(2, 2)}}, 1},
-        SoundCase{"an empty index", "", {}, 1}),
+        SoundCase{"an empty index", "", {}, 1},
+        SoundCase{"display times too large for milliseconds",
+                  "a.txt,4294967295\nb.txt,4294967296\nc.txt," + std::string(1000000, '7') + "\n",
+                  {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}},
+                  2},
+        // Each comma after ".dob" is a place where the name may end; the
+        // first that leaves a file's name wins, however long the line.
+        SoundCase{"a long line of names ending in commas",
+                  "a.dob," + [] {
+                      std::string tail;
+                      while (tail.size() < 400000) tail += "a.dob,";
+                      return tail;
+                  }() + "\n\n",
+                  {{"a.dob", Dob(1, 1)}},
+                  1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 struct FaultCase {

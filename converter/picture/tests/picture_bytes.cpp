@@ -234,6 +234,18 @@ Bytes BuildPng(int width, int height, const std::vector<std::uint32_t>& pixels) 
     return out;
 }
 
+Bytes BuildPngWithoutPixels(int width, int height) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBigLong(header, static_cast<std::uint32_t>(width));
+    PutBigLong(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutChunk(out, "IHDR", header);
+    // The decoder learns the size when the pixel data begins.
+    PutChunk(out, "IDAT", {0x78, 0x01});
+    return out;
+}
+
 Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels, BmpKind kind) {
     if (kind == BmpKind::Os2Rgb24) return BuildOs2Bmp(width, height, pixels);
     if (kind == BmpKind::Rle8) return BuildRle8Bmp(width, height, pixels);

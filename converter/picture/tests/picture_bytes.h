@@ -53,6 +53,9 @@ Bytes BuildBmp(int width, int height, const std::vector<std::uint32_t>& pixels,
 // compression.
 Bytes BuildPng(int width, int height, const std::vector<std::uint32_t>& pixels);
 
+// An RGBA PNG of any size whose pixel data stops right after it begins.
+Bytes BuildPngWithoutPixels(int width, int height);
+
 bool WriteFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace panelcast::testdata

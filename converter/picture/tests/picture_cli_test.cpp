@@ -76,8 +76,9 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
          "photo.dob,3000\n\n"
          "notes-01.txt,6000\n"},
         {"blink-01.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x0F})},  // the checker
-        {"blink-02.dob", Str({0x02, 0x01, 0xFA})},              // red over black
-        {"blink-03.dob", Str({0x03, 0x01, 0xA0, 0x00})},        // white, red, white
+        // Every frame is the whole screen as composed so far.
+        {"blink-02.dob", Str({0x03, 0x02, 0xAF, 0x0F, 0x0F})},  // red over the checker's top middle
+        {"blink-03.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x0A})},  // top row back, red in the bottom one
         {"blink-04.dob", Str({0x03, 0x02, 0x0F, 0x0F, 0x00})},  // top row back, bottom row cleared
         {"photo.dob", Str({0x03, 0x02, 0xF0, 0xAA, 0x7A})},
         {"notes-01.txt", "Hi there"},
@@ -110,8 +111,170 @@ TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("broken.bmp: is no picture"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("is no picture that can be read; skipped"), std::string::npos) << "said once";
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index"));
+}
+
+// Files that start like a raster picture but do not decode: said with the
+// reason, no page and no index line, and the run fails.
+struct Unreadable {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.name; }
+
+class UnreadablePicture : public testing::TestWithParam<Unreadable> {};
+
+TEST_P(UnreadablePicture, IsReportedAndNotPaged) {
+    TempDir dir;
+    testing_support::WriteFile(dir / "item.txt", GetParam().bytes);
+    const auto run = RunCli(dir, "convert item.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("item.txt: not a picture that can be read: "), std::string::npos) << run.err;
+    EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, UnreadablePicture,
+    testing::Values(Unreadable{"Gif", "GIF89a\x02\x00\x02\x00\x00\x00\x00!\xF9"},
+                    Unreadable{"Bmp", "BM but nothing more"},
+                    Unreadable{"Png", "\x89PNG\r\n\x1a\n but nothing more"},
+                    Unreadable{"Jpeg", "\xFF\xD8\xFF but nothing more"},
+                    Unreadable{"Tiff", std::string("MM\0*\0\0\0\x08", 8)},
+                    Unreadable{"Ico", std::string("\0\0\1\0\1\0\x10\x10", 8)},
+                    Unreadable{"WebP", std::string("RIFF\x04\0\0\0WEBP", 12)}),
+    [](const testing::TestParamInfo<Unreadable>& info) { return info.param.name; });
+
+TEST(PictureCli, SvgIsTextAndIsPaged) {
+    TempDir dir;
+    const std::string svg = "<svg width=\"9\"/>";
+    testing_support::WriteFile(dir / "drawing.txt", svg);
+    const auto run = RunCli(dir, "convert drawing.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/drawing-01.txt"), svg);
+}
+
+// A one-frame GIF is a picture also when its trailer or the rest of a second
+// frame is missing: the frame that is there is drawn.
+TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
+    const Bytes whole = BuildGif(2, 1, {0xFFFFFF, 0x000000}, {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1)});
+    Bytes noTrailer(whole.begin(), whole.end() - 1);
+    const Bytes two = BuildGif(2, 1, {0xFFFFFF, 0x000000},
+                               {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1),
+                                FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 10, -1)});
+    Bytes cutSecond(two.begin(), two.end() - 6);
+    TempDir dir;
+    testdata::WriteFile(dir / "notrailer.gif", noTrailer);
+    testdata::WriteFile(dir / "cutsecond.gif", cutSecond);
+    const auto run = RunCli(dir, "convert notrailer.gif cutsecond.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
+              "notrailer.dob,3000\n\ncutsecond.dob,3000\n\n");
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/notrailer.dob"), Str({0x02, 0x01, 0x0F}));
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/cutsecond.dob"), Str({0x02, 0x01, 0x0F}));
+}
+
+// BMP pixels are opaque whatever their fourth byte says; a PNG's
+// transparency still shows the background under it.
+TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
+    TempDir dir;
+    testdata::WriteFile(dir / "zero.bmp",
+                        BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testdata::BmpKind::Bitfields32));
+    testdata::WriteFile(dir / "clear.png", testdata::BuildPng(2, 1, {0x00000000, 0xFF000000}));
+    const auto run = RunCli(dir, "convert zero.bmp clear.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/zero.dob"), Str({0x02, 0x01, 0xAF}));   // black, red
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/clear.dob"), Str({0x02, 0x01, 0xF0}));  // background, black
+}
+
+// The level of every pixel of every frame as ImageMagick composes the
+// animation (its frames coalesced onto the whole screen), in file order.
+std::vector<Bytes> CoalescedLevels(const TempDir& dir, const std::string& gif, int width, int height) {
+    const auto run = testing_support::RunIn(dir, "convert", gif + " -coalesce -depth 8 rgb:coalesced.rgb");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string rgb = testing_support::ReadFile(dir / "coalesced.rgb");
+    const std::size_t frameBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    std::vector<Bytes> frames;
+    for (std::size_t at = 0; at + frameBytes <= rgb.size(); at += frameBytes) {
+        Bytes levels;
+        for (std::size_t p = at; p < at + frameBytes; p += 3) {
+            const auto r = static_cast<unsigned char>(rgb[p]), g = static_cast<unsigned char>(rgb[p + 1]),
+                       b = static_cast<unsigned char>(rgb[p + 2]);
+            levels.push_back(static_cast<std::uint8_t>(15 - ((r >> 4) + (g >> 4) + (b >> 4)) / 3));
+        }
+        frames.push_back(levels);
+    }
+    return frames;
+}
+
+// The levels of a DOB image, with its two size bytes.
+Bytes DobLevels(const std::string& dob, int& width, int& height) {
+    width = static_cast<unsigned char>(dob.at(0));
+    height = static_cast<unsigned char>(dob.at(1));
+    Bytes levels;
+    for (int k = 0; k < width * height; ++k) {
+        const auto byte = static_cast<unsigned char>(dob.at(2 + static_cast<std::size_t>(k) / 2));
+        levels.push_back(static_cast<std::uint8_t>(k % 2 ? byte >> 4 : byte & 0x0F));
+    }
+    return levels;
+}
+
+// Converts base.gif (already in dir) and compares each frame's DOB image
+// with the same frame coalesced by ImageMagick.
+void ExpectFramesAsCoalesced(const TempDir& dir, const std::string& base, int width, int height) {
+    const auto run = RunCli(dir, "convert --clear " + base + ".gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto expected = CoalescedLevels(dir, base + ".gif", width, height);
+    ASSERT_GE(expected.size(), 3u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string name = base + "-0" + std::to_string(i + 1) + ".dob";
+        int w = 0, h = 0;
+        const Bytes levels = DobLevels(testing_support::ReadFile(dir.Path() / "adv" / name), w, h);
+        EXPECT_EQ(w, width) << name;
+        EXPECT_EQ(h, height) << name;
+        EXPECT_EQ(levels, expected[i]) << name;
+    }
+}
+
+// Frame-optimised animations store each later frame as the changed
+// rectangle only; each frame's DOB image is still the whole screen as the
+// frames compose it.
+TEST(PictureCli, ImageMagickOptimisedAnimationGivesWholeComposedFrames) {
+    TempDir dir;
+    const auto made = testing_support::RunIn(
+        dir, "convert",
+        "-size 24x16 xc:white '(' +clone -fill black -draw 'rectangle 2,2 9,7' ')' "
+        "'(' +clone -fill gray50 -draw 'rectangle 12,6 20,12' ')' "
+        "'(' +clone -fill white -draw 'rectangle 2,2 9,7' ')' -delete 0 -set delay 10 "
+        "-layers Optimize opt.gif");
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The test means something only when later frames really are smaller.
+    const auto sizes = testing_support::RunIn(dir, "identify", "-format '%wx%h ' opt.gif");
+    ASSERT_EQ(sizes.out, "24x16 9x7 8x6 ");
+    ExpectFramesAsCoalesced(dir, "opt", 24, 16);
+}
+
+// What Pillow writes with optimize=True: later frames cropped to what
+// changed, unchanged pixels inside the crop transparent, nothing disposed.
+TEST(PictureCli, CroppedTransparentFramesGiveWholeComposedFrames) {
+    constexpr std::uint8_t kGray = 4;
+    std::vector<std::uint8_t> first(24 * 16, kWhite);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 2; x < 10; ++x) first[static_cast<std::size_t>(y * 24 + x)] = kBlack;
+    std::vector<std::uint8_t> second(9 * 7, kGray);
+    second[0] = second[8] = kClear;  // unchanged corners
+    std::vector<std::uint8_t> third(8 * 6, kWhite);
+    third[3] = kClear;
+    TempDir dir;
+    testdata::WriteFile(dir / "pil.gif",
+                        BuildGif(24, 16, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x808080},
+                                 {FrameSpec(0, 0, 24, 16, first, 0, 10, kClear),
+                                  FrameSpec(12, 6, 9, 7, second, 0, 10, kClear),
+                                  FrameSpec(2, 2, 8, 6, third, 1, 10, kClear)},
+                                 true));
+    ExpectFramesAsCoalesced(dir, "pil", 24, 16);
 }
 
 }  // namespace

@@ -52,11 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BmpCase{"Os2", BmpKind::Os2Rgb24, kExact}, BmpCase{"Rle8", BmpKind::Rle8, kExact}),
     [](const testing::TestParamInfo<BmpCase>& info) { return info.param.name; });
 
-TEST(PictureDecoder, KeepsAlphaOfA32BitBitmap) {
+// Many writers leave the fourth byte of 32-bit pixels 0; read as alpha it
+// would make the whole picture vanish.
+TEST(PictureDecoder, BitmapPixelsAreOpaqueWhateverTheirFourthByte) {
     const auto bytes = BuildBmp(2, 1, {0x80FF0000, 0x00000000}, BmpKind::Bitfields32);
     const auto picture = DecodePicture(bytes.data(), bytes.size());
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{0x80FF0000, 0x00000000}));
+    EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, kOpaque | 0x000000}));
 }
 
 TEST(PictureDecoder, ReadsPngWithItsAlpha) {
@@ -124,18 +126,92 @@ TEST(PictureDecoder, WholeGifStaysOnItsScreenTransparentAroundTheFrame) {
     EXPECT_EQ(picture->pixels, expected);
 }
 
-TEST(PictureDecoder, CutOutFrameHasItsOwnRectangle) {
-    const auto bytes = FrameGif();
-    const auto frame = DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{2, 2}, FrameOffset{1, 1});
+TEST(PictureDecoder, CutOutFrameIsDecodedAtItsOwnSize) {
+    const auto frame = DecodeGifFrame(FrameGif());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 2);
     EXPECT_EQ(frame->height, 2);
     EXPECT_EQ(frame->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
-    // A rectangle reaching off the screen is transparent there.
-    const auto wide = DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{2, 1}, FrameOffset{3, 2});
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->pixels, (std::vector<std::uint32_t>{0, 0}));
-    EXPECT_FALSE(DecodeGifFrame(bytes.data(), bytes.size(), FrameSize{0, 2}, FrameOffset{0, 0}));
+    // A frame far outside a huge screen costs only its own pixels.
+    GifFrameSpec far = testdata::FrameSpec(60000, 60000, 1, 1, {1});
+    const auto lone = DecodeGifFrame(BuildGif(65535, 65535, {0xFFFFFF, 0x000000}, {far}));
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(lone->pixels, (std::vector<std::uint32_t>{kOpaque | 0x000000}));
+    GifFrameSpec empty = testdata::FrameSpec(0, 0, 0, 2, {});
+    std::string reason;
+    EXPECT_FALSE(DecodeGifFrame(BuildGif(4, 3, {0xFFFFFF, 0x000000}, {empty}), &reason));
+    EXPECT_EQ(reason, "the frame is 0 x 2 pixels");
+}
+
+struct SignatureCase {
+    const char* name;
+    std::string bytes;
+    const char* format;  // null: no raster picture
+};
+
+void PrintTo(const SignatureCase& c, std::ostream* out) { *out << c.name; }
+
+class RasterSignature : public testing::TestWithParam<SignatureCase> {};
+
+// Only a binary signature makes a picture; a text format such as SVG or PNM
+// is never handed to a decoder.
+TEST_P(RasterSignature, NamesTheFormatOrNone) {
+    const auto& c = GetParam();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    const char* format = RasterFormatOf(data, c.bytes.size());
+    if (c.format == nullptr) {
+        EXPECT_EQ(format, nullptr);
+        std::string reason;
+        EXPECT_FALSE(DecodePicture(data, c.bytes.size(), &reason));
+        EXPECT_NE(reason.find("no picture format"), std::string::npos) << reason;
+    } else {
+        ASSERT_NE(format, nullptr);
+        EXPECT_STREQ(format, c.format);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RasterSignature,
+    testing::Values(SignatureCase{"Gif87", "GIF87a....", "GIF"}, SignatureCase{"Gif89", "GIF89a....", "GIF"},
+                    SignatureCase{"GifOtherVersion", "GIF90a....", nullptr},
+                    SignatureCase{"Bmp", "BM......", "BMP"}, SignatureCase{"Png", "\x89PNG\r\n\x1a\n..", "PNG"},
+                    SignatureCase{"Jpeg", "\xFF\xD8\xFF\xE0", "JPEG"},
+                    SignatureCase{"TiffIntel", std::string("II*\0", 4), "TIFF"},
+                    SignatureCase{"TiffMotorola", std::string("MM\0*", 4), "TIFF"},
+                    SignatureCase{"Ico", std::string("\0\0\1\0\1\0", 6), "ICO"},
+                    SignatureCase{"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "WebP"},
+                    SignatureCase{"RiffWave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), nullptr},
+                    SignatureCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"99999\" height=\"99999\"/>",
+                                  nullptr},
+                    SignatureCase{"Pnm", "P6\n30000 30000\n255\n", nullptr},
+                    SignatureCase{"Text", "Just a line of text.\n", nullptr}),
+    [](const testing::TestParamInfo<SignatureCase>& info) { return info.param.name; });
+
+// The loader says the size before it takes memory for the pixels; a size
+// over the limit stops it there, whatever the format.
+TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
+    // A PNG header of 30000 x 30000 followed by nothing more.
+    const auto png = testdata::BuildPngWithoutPixels(30000, 30000);
+    std::string reason;
+    EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));
+    EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
+
+    // A JPEG start of frame of 30000 x 30000 (baseline, three components).
+    const std::vector<std::uint8_t> jpeg = {
+        0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30, 0x03, 0x01, 0x22, 0x00,
+        0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11,
+        0x03, 0x11, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
+    reason.clear();
+    EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), &reason));
+    EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
+}
+
+TEST(PictureDecoder, DamagedPictureSaysWhy) {
+    auto png = testdata::BuildPng(2, 2, std::vector<std::uint32_t>(4, kOpaque));
+    png[20] ^= 1;  // the header no longer matches its checksum
+    std::string reason;
+    EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));
+    EXPECT_EQ(reason.rfind("the PNG data is damaged", 0), 0u) << reason;
 }
 
 TEST(MemoryPicture, FillCopyAndPasteAreClipped) {

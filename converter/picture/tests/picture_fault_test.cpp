@@ -93,23 +93,26 @@ TEST_F(PictureFault, OutputFolderGoneAfterStartUpIsReported) {
     EXPECT_FALSE(fs::exists(dir.Path() / "adv"));
 }
 
-TEST_F(PictureFault, FrameOutsideTheScreenIsWrittenAtItsOwnSize) {
+TEST_F(PictureFault, FrameOutsideTheScreenIsWrittenAsTheWholeScreen) {
     // The second frame lies wholly off the 4 x 4 screen: it draws nothing
-    // there, and its image holds what lies under its rectangle, which is
-    // nothing of the screen.
+    // there, and its image shows the screen as the first frame left it.
     Convert("off.gif", BuildGif(4, 4, kPalette, {Frame(0, 0, 4, 4, 1), Frame(10, 10, 2, 2, 2)}));
     EXPECT_TRUE(reporter.Problems().empty());
     EXPECT_EQ(Index(), "off-01.dob,500\noff-02.dob,1500\n\n");
-    EXPECT_EQ(OutputBytes("off-02.dob").size(), 4u);
-    EXPECT_EQ(OutputBytes("off-02.dob")[0], 2);
+    EXPECT_EQ(OutputBytes("off-02.dob"), OutputBytes("off-01.dob"));
+    EXPECT_EQ(OutputBytes("off-02.dob").size(), 10u);
     ExpectIndexNamesWholeImages(dir.Path() / "adv");
 }
 
-TEST_F(PictureFault, ZeroSizedScreenConvertsNothing) {
-    Convert("empty.gif", BuildGif(0, 0, kPalette, {Frame(0, 0, 1, 1, 1), Frame(0, 0, 1, 1, 2)}));
-    ExpectIndexNamesWholeImages(dir.Path() / "adv");
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "adv"))
-        EXPECT_NE(entry.path().extension(), ".dob") << entry.path();
+// A screen of 0 in a side has nothing to show; the file is refused as a
+// picture that cannot be read, with the screen's size as the reason.
+TEST_F(PictureFault, ZeroSizedScreenIsRefused) {
+    Convert("empty.gif", BuildGif(0, 3, kPalette, {Frame(0, 0, 1, 1, 1), Frame(0, 0, 1, 1, 2)}));
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].message,
+              "not a picture that can be read: its logical screen is 0 x 3 pixels, so nothing on it can be shown");
+    EXPECT_TRUE(control.IsUnreadablePicture());
+    EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv").empty());
 }
 
 TEST_F(PictureFault, TruncatedPicturesDoNotLoad) {

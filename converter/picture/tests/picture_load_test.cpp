@@ -171,11 +171,13 @@ TEST_F(PictureLoad, StillPictureTakesTheDecodedSize) {
     EXPECT_EQ(control.baseName, "photo");
 }
 
-// Files that are no picture the control takes; each load ends in the Empty
-// state.
+// Files that do not load; each load ends in the Empty state. A file that
+// starts like a raster picture is reported with the reason; anything else is
+// left to the text pager without a word.
 struct NotAPicture {
     const char* name;
     Bytes bytes;
+    const char* reason;  // null: no picture at all, nothing reported
 };
 
 void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
@@ -190,7 +192,17 @@ TEST_P(PictureLoadFailure, EndsEmpty) {
     EXPECT_FALSE(control.picture);
     EXPECT_TRUE(control.frames.empty());
     EXPECT_EQ(control.gifData, nullptr);
-    EXPECT_TRUE(reporter.Problems().empty());
+    const auto problems = reporter.Problems();
+    if (GetParam().reason == nullptr) {
+        EXPECT_TRUE(problems.empty());
+        EXPECT_FALSE(control.IsUnreadablePicture());
+        return;
+    }
+    EXPECT_TRUE(control.IsUnreadablePicture());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, dir / "input");
+    EXPECT_EQ(problems[0].message.rfind("not a picture that can be read: ", 0), 0u) << problems[0].message;
+    EXPECT_NE(problems[0].message.find(GetParam().reason), std::string::npos) << problems[0].message;
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -201,11 +213,29 @@ Bytes Prefix(Bytes bytes, std::size_t length) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PictureLoadFailure,
-    testing::Values(NotAPicture{"Text", Text("Hello, this is no picture.\n")},
-                    NotAPicture{"OtherGifVersion", Text("GIF90a\x02\x00\x02\x00")},
-                    NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00")},
-                    NotAPicture{"GifWithoutFrames", Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3B}},
-                    NotAPicture{"GifCutInItsFirstFrame", Prefix(TwoFrames(), 40)}),
+    testing::Values(
+        NotAPicture{"Text", Text("Hello, this is no picture.\n"), nullptr},
+        NotAPicture{"OtherGifVersion", Text("GIF90a\x02\x00\x02\x00"), nullptr},
+        NotAPicture{"Svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect width=\"2\" height=\"2\"/></svg>\n"),
+                    nullptr},
+        NotAPicture{"Pnm", Text("P6\n30000 30000\n255\n"), nullptr},
+        NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00"), "ends inside its header"},
+        NotAPicture{"GifWithoutFrames", Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3B},
+                    "holds no frame"},
+        NotAPicture{"GifCutInItsFirstFrame", Prefix(TwoFrames(), 40), "holds no frame"},
+        NotAPicture{"GifScreenOver255", BuildGif(256, 2, kColors, {Frame(0, 0, 1, 1)}),
+                    "its logical screen is 256 x 2 pixels, and a DOB image holds at most 255 x 255"},
+        NotAPicture{"GifFrameOver255",
+                    BuildGif(2, 2, kColors, {Frame(0, 0, 1, 1), testdata::FrameSpec(0, 0, 300, 1, std::vector<std::uint8_t>(300, 1))}),
+                    "its frame 2 is 300 x 1 pixels"},
+        NotAPicture{"BmpCutShort", Prefix(BuildBmp(4, 4, std::vector<std::uint32_t>(16, 0xFF000000)), 20),
+                    "the BMP file ends inside its header"},
+        NotAPicture{"PngCutShort", Prefix(testdata::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
+                    "the PNG data is damaged"},
+        NotAPicture{"JpegSignatureOnly", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, "the JPEG data is damaged"},
+        NotAPicture{"TiffSignatureOnly", Bytes{'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00}, "the TIFF data is damaged"},
+        NotAPicture{"IcoSignatureOnly", Bytes{0, 0, 1, 0, 1, 0, 16, 16}, "the ICO data is damaged"},
+        NotAPicture{"WebP", Text(std::string("RIFF\x10\0\0\0WEBPVP8 \x04\0\0\0", 20)), "WebP"}),
     [](const testing::TestParamInfo<NotAPicture>& info) { return info.param.name; });
 
 TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {

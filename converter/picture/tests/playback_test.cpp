@@ -93,7 +93,8 @@ TEST_F(Playback, DisposalToPreviousRestoresTheAreaUnderTheFrame) {
     Play("p.gif", 2, 1,
          {FrameSpec(0, 0, 2, 1, {kBlack, kBlack}), FrameSpec(0, 0, 1, 1, {kRed}, 3),
           FrameSpec(0, 0, 2, 1, {kClear, kClear})});
-    EXPECT_EQ(OutputBytes("p-02.dob"), (Bytes{0x01, 0x01, 0x0A}));
+    // Every frame is the whole screen: the red dot, then black beside it.
+    EXPECT_EQ(OutputBytes("p-02.dob"), (Bytes{0x02, 0x01, 0xFA}));
     EXPECT_EQ(OutputBytes("p-03.dob"), (Bytes{0x02, 0x01, 0xFF}));
     EXPECT_FALSE(control.savedDc) << "the saved area goes with the disposal";
 }
@@ -104,7 +105,8 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     Play("s.gif", 3, 2,
          {FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), FrameSpec(1, 1, 2, 1, {kClear, kRed})});
     EXPECT_EQ(OutputBytes("s-01.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x02, 0x01, 0xAF}));
+    // The whole screen again: black all round, red at (2, 1).
+    EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xAF}));
 }
 
 TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
