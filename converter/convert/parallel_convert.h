@@ -34,7 +34,8 @@ struct ConvertItem {
 // folder gives its "*.bmp" entries, then its "*.txt" entries, in name order.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
 // The same, and for each folder that holds other files, a warning naming
-// them (LeftOutMessage), in the order of the folders.
+// them (LeftOutMessage), in the order of the folders; a file that paths
+// also names by itself is not left out.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
 
 // Converts one item into the package below currentDir ("currentDir/adv/"),

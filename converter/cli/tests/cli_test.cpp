@@ -76,6 +76,10 @@ TEST(CliTest, FolderModeNamesTheFilesItLeavesOut) {
         EXPECT_EQ(run.err, expected) << jobs;
         EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "t-01.txt,6000\nt2-01.txt,6000\n") << jobs;
     }
+    // A file named on its own is not left out.
+    TempDir work;
+    const auto run = RunCli(work, "convert '" + dir / "one" + "' '" + dir / "one/x.jpeg" + "'");
+    EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
 }
 
 TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
