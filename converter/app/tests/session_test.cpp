@@ -110,6 +110,29 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
 }
 
+TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
+    testing_support::TempDir work;
+    WriteFile(work / "gbk.txt", "\xC4\xE3\xBA\xC3\xC4\xE3");  // GBK, read as UTF-8
+    const char* old = std::getenv("PANELCAST_CODEPAGE");
+    const std::string kept = old ? old : "";
+    ::unsetenv("PANELCAST_CODEPAGE");
+    ::setenv("LC_ALL", "C", 1);
+    ListReporter reporter;
+    PictureCtrl preview(work.Path().string(), reporter);
+    ConverterSession session(work.Path().string(), preview, reporter);
+    session.PrepareOutputFolder();
+    EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
+    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    ::unsetenv("LC_ALL");
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(DescribeProblem(reporter.problems[0]),
+              (work.Path() / "gbk.txt").string() +
+                  ": 6 bytes are not valid UTF-8; set PANELCAST_CODEPAGE to the file's character set, "
+                  "for example GBK");
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
+}
+
 class ListingReporter final : public Reporter {
 public:
     void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
