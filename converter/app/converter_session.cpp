@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/output/codepage.h"
 
 extern char** environ;
 
@@ -99,6 +100,10 @@ ConverterSession::ConverterSession(std::string currentDir, PictureCtrl& preview,
     : currentDir(std::move(currentDir)), preview(preview), reporter(reporter), pager(this->currentDir, reporter) {}
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
+    // Said once; every text of the session is then read in the default.
+    if (const std::string problem = CodePageVariableProblem(); !problem.empty())
+        reporter.Report({"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() +
+                                 " instead", ProblemKind::Warning});
     PrepareOutputFolder();
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.

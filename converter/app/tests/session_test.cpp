@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,60 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
+
+class ListReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { problems.push_back(problem); }
+    std::vector<Problem> problems;
+};
+
+TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    WriteFile(source / "a.txt", "caf\xC3\xA9");
+    WriteFile(source / "b.txt", "ok");
+    const char* old = std::getenv("PANELCAST_CODEPAGE");
+    const std::string kept = old ? old : "";
+    ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
+    ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
+    ListReporter reporter;
+    PictureCtrl preview(work.Path().string(), reporter);
+    ConverterSession session(work.Path().string(), preview, reporter);
+    session.StartUp({"panelcast", source.Path().string()});
+    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    else ::unsetenv("PANELCAST_CODEPAGE");
+    ::unsetenv("LC_ALL");
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].message,
+              "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known "
+              "ones); texts without a byte-order mark are read in UTF-8 instead");
+    EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), "caf\xC3\xA9");
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
+}
+
+TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
+    testing_support::TempDir work;
+    WriteFile(work / "gbk.txt", "\xC4\xE3\xBA\xC3\xC4\xE3");  // GBK, read as UTF-8
+    const char* old = std::getenv("PANELCAST_CODEPAGE");
+    const std::string kept = old ? old : "";
+    ::unsetenv("PANELCAST_CODEPAGE");
+    ::setenv("LC_ALL", "C", 1);
+    ListReporter reporter;
+    PictureCtrl preview(work.Path().string(), reporter);
+    ConverterSession session(work.Path().string(), preview, reporter);
+    session.PrepareOutputFolder();
+    EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
+    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    ::unsetenv("LC_ALL");
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(DescribeProblem(reporter.problems[0]),
+              (work.Path() / "gbk.txt").string() +
+                  ": 6 bytes are not valid UTF-8; set PANELCAST_CODEPAGE to the file's character set, "
+                  "for example GBK");
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
+}
 
 class ListingReporter final : public Reporter {
 public:
