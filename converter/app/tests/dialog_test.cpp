@@ -305,15 +305,19 @@ TEST_F(DialogTest, TheProblemsOfOneActionShareOneBox) {
 }
 
 TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes files from a read-only folder";
     Open({"panelcast"});
-    fs::create_directories(work.Path() / "adv" / "locked");
-    for (const char* name : {"a.dob", "b.dob", "c.dob"})
-        WriteFile(work.Path() / "adv" / "locked" / name, "x");
-    fs::permissions(work.Path() / "adv" / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path locked = work.Path() / "adv" / "locked";
+    fs::create_directories(locked);
+    // A folder without write permission keeps its files from anyone but
+    // root; from root only a read-only disk does.
+    testing_support::ScratchMount disk(locked, 64 * 1024);
+    for (const char* name : {"a.dob", "b.dob", "c.dob"}) WriteFile(locked / name, "x");
+    if (disk.Mounted())
+        ASSERT_TRUE(disk.MakeReadOnly());
+    else
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     dialog->OnDeleteAll();
-    fs::permissions(work.Path() / "adv" / "locked", fs::perms::owner_all);
+    if (!disk.Mounted()) fs::permissions(locked, fs::perms::owner_all);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("3 files could not be deleted"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("locked/"), std::string::npos) << messages[0];
