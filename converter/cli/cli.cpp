@@ -14,10 +14,12 @@
 
 #include "converter/cli/cli_check.h"
 #include "converter/cli/cli_convert_jobs.h"
+#include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
 #include "converter/convert/batch.h"
 #include "converter/convert/convert_item.h"
 #include "converter/convert/parallel_convert.h"
+#include "converter/output/codepage.h"
 #include "converter/output/package.h"
 
 #ifndef PANELCAST_VERSION
@@ -30,13 +32,16 @@ namespace {
 constexpr const char* kUsage =
     "Usage: panelcast-cli convert [--clear] [-j N] PATH...\n"
     "       panelcast-cli check [DIR]\n"
-    "       panelcast-cli render FILE.dob -o FILE.png [--scale N]\n"
+    "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
+    "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
     "\n"
     "convert: converts pictures and text files into the slideshow package in\n"
     "./adv (created when missing), with display times from ./advTimeSetting.ini.\n"
     "A file converts as a picture when it loads as one, else as a text; a\n"
-    "folder converts its *.bmp entries, then its *.txt entries. Every\n"
-    "animation plays through before the next file is loaded.\n"
+    "folder converts its *.bmp entries, then its *.txt entries, and names the\n"
+    "files it leaves out. Every animation plays through before the next file\n"
+    "is loaded. Text without a byte-order mark is read in PANELCAST_CODEPAGE\n"
+    "(any character set iconv knows), else in the locale's character set.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
     "  -j N        convert with N workers (default: the number of processors);\n"
@@ -48,17 +53,26 @@ constexpr const char* kUsage =
     "every problem with its index line; exit status 0 when it is sound.\n"
     "\n"
     "render: draws a DOB image as the device shows it into a PNG, each pixel a\n"
-    "square of N x N (1 to 32, default 1).\n";
+    "square of N x N (1 to 32, default 1); a text page as 5 lines of 11 cells of\n"
+    "--cell N pixels (8 to 64, default 16).\n"
+    "\n"
+    "preview: draws the package in DIR (default ./adv) as the device plays it:\n"
+    "OUT.gif an animated GIF of the whole show, each entry for its display time;\n"
+    "OUT.png a contact sheet of every entry with its name and time. A package\n"
+    "that check finds errors in is refused.\n";
 
-// Prints every problem as one line and remembers that something failed.
+// Prints every problem as one line and remembers that something failed;
+// a warning is printed as one and leaves the exit status alone.
 // The frames of an animation report from the playback thread.
 class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
     void Report(const Problem& problem) override {
         std::lock_guard hold(lock);
-        err << "panelcast-cli: " << DescribeProblem(problem) << '\n';
-        failed = true;
+        const bool warning = problem.kind == ProblemKind::Warning;
+        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem)
+            << '\n';
+        if (!warning) failed = true;
     }
     bool Failed() const {
         std::lock_guard hold(lock);
@@ -77,6 +91,11 @@ bool IsFolder(const std::string& path) {
 }
 
 int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, std::ostream& err) {
+    // A code page we cannot read in would turn every text into U+FFFD.
+    if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
+        err << "panelcast-cli: " << problem << "; nothing is converted\n";
+        return 2;
+    }
     StreamReporter reporter(err);
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
@@ -98,7 +117,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs, st
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    ConvertInTurn(currentDir, PlanConversion(paths), ConvertOneItem, reporter);
+    ConvertInTurn(currentDir, PlanConversion(paths, reporter), ConvertOneItem, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -120,6 +139,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);
     if (args[0] == "render") return RunRenderCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] == "preview") return RunPreviewCommand({args.begin() + 1, args.end()}, out, err);
     if (args[0] != "convert") {
         err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
         return 2;
