@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -48,16 +49,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace panelcast;
     if (size > 0xFFFFFFFFu || DeclaresHugePicture(data, size)) return 0;
     const auto& dir = fuzzing::ScratchDir();
-    fuzzing::ResetFolder(dir / "adv");
     Quiet reporter;
-    {
-        PictureCtrl control(dir.string(), reporter);
+    // An animation the decoder composes itself must give the package of its
+    // frames cut out and decoded one by one: converted both ways, compared.
+    auto convert = [&](const std::filesystem::path& currentDir, bool decoderComposes) {
+        fuzzing::ResetFolder(currentDir / "adv");
+        PictureCtrl control(currentDir.string(), reporter);
         control.pacedPlayback = false;
+        control.decoderComposes = decoderComposes;
         control.ExtractBaseName("/in/fuzz.gif");
         if (control.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
             control.Draw();
             control.WaitForPlayback();
         }
+    };
+    convert(dir, true);
+    if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
+        convert(dir / "cut", false);
+        std::map<std::string, std::string> composed, cut;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "adv"))
+            composed[entry.path().filename().string()] = Slurp(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "cut" / "adv"))
+            cut[entry.path().filename().string()] = Slurp(entry.path());
+        FUZZ_CHECK(composed == cut);
     }
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));
     std::string line;
