@@ -32,6 +32,45 @@ std::uint16_t WordOf(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
 
+// Whether a frame cut out by the walker (a GIF of its own) is one that reads
+// the same alone and within its file: one control extension of the usual
+// size at most, a colour table in effect, a transparent index inside it and
+// an LZW code size a GIF may have. The decoder composes an animation itself
+// only when all its frames are such frames; any other is cut into frames.
+//   control extension: +2 block size (4), +3 packed (bit 0: transparent),
+//                      +6 transparent index
+//   image descriptor:  +9 packed (bit 7: local table, bits 0-2: its size),
+//                      +10 local table, then the LZW minimum code size
+bool IsPlainFrame(const std::vector<std::uint8_t>& memory, std::int32_t globalTableBytes) {
+    GifStream frame;
+    frame.gifData = memory.data();
+    frame.gifSize = static_cast<std::uint32_t>(memory.size());
+    frame.globalColorTableSize = globalTableBytes;
+    frame.gifPos = frame.FirstBlockPos();
+    int controls = 0;
+    int transparent = -1;
+    for (;;) {
+        const GifBlockKind kind = frame.BlockKind();
+        const std::uint64_t at = frame.gifPos;
+        if (kind == GifBlockKind::ControlExtension) {
+            if (++controls > 1 || at + 8 > memory.size() || memory[at + 2] != 4) return false;
+            if (memory[at + 3] & 1) transparent = memory[at + 6];
+        } else if (kind == GifBlockKind::Image) {
+            if (at + 10 > memory.size()) return false;
+            const std::uint8_t packed = memory[at + 9];
+            const std::uint32_t local = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
+            const std::uint32_t entries = (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
+            if (entries == 0 || transparent >= static_cast<int>(entries)) return false;
+            if (at + 10 + local >= memory.size()) return false;
+            const std::uint8_t codeSize = memory[at + 10 + local];
+            return codeSize >= 2 && codeSize <= 8;
+        } else if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) {
+            return false;
+        }
+        if (!frame.SkipBlock()) return false;
+    }
+}
+
 }  // namespace
 
 PictureCtrl::PictureCtrl(std::string currentDir, Reporter& reporter)
@@ -169,16 +208,19 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         std::uint32_t totalSize = 0;
         FrameInfo frame;
         frame.dataAt = gifPos;
-        if (!CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal)) break;
+        const auto frameMemory = CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal);
+        if (!frameMemory) break;
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
         frameShowTime = (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
         plain = plain && frame.frameSize.width > 0 && frame.frameSize.height > 0 &&
                 frame.frameOffset.left + frame.frameSize.width <= pictureWidth &&
                 frame.frameOffset.top + frame.frameSize.height <= pictureHeight &&
-                !(cut == 1 && frame.disposal == 3);
+                !(cut == 1 && frame.disposal == 3) && IsPlainFrame(*frameMemory, globalColorTableSize);
         found.push_back(std::move(frame));
     }
+    // Nothing but the trailer after the last frame.
+    plain = plain && BlockKind() == GifBlockKind::Trailer;
     // A GIF the decoder takes whole is composed by it, frame after frame, as
     // it plays: the same pixels as frames cut out and drawn one by one.
     if (decoderComposes && plain && frameCount >= 2 && cut == frameCount) {
