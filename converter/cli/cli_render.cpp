@@ -1,6 +1,5 @@
 #include "converter/cli/cli_render.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "converter/output/ascii.h"
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
@@ -34,9 +34,7 @@ struct PixbufUnref {
 bool HasPngExtension(const std::string& path) {
     const std::string name = FileNameOf(path);
     if (name.size() <= 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".png";
+    return EndsWithNoCase(name, ".png");
 }
 
 // Creates or truncates path and writes data whole. A symbolic link at path

@@ -9,6 +9,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "converter/output/ascii.h"
+
 namespace panelcast {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool IsUtf8Name(std::string_view name) {
     std::string lower;
     for (char c : name)
-        if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (c != '-' && c != '_') lower += AsciiLower(c);
     return lower == "utf8";
 }
 
