@@ -54,51 +54,45 @@ std::string AnsiCharset() {
     return charset;
 }
 
+Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const unsigned char lead = s[at];
+    if (lead < 0x80) return {lead, 1, true};
+    int need;
+    char32_t cp;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first trail byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2, cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3, cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0, 1, false};
+    }
+    std::size_t j = at + 1;
+    for (int t = 0; t < need; ++t, ++j) {
+        const unsigned char lo = t == 0 ? low : 0x80, hi = t == 0 ? high : 0xBF;
+        if (j >= n || s[j] < lo || s[j] > hi) return {0, j - at, false};
+        cp = (cp << 6) | (s[j] & 0x3F);
+    }
+    return {cp, j - at, true};
+}
+
 std::u16string Utf8ToUtf16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        int need;
-        char32_t cp;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the first trail byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2, cp = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;  // no encoded surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3, cp = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
         // One replacement for the longest valid beginning of a sequence.
-        std::size_t j = i + 1;
-        bool ok = true;
-        for (int t = 0; t < need; ++t, ++j) {
-            const unsigned char lo = t == 0 ? low : 0x80, hi = t == 0 ? high : 0xBF;
-            if (j >= n || s[j] < lo || s[j] > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (s[j] & 0x3F);
-        }
-        if (ok) AppendCodePoint(out, cp);
+        const Utf8Char c = DecodeUtf8At(bytes, i);
+        if (c.valid) AppendCodePoint(out, c.codePoint);
         else out.push_back(kReplacement);
-        i = j;
+        i += c.length;
     }
     return out;
 }

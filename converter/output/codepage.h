@@ -3,6 +3,7 @@
 // UTF-16. The ANSI code page is the character set of the user's locale; in a
 // plain ASCII locale (C, POSIX) it is UTF-8. PANELCAST_CODEPAGE can name any
 // character set iconv knows (GBK, CP1252, ...) to use instead.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,17 @@ inline constexpr const char* kCodePageVariable = "PANELCAST_CODEPAGE";
 
 // The character set that stands for the ANSI code page, as iconv names it.
 std::string AnsiCharset();
+
+// One character of strict UTF-8 at bytes[at] (at < bytes.size()): no
+// overlong forms, no surrogates, nothing above U+10FFFF. A malformed sequence
+// is not valid and its length is that of its longest valid beginning (at least
+// one byte), where decoding goes on.
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 1;
+    bool valid = false;
+};
+Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at);
 
 // Each malformed sequence becomes one U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view bytes);
