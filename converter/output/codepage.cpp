@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include "converter/output/ascii.h"
+#include "converter/output/little_endian.h"
 
 namespace panelcast {
 namespace {
@@ -114,8 +115,7 @@ std::u16string AnsiToUtf16(std::string_view bytes) {
         const std::size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
         const int err = errno;
         for (char* p = buffer; p + 1 < to; p += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                (static_cast<unsigned char>(p[1]) << 8)));
+            out.push_back(static_cast<char16_t>(Le16At(p)));
         if (r != static_cast<std::size_t>(-1)) break;
         if (err == E2BIG) continue;
         // A byte the code page does not know, or a sequence cut off at the end.

@@ -6,6 +6,7 @@
 
 #include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
+#include "converter/output/little_endian.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -119,8 +120,7 @@ void TextPager::PageTextFile(const std::string& path) {
         // Little-endian units as they stand; a trailing odd byte is dropped.
         units.resize(bytes.size() / 2);
         for (std::size_t k = 0; k < units.size(); ++k)
-            units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                             (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+            units[k] = static_cast<char16_t>(Le16At(bytes.data() + 2 * k));
     } else {
         NormalizeText(bytes, units, kind);
     }

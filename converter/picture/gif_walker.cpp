@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "converter/output/little_endian.h"
+
 namespace panelcast {
 
 namespace {
@@ -61,10 +63,8 @@ std::optional<std::uint8_t> GifStream::ByteAt(std::uint64_t position) const {
 }
 
 std::optional<std::uint16_t> GifStream::WordAt(std::uint64_t position) const {
-    const auto low = ByteAt(position);
-    const auto high = ByteAt(position + 1);
-    if (!low || !high) return std::nullopt;
-    return static_cast<std::uint16_t>(*low | (*high << 8));
+    if (gifData == nullptr || position >= gifSize || position + 1 >= gifSize) return std::nullopt;
+    return Le16At(gifData + position);
 }
 
 std::uint32_t GifStream::FirstBlockPos() const {
