@@ -39,8 +39,6 @@ constexpr std::uint32_t kImagePacked = 9;
 constexpr std::uint32_t kControlPacked = 3;
 constexpr std::uint32_t kControlDelay = 4;
 
-constexpr std::uint32_t kHeaderLength = 13;
-
 // A length that does not fit the 32-bit result has no valid length.
 std::int32_t NarrowLength(std::int64_t length) {
     if (length <= 0 || length > std::numeric_limits<std::int32_t>::max()) return 0;
@@ -68,7 +66,7 @@ std::optional<std::uint16_t> GifStream::WordAt(std::uint64_t position) const {
 }
 
 std::uint32_t GifStream::FirstBlockPos() const {
-    return kHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
+    return kGifHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
 }
 
 GifBlockKind GifStream::BlockKind() const {

@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint32_t kScreenWidthAt = 6;
 constexpr std::uint32_t kScreenHeightAt = 8;
 constexpr std::uint32_t kScreenPackedAt = 10;
-constexpr std::uint32_t kHeaderLength = 13;
 
 // A frame of an animation stays on screen at least this long.
 constexpr std::uint32_t kMinFrameShowTime = 500;
@@ -107,7 +106,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
     }
 
     isGif = true;
-    if (size < kHeaderLength) {
+    if (size < kGifHeaderLength) {
         reason = "the GIF ends inside its header";
         return false;
     }
