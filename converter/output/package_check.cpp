@@ -14,6 +14,7 @@
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/text_pager.h"
 
 namespace panelcast {
 namespace {
@@ -320,7 +321,7 @@ private:
         }
         if (size > kPageReadLimit)
             return "is " + std::to_string(size) + " bytes, far more than a page of " +
-                   std::to_string(kPageUnitLimit) + " units";
+                   std::to_string(kPageCells) + " units";
         std::string why;
         const auto bytes = ReadWhole(path, size, why);
         if (!bytes) return "cannot be read: " + why;
@@ -328,9 +329,9 @@ private:
         const std::size_t bad = FindBadUtf8(*bytes, units);
         if (bad != std::string_view::npos)
             return "is not valid UTF-8 (at byte " + std::to_string(bad) + ")";
-        if (units > kPageUnitLimit)
+        if (units > static_cast<std::size_t>(kPageCells))
             return "holds " + std::to_string(units) + " UTF-16 units; a page holds at most " +
-                   std::to_string(kPageUnitLimit);
+                   std::to_string(kPageCells);
         return {};
     }
 

@@ -12,6 +12,7 @@ namespace panelcast {
 
 enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2 };
 
+// A page holds at most this many UTF-16 code units: 5 lines of 11 cells.
 inline constexpr int kPageCells = 55;
 inline constexpr int kLineCells = 11;
 inline constexpr const char* kCantFindFile = "Cant find file!";
