@@ -366,6 +366,7 @@ TEST(AboutBox, HasItsCaptionAndAnOkButton) {
     AboutDialog about(nullptr);
     EXPECT_EQ(about.GetTitle(), "About Panelcast");
     EXPECT_EQ(about.GetClientSize(), about.ConvertDialogToPixels(wxSize(235, 86)));
+    EXPECT_NE(about.FindWindowByLabel("Panelcast Version " PROJECT_VERSION), nullptr);
     auto* ok = dynamic_cast<wxButton*>(about.FindWindow(wxID_OK));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetLabel(), "OK");

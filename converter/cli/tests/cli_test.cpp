@@ -84,4 +84,11 @@ TEST(CliTest, UsageErrors) {
     EXPECT_FALSE(fs::exists(dir / "adv"));
 }
 
+TEST(CliTest, ShowsTheProjectVersion) {
+    TempDir dir;
+    const auto run = RunCli(dir, "--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "panelcast-cli " PROJECT_VERSION "\n");
+}
+
 }  // namespace
