@@ -12,16 +12,18 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "converter/output/ascii.h"
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/user_file.h"
+#include "converter/show/text_page_drawing.h"
 
 namespace panelcast {
 namespace {
 
-constexpr const char* kRenderUsage = "Usage: panelcast-cli render FILE.dob -o FILE.png [--scale N]\n";
+constexpr const char* kRenderUsage =
+    "Usage: panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n";
 
 // The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
 // refused by its size alone.
@@ -31,54 +33,16 @@ struct PixbufUnref {
     void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
 };
 
-bool HasPngExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    if (name.size() <= 4) return false;
-    return EndsWithNoCase(name, ".png");
-}
-
-// Creates or truncates path and writes data whole. A symbolic link at path
-// is not followed (a link planted there must not lead the PNG elsewhere),
-// and anything but a regular file there is left alone. A file not written
-// whole is removed again.
-bool WritePngFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0666);
-    if (fd < 0) {
-        error = errno == ELOOP ? "is a symbolic link; render does not write through links"
-                               : std::string("cannot create the file: ") + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = "is not a regular file; nothing is written to it";
-        return false;
-    }
-    const auto* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    int savedErrno = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            savedErrno = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && savedErrno == 0) savedErrno = errno;
-    if (done == size && savedErrno == 0) return true;
-    ::unlink(path.c_str());
-    error = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
-    return false;
-}
-
 bool ParseScale(const std::string& text, int& scale) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
     return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
+}
+
+bool ParseCell(const std::string& text, int& cell) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, cell);
+    return ec == std::errc() && ptr == end && cell >= kMinCell && cell <= kMaxCell;
 }
 
 }  // namespace
@@ -93,7 +57,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "the scale must be a whole number from 1 to " +
                                  std::to_string(kMaxRenderScale));
 
-    if (!HasPngExtension(pngPath))
+    if (!HasFileExtension(pngPath, ".png"))
         return fail(pngPath, "the output must be a .png file: render writes PNG only");
 
     // Opened without waiting and read only as a regular file, so a FIFO or
@@ -150,7 +114,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "cannot encode the PNG: " + why);
     }
     std::string writeError;
-    const bool written = WritePngFile(pngPath, png, pngSize, writeError);
+    const bool written = WriteUserFile(pngPath, png, pngSize, writeError);
     g_free(png);
     if (!written) return fail(pngPath, writeError);
     return true;
@@ -158,7 +122,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string input, output;
-    int scale = 1;
+    int scale = 1, cell = kDefaultCell;
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -178,6 +142,12 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
                 return 2;
             }
             ++i;
+        } else if (!optionsDone && arg == "--cell") {
+            if (!hasValue || !ParseCell(args[++i], cell)) {
+                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell
+                    << " to " << kMaxCell << '\n';
+                return 2;
+            }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
             return 2;
@@ -189,11 +159,13 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
         }
     }
     if (input.empty() || output.empty()) {
-        err << "panelcast-cli: render needs FILE.dob and -o FILE.png\n" << kRenderUsage;
+        err << "panelcast-cli: render needs FILE.dob or FILE.txt and -o FILE.png\n" << kRenderUsage;
         return 2;
     }
     std::string error;
-    if (!RenderDobToPng(input, output, scale, &error)) {
+    const bool isPage = input.size() >= 4 && input.compare(input.size() - 4, 4, ".txt") == 0;
+    if (!(isPage ? RenderTextPageToPng(input, output, cell, &error)
+                 : RenderDobToPng(input, output, scale, &error))) {
         err << "panelcast-cli: " << error << '\n';
         return 1;
     }

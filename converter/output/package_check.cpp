@@ -217,6 +217,7 @@ private:
         }
         const std::string name(line.substr(0, *comma));
         const std::string_view time = line.substr(*comma + 1);
+        result.played.push_back({lineNumber, name, std::string(time)});
         if (!IsDecimal(time))
             Add(CheckSeverity::Warning, lineNumber, name,
                 "the display time " + Quote(time) + " is not a number of milliseconds");

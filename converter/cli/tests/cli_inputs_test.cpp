@@ -126,32 +126,54 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// render -o: the PNG goes to the name given and nowhere else.
+// render -o and preview -o: the output goes to the name given and nowhere
+// else, for a DOB image and a text page alike.
 TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
     TempDir dir;
     WriteFile(dir / "in.dob", std::string("\x01\x01\x00", 3));
+    WriteFile(dir / "in.txt", "ab");
     WriteFile(dir / "victim", "keep");
     fs::create_symlink("victim", dir / "out.png");
-    auto run = RunBounded(dir, "render in.dob -o out.png");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("out.png: is a symbolic link"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
-    EXPECT_TRUE(fs::is_symlink(dir / "out.png"));
-
     MakeFifo(dir / "pipe.png");
-    run = RunBounded(dir, "render in.dob -o pipe.png");
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("pipe.png: "), std::string::npos) << run.err;
+    for (const std::string input : {"in.dob", "in.txt"}) {
+        SCOPED_TRACE(input);
+        auto run = RunBounded(dir, "render " + input + " -o out.png");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("out.png: is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+        EXPECT_TRUE(fs::is_symlink(dir / "out.png"));
 
-    for (const char* name : {"out.gif", "out", ".png"}) {
-        run = RunBounded(dir, std::string("render in.dob -o ") + name);
-        EXPECT_EQ(run.status, 1) << name;
-        EXPECT_NE(run.err.find("must be a .png file"), std::string::npos) << name << ": " << run.err;
-        EXPECT_FALSE(fs::exists(dir / name)) << name;
+        run = RunBounded(dir, "render " + input + " -o pipe.png");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("pipe.png: "), std::string::npos) << run.err;
+
+        for (const char* name : {"out.gif", "out", ".png"}) {
+            run = RunBounded(dir, "render " + input + " -o " + name);
+            EXPECT_EQ(run.status, 1) << name;
+            EXPECT_NE(run.err.find("must be a .png file"), std::string::npos) << name << ": " << run.err;
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        }
+        run = RunBounded(dir, "render " + input + " -o OUT.PNG");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / "OUT.PNG"));
+        fs::remove(dir / "OUT.PNG");
     }
-    run = RunBounded(dir, "render in.dob -o OUT.PNG");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::is_regular_file(dir / "OUT.PNG"));
+
+    MakeFifo(dir / "page.txt");
+    auto run = RunBounded(dir, "render page.txt -o page.png");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("page.txt: " + kFifoRefused), std::string::npos) << run.err;
+
+    fs::create_directory(dir / "adv");
+    WriteFile(dir / "adv/a.dob", std::string("\x01\x01\x00", 3));
+    WriteFile(dir / "adv/advertising.index", "a.dob,3000\n\n");
+    fs::create_symlink("victim", dir / "show.gif");
+    for (const char* name : {"show.gif", "out.png"}) {
+        run = RunBounded(dir, std::string("preview -o ") + name);
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+        EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+    }
 }
 
 }  // namespace
