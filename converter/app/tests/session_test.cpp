@@ -16,6 +16,7 @@
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/tests/sample_bytes.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -78,12 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
 
-class ListingReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
-
 // FIFOs in the source folder and as the settings file: the start-up batch
 // neither blocks on them (the window would never show) nor reads them; the
 // real files around them convert.
@@ -95,13 +90,13 @@ TEST(SessionStartUp, PassesOverFifos) {
     ASSERT_EQ(::mkfifo((work.Path() / "advTimeSetting.ini").c_str(), 0666), 0);
     WriteFile(source / "photo.bmp", shell_testing::GrayBmp(2, 2));
     WriteFile(source / "z.txt", "z");
-    ListingReporter reporter;
+    testing_support::RecordingReporter reporter;
     PictureCtrl preview(work.Path().string(), reporter);
     ConverterSession session(work.Path().string(), preview, reporter);
     session.StartUp({"panelcast", source.Path().string()});
     EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
     const std::string fifo = "is a FIFO, not a regular file; it is not read";
-    EXPECT_EQ(reporter.lines,
+    EXPECT_EQ(reporter.Lines(),
               (std::vector<std::string>{
                   (work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
                       "; the default display time is used",

@@ -11,25 +11,12 @@
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
 #include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast::testdata {
 
-class RecordingReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override {
-        std::lock_guard lock(mutex);
-        problems.push_back(problem);
-    }
-    std::vector<Problem> Problems() const {
-        std::lock_guard lock(mutex);
-        return problems;
-    }
-
-private:
-    mutable std::mutex mutex;  // guards problems
-    std::vector<Problem> problems;
-};
+using testing_support::RecordingReporter;
 
 class RecordingWindow final : public PictureWindow {
 public:
