@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test suites: a scratch folder that removes
-// itself, and whole-file reads and writes.
+// itself, whole-file reads and writes, a current directory for a scope,
+// running a program, a small disk of its own.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <sys/mount.h>
@@ -60,6 +62,23 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Makes folder the current directory until the end of the scope.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& folder) : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentDirectory() {
+        std::error_code error;
+        std::filesystem::current_path(previous, error);
+    }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
 
 struct CommandResult {
     int status;       // the exit status, -1 when the program did not exit

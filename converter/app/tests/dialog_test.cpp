@@ -23,9 +23,9 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::AnimatedGif;
-using shell_testing::GrayBmp;
-using shell_testing::RunUntil;
+using testing_support::AnimatedGif;
+using testing_support::GrayBmp;
+using testing_support::RunUntil;
 using testing_support::FileNames;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -73,7 +73,7 @@ protected:
 
     TempDir work;
     TempDir source;
-    shell_testing::CurrentDirectory cwd{work.Path()};
+    testing_support::CurrentDirectory cwd{work.Path()};
     std::deque<std::optional<std::string>> choices;
     std::vector<std::string> messages;
     std::vector<std::string> opened;
@@ -218,14 +218,14 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     Open({"panelcast"});
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
-    shell_testing::RunFor(std::chrono::milliseconds(300));
+    testing_support::RunFor(std::chrono::milliseconds(300));
 
     wxUIActionSimulator mouse;
     auto clickAt = [&](wxPoint client) {
         mouse.MouseMove(dialog->ClientToScreen(client));
-        shell_testing::RunFor(std::chrono::milliseconds(100));
+        testing_support::RunFor(std::chrono::milliseconds(100));
         mouse.MouseClick();
-        shell_testing::RunFor(std::chrono::milliseconds(200));
+        testing_support::RunFor(std::chrono::milliseconds(200));
     };
 
     const wxRect empty = dialog->LinkArea();
@@ -235,7 +235,7 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     EXPECT_EQ(opened, std::vector<std::string>{kWebPageAddress}) << "a click opens the page with no picture";
 
     Add(source / "small.bmp");
-    shell_testing::RunFor(std::chrono::milliseconds(100));
+    testing_support::RunFor(std::chrono::milliseconds(100));
     const wxRect area = dialog->LinkArea();
     EXPECT_EQ(area, wxRect(empty.GetPosition(), wxSize(10, 8)));
     clickAt(area.GetPosition() + wxPoint(9, 7));
@@ -255,7 +255,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     fs::create_directories(source);
     WriteFile(source / "notes.txt", "words");
     WriteFile(work / "adv.sh", "touch packed\n");
-    shell_testing::CurrentDirectory cwd(work);
+    testing_support::CurrentDirectory cwd(work);
     std::vector<std::string> messages;
     ConverterDialogSeams seams;
     seams.showMessage = [&](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };

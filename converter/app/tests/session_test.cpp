@@ -15,7 +15,7 @@
 
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
-#include "converter/app/tests/sample_bytes.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
@@ -41,7 +41,7 @@ class SessionAfterAnAnimation : public ::testing::TestWithParam<NextStep> {};
 TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     testing_support::TempDir work;
     testing_support::TempDir source;
-    WriteFile(source / "anim.gif", shell_testing::AnimatedGif(4, 0));
+    WriteFile(source / "anim.gif", testing_support::AnimatedGif(4, 0));
     WriteFile(source / "next.txt", "next");
     WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
     SilentReporter reporter;
@@ -88,7 +88,7 @@ TEST(SessionStartUp, PassesOverFifos) {
     for (const char* name : {"pipe.bmp", "pipe.txt"})
         ASSERT_EQ(::mkfifo((source.Path() / name).c_str(), 0666), 0);
     ASSERT_EQ(::mkfifo((work.Path() / "advTimeSetting.ini").c_str(), 0666), 0);
-    WriteFile(source / "photo.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(source / "photo.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(source / "z.txt", "z");
     testing_support::RecordingReporter reporter;
     PictureCtrl preview(work.Path().string(), reporter);

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "converter/app/tests/sample_bytes.h"
+#include "tests/support/picture_bytes.h"
 #include "converter/cli/tests/cli_run.h"
 
 namespace {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"fifo as the settings file",
                   [](const TempDir& d) {
                       MakeFifo(d.Path() / "advTimeSetting.ini");
-                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                      WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
                   "convert p.bmp", 1,
                   "advTimeSetting.ini: " + kFifoRefused + "; the default display time is used",
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"link to the zero device as the settings file",
                   [](const TempDir& d) {
                       fs::create_symlink("/dev/zero", d.Path() / "advTimeSetting.ini");
-                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                      WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
                   "convert p.bmp", 1, "is a character device, not a regular file",
                   "p.dob,3000\n\n"},

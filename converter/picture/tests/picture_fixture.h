@@ -10,15 +10,13 @@
 
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
-namespace panelcast::testdata {
+namespace testing_support {
 
-using testing_support::RecordingReporter;
-
-class RecordingWindow final : public PictureWindow {
+class RecordingWindow final : public panelcast::PictureWindow {
 public:
     void ResizeTo(int width, int height) override {
         resizedWidth = width;
@@ -58,7 +56,7 @@ public:
     testing_support::TempDir dir;
     RecordingReporter reporter;
     RecordingWindow window;
-    PictureCtrl control;
+    panelcast::PictureCtrl control;
 };
 
-}  // namespace panelcast::testdata
+}  // namespace testing_support
