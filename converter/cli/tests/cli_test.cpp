@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "converter/cli/tests/cli_run.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -14,7 +14,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using cli_run::RunCli;
+using testing_support::RunCli;
 
 TEST(CliTest, PagesTextsOfAllThreeEncodings) {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/support/picture_bytes.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -20,9 +21,7 @@ using testing_support::GifFrameSpec;
 using testing_support::FrameSpec;
 using testing_support::TempDir;
 
-testing_support::CommandResult RunCli(const TempDir& dir, const std::string& args) {
-    return testing_support::RunIn(dir, PANELCAST_CLI, args);
-}
+using testing_support::RunCli;
 
 // Every file of the package with its bytes.
 std::map<std::string, std::string> Package(const fs::path& folder) {
