@@ -82,7 +82,7 @@ void ConvertWithJobs(const std::string& currentDir, const std::vector<std::strin
     ParallelOptions options;
     options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    ConvertInParallel(currentDir, PlanConversion(paths), ConvertOneItem, options, line);
+    ConvertInParallel(currentDir, PlanConversion(paths, line), ConvertOneItem, options, line);
     line.Finish();
 }
 

@@ -12,6 +12,7 @@ namespace panelcast {
 inline constexpr const char* kCodePageVariable = "PANELCAST_CODEPAGE";
 
 // The character set that stands for the ANSI code page, as iconv names it.
+// A PANELCAST_CODEPAGE that iconv does not know is passed over.
 std::string AnsiCharset();
 
 // One character of strict UTF-8 at bytes[at] (at < bytes.size()): no
@@ -25,9 +26,14 @@ struct Utf8Char {
 };
 Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at);
 
-// Each malformed sequence becomes one U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view bytes);
-std::u16string AnsiToUtf16(std::string_view bytes);
+// What is wrong with PANELCAST_CODEPAGE, in a sentence naming its value;
+// empty when it is unset, empty, or names a character set iconv knows.
+std::string CodePageVariableProblem();
+
+// Each malformed sequence becomes one U+FFFD. invalidBytes, when given, is
+// set to the number of bytes that were not valid in the character set.
+std::u16string Utf8ToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullptr);
+std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullptr);
 // An unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);
 
