@@ -19,6 +19,7 @@ namespace {
 
 using testing_support::RecordingReporter;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -38,23 +39,6 @@ std::string Utf16Le(std::u16string_view units) {
     }
     return bytes;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (previous) ::setenv(name, previous->c_str(), 1);
-        else ::unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 class TextPagerTest : public ::testing::Test {
 protected:
