@@ -33,8 +33,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     const Place iconPlace{7, 11, 20, 20};
     new wxStaticBitmap(this, wxID_ANY, wxBitmap(panelcast32_xpm), at(iconPlace), sized(iconPlace));
     const Place version{39, 10, 135, 8};
-    new wxStaticText(this, wxID_ANY, std::string("Panelcast Version ") + kPanelcastVersion, at(version), sized(version),
-                     wxST_NO_AUTORESIZE);
+    new wxStaticText(this, wxID_ANY, std::string("Panelcast Version ") + kPanelcastVersion, at(version),
+                     sized(version), wxST_NO_AUTORESIZE);
     const Place copyright{39, 20, 108, 8};
     new wxStaticText(this, wxID_ANY, "Copyright (C) 2026", at(copyright), sized(copyright),
                      wxST_NO_AUTORESIZE);

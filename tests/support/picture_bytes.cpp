@@ -326,7 +326,8 @@ GifFrameSpec FrameSpec(int left, int top, int width, int height, std::vector<std
 }
 
 std::string GrayBmp(int width, int height) {
-    const Bytes bmp = BuildBmp(width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF808080));
+    const std::vector<std::uint32_t> gray(static_cast<std::size_t>(width * height), 0xFF808080);
+    const Bytes bmp = BuildBmp(width, height, gray);
     return std::string(bmp.begin(), bmp.end());
 }
 
