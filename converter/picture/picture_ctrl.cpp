@@ -28,42 +28,62 @@ bool IsGifData(const std::uint8_t* data, std::uint32_t size) {
            (std::memcmp(data + 3, "87a", 3) == 0 || std::memcmp(data + 3, "89a", 3) == 0);
 }
 
-// Whether a frame cut out by the walker (a GIF of its own) is one that reads
-// the same alone and within its file: one control extension of the usual
-// size at most, a colour table in effect, a transparent index inside it and
-// an LZW code size a GIF may have. The decoder composes an animation itself
-// only when all its frames are such frames; any other is cut into frames.
-//   control extension: +2 block size (4), +3 packed (bit 0: transparent),
-//                      +6 transparent index
-//   image descriptor:  +9 packed (bit 7: local table, bits 0-2: its size),
-//                      +10 local table, then the LZW minimum code size
-bool IsPlainFrame(const std::vector<std::uint8_t>& memory, std::int32_t globalTableBytes) {
-    GifStream frame;
-    frame.gifData = memory.data();
-    frame.gifSize = static_cast<std::uint32_t>(memory.size());
-    frame.globalColorTableSize = globalTableBytes;
-    frame.gifPos = frame.FirstBlockPos();
-    int controls = 0;
+// Whether the decoder reads the GIF as the walker does, so that the
+// animation it composes is the one made of the walker's frames: every block
+// of the size the walker takes it to have (an application extension's 11
+// bytes, a control extension's 4 and its terminator), at most one control
+// extension before each image and, once one frame has one, one before every
+// frame (the decoder carries the last one's settings over to a frame
+// without), a colour table for every image with its transparent index
+// inside it, an LZW code size a GIF may have, and the trailer after the last
+// image. Anything else is cut into frames, each decoded on its own.
+//   application: +2 block size (11)
+//   control:     +2 block size (4), +3 packed (bit 0: transparent),
+//                +6 transparent index, +7 terminator (0)
+//   image:       +9 packed (bit 7: local table, bits 0-2: its size),
+//                +10 local table, then the LZW minimum code size
+bool DecoderReadsAsWalked(const std::uint8_t* data, std::uint32_t size, std::int32_t globalTableBytes) {
+    GifStream gif;
+    gif.gifData = data;
+    gif.gifSize = size;
+    gif.globalColorTableSize = globalTableBytes;
+    gif.gifPos = gif.FirstBlockPos();
+    int controls = 0;  // before the next image
+    bool anyControl = false;
     int transparent = -1;
     for (;;) {
-        const GifBlockKind kind = frame.BlockKind();
-        const std::uint64_t at = frame.gifPos;
-        if (kind == GifBlockKind::ControlExtension) {
-            if (++controls > 1 || at + 8 > memory.size() || memory[at + 2] != 4) return false;
-            if (memory[at + 3] & 1) transparent = memory[at + 6];
-        } else if (kind == GifBlockKind::Image) {
-            if (at + 10 > memory.size()) return false;
-            const std::uint8_t packed = memory[at + 9];
+        const GifBlockKind kind = gif.BlockKind();
+        const std::uint64_t at = gif.gifPos;
+        switch (kind) {
+        case GifBlockKind::Trailer:
+            return true;
+        case GifBlockKind::AppExtension:
+            if (at + 3 > size || data[at + 2] != 11) return false;
+            break;
+        case GifBlockKind::CommentExtension:
+            break;
+        case GifBlockKind::ControlExtension:
+            if (++controls > 1 || at + 8 > size || data[at + 2] != 4 || data[at + 7] != 0) return false;
+            transparent = (data[at + 3] & 1) ? data[at + 6] : -1;
+            anyControl = true;
+            break;
+        case GifBlockKind::Image: {
+            if (at + 10 > size || (anyControl && controls == 0)) return false;
+            const std::uint8_t packed = data[at + 9];
             const std::uint32_t local = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
             const std::uint32_t entries = (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
             if (entries == 0 || transparent >= static_cast<int>(entries)) return false;
-            if (at + 10 + local >= memory.size()) return false;
-            const std::uint8_t codeSize = memory[at + 10 + local];
-            return codeSize >= 2 && codeSize <= 8;
-        } else if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) {
+            if (at + 10 + local >= size) return false;
+            const std::uint8_t codeSize = data[at + 10 + local];
+            if (codeSize < 2 || codeSize > 8) return false;
+            controls = 0;
+            transparent = -1;
+            break;
+        }
+        default:
             return false;
         }
-        if (!frame.SkipBlock()) return false;
+        if (!gif.SkipBlock()) return false;
     }
 }
 
@@ -204,19 +224,17 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         std::uint32_t totalSize = 0;
         FrameInfo frame;
         frame.dataAt = gifPos;
-        const auto frameMemory = CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal);
-        if (!frameMemory) break;
+        if (!CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal)) break;
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
         frameShowTime = (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
         plain = plain && frame.frameSize.width > 0 && frame.frameSize.height > 0 &&
                 frame.frameOffset.left + frame.frameSize.width <= pictureWidth &&
                 frame.frameOffset.top + frame.frameSize.height <= pictureHeight &&
-                !(cut == 1 && frame.disposal == 3) && IsPlainFrame(*frameMemory, globalColorTableSize);
+                !(cut == 1 && frame.disposal == 3);
         found.push_back(std::move(frame));
     }
-    // Nothing but the trailer after the last frame.
-    plain = plain && BlockKind() == GifBlockKind::Trailer;
+    plain = plain && DecoderReadsAsWalked(memory, size, globalColorTableSize);
     // A GIF the decoder takes whole is composed by it, frame after frame, as
     // it plays: the same pixels as frames cut out and drawn one by one.
     if (decoderComposes && plain && frameCount >= 2 && cut == frameCount) {
