@@ -14,6 +14,7 @@
 #include "converter/app/converter_session.h"
 
 class wxFileDialog;
+class wxMenu;
 
 namespace panelcast {
 
@@ -26,6 +27,13 @@ enum ConverterDialogId : int {
     kIdPreview = 1000,
     kIdConvert = 1010,
     kIdDeleteAll = 1011,
+    // The picture options of the right-click menu.
+    kIdFitPictures = 1101,
+    kIdGrayFromLuminance = 1102,
+    kIdDitherNone = 1103,
+    kIdDitherOrdered = 1104,
+    kIdDitherDiffusion = 1105,
+    kIdInvert = 1106,
 };
 
 // The web page a click on the preview opens.
@@ -62,6 +70,13 @@ public:
     void OnDeleteAll();
     void OnConvert();
 
+    // The right-click menu of the dialog's free area: the picture options,
+    // checked as they are now.
+    std::unique_ptr<wxMenu> CreateOptionsMenu() const;
+    // A choice from that menu: the option changes for every later picture
+    // and is kept for the next run.
+    void OnOptionsMenu(int id);
+
     PictureCtrl& Preview() { return *preview; }
     PreviewWindow& PreviewArea() { return *previewWindow; }
     const std::string& CurrentDir() const { return currentDir; }
@@ -77,6 +92,7 @@ private:
     void CreateControls();
     void RunStartUp(const std::vector<std::string>& arguments);
     void OnCharHook(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
 
     ConverterDialogSeams seams;
     std::string currentDir;
