@@ -121,6 +121,8 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
         seams.openWebPage = OpenInBrowser;
     if (!seams.showAbout)
         seams.showAbout = ShowAboutBox;
+    if (!seams.popUpMenu)
+        seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
 
     reporter = std::make_unique<DialogReporter>(*this);
     preview = std::make_unique<PictureCtrl>(currentDir, *reporter);
@@ -280,7 +282,7 @@ void ConverterDialog::OnContextMenu(wxContextMenuEvent& event) {
         return;
     }
     const std::unique_ptr<wxMenu> menu = CreateOptionsMenu();
-    PopupMenu(menu.get());
+    seams.popUpMenu(this, *menu);
 }
 
 void ConverterDialog::OnCharHook(wxKeyEvent& event) {

@@ -50,6 +50,8 @@ struct ConverterDialogSeams {
     std::function<void(const std::string& address)> openWebPage;
     // Shows the About box.
     std::function<void(wxWindow* parent)> showAbout;
+    // Pops up a menu at the mouse and runs the item chosen.
+    std::function<void(wxWindow* parent, wxMenu& menu)> popUpMenu;
 };
 
 // The filter of the open-file dialog: four file types, the first selected.
