@@ -15,14 +15,14 @@ constexpr std::uint32_t kColorMask = 0x00FFFFFF;
 // The 8 x 8 Bayer index matrix: thresholds spread so that every 2 x 2, 4 x 4
 // and 8 x 8 block holds the same share of each.
 constexpr std::array<std::array<std::uint8_t, 8>, 8> kBayer8 = {{
-    {0, 32, 8, 40, 2, 34, 10, 42},
-    {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},
-    {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},
-    {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 48, 12, 60, 3, 51, 15, 63},
+    {32, 16, 44, 28, 35, 19, 47, 31},
+    {8, 56, 4, 52, 11, 59, 7, 55},
+    {40, 24, 36, 20, 43, 27, 39, 23},
+    {2, 50, 14, 62, 1, 49, 13, 61},
+    {34, 18, 46, 30, 33, 17, 45, 29},
+    {10, 58, 6, 54, 9, 57, 5, 53},
+    {42, 26, 38, 22, 41, 25, 37, 21},
 }};
 
 // sRGB component (0 to 255) to linear light (0 to 1).
@@ -41,6 +41,92 @@ const std::array<float, 256>& LinearOfSrgb() {
 double SrgbOfLinear(double y) {
     y = std::clamp(y, 0.0, 1.0);
     return y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055;
+}
+
+// How the eye blurs the panel seen from a step away: a Gaussian of 1.5
+// pixels, cut at 3 sigma.
+constexpr int kEyeRadius = 5;
+constexpr double kEyeSigma = 1.5;
+
+const std::array<float, 2 * kEyeRadius + 1>& EyeKernel() {
+    static const std::array<float, 2 * kEyeRadius + 1> kernel = [] {
+        std::array<float, 2 * kEyeRadius + 1> k{};
+        double total = 0;
+        for (int i = -kEyeRadius; i <= kEyeRadius; ++i) total += std::exp(-(i * i) / (2 * kEyeSigma * kEyeSigma));
+        for (int i = -kEyeRadius; i <= kEyeRadius; ++i)
+            k[i + kEyeRadius] = static_cast<float>(std::exp(-(i * i) / (2 * kEyeSigma * kEyeSigma)) / total);
+        return k;
+    }();
+    return kernel;
+}
+
+// a blurred by the eye's kernel, zero beyond the edges.
+std::vector<float> Blurred(const std::vector<float>& a, int width, int height) {
+    const auto& k = EyeKernel();
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<float> across(a.size(), 0.0f), out(a.size(), 0.0f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float sum = 0;
+            for (int d = -kEyeRadius; d <= kEyeRadius; ++d)
+                if (x + d >= 0 && x + d < width) sum += k[d + kEyeRadius] * a[y * w + static_cast<std::size_t>(x + d)];
+            across[y * w + x] = sum;
+        }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float sum = 0;
+            for (int d = -kEyeRadius; d <= kEyeRadius; ++d)
+                if (y + d >= 0 && y + d < height) sum += k[d + kEyeRadius] * across[static_cast<std::size_t>(y + d) * w + x];
+            out[y * w + x] = sum;
+        }
+    return out;
+}
+
+// Error diffusion leaves some error that the eye still sees where two
+// levels meet and along edges. A few passes move a level one step wherever
+// that brings the picture, as the eye sees it, closer to the source (a
+// direct binary search). Fixed levels stay.
+void RefineForTheEye(const std::vector<float>& wanted, std::vector<std::uint8_t>& bright,
+                     const std::vector<bool>& fixed, int width, int height) {
+    constexpr int kPasses = 8;
+    const auto& k = EyeKernel();
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<float> difference(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) difference[i] = static_cast<float>(bright[i]) - wanted[i];
+    std::vector<float> seen = Blurred(difference, width, height);  // the error the eye sees
+    float selfWeight = 0;  // the 2-D kernel's sum of squares
+    for (float a : k)
+        for (float b : k) selfWeight += a * a * b * b;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        bool moved = false;
+        for (int y = 0; y < height; ++y) {
+            const int top = std::max(0, y - kEyeRadius), bottom = std::min(height - 1, y + kEyeRadius);
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
+                if (fixed[i]) continue;
+                const int left = std::max(0, x - kEyeRadius), right = std::min(width - 1, x + kEyeRadius);
+                float overlap = 0;
+                for (int yy = top; yy <= bottom; ++yy) {
+                    const float ky = k[yy - y + kEyeRadius];
+                    const float* row = &seen[static_cast<std::size_t>(yy) * w];
+                    for (int xx = left; xx <= right; ++xx) overlap += ky * k[xx - x + kEyeRadius] * row[xx];
+                }
+                // A step of d changes the squared error by 2 d overlap + selfWeight.
+                int step = 0;
+                if (bright[i] < 15 && 2 * overlap + selfWeight < 0) step = 1;
+                else if (bright[i] > 0 && -2 * overlap + selfWeight < 0) step = -1;
+                if (step == 0) continue;
+                bright[i] = static_cast<std::uint8_t>(bright[i] + step);
+                moved = true;
+                for (int yy = top; yy <= bottom; ++yy) {
+                    const float ky = k[yy - y + kEyeRadius] * static_cast<float>(step);
+                    float* row = &seen[static_cast<std::size_t>(yy) * w];
+                    for (int xx = left; xx <= right; ++xx) row[xx] += ky * k[xx - x + kEyeRadius];
+                }
+            }
+        }
+        if (!moved) break;
+    }
 }
 
 std::uint8_t NearestLevel(float brightness) {
@@ -103,6 +189,9 @@ void ToneMapper::Diffuse(const std::uint32_t* pixels, int width, int height, std
     const auto w = static_cast<std::size_t>(width);
     // The error carried to this row and the next, one cell of margin each side.
     std::vector<float> here(w + 2, 0.0f), next(w + 2, 0.0f);
+    std::vector<float> wanted(w * static_cast<std::size_t>(height));
+    std::vector<bool> still(wanted.size(), false);
+    for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k] = Brightness(pixels[k]);
     for (int y = 0; y < height; ++y) {
         // Serpentine: every other row runs right to left, so the error does
         // not pile up toward one side.
@@ -116,12 +205,13 @@ void ToneMapper::Diffuse(const std::uint32_t* pixels, int width, int height, std
                 // Still since the last frame: it keeps its level, and its
                 // error stays where it was settled then.
                 bright[k] = lastBright[k];
+                still[k] = true;
                 continue;
             }
-            const float wanted = Brightness(pixels[k]) + here[c];
-            const std::uint8_t level = NearestLevel(wanted);
+            const float carried = wanted[k] + here[c];
+            const std::uint8_t level = NearestLevel(carried);
             bright[k] = level;
-            const float error = wanted - static_cast<float>(level);
+            const float error = carried - static_cast<float>(level);
             here[c + step] += error * (7.0f / 16.0f);
             next[c - step] += error * (3.0f / 16.0f);
             next[c] += error * (5.0f / 16.0f);
@@ -130,6 +220,7 @@ void ToneMapper::Diffuse(const std::uint32_t* pixels, int width, int height, std
         std::swap(here, next);
         std::fill(next.begin(), next.end(), 0.0f);
     }
+    RefineForTheEye(wanted, bright, still, width, height);
     lastPixels.assign(pixels, pixels + w * static_cast<std::size_t>(height));
     lastBright = bright;
     lastWidth = width;
@@ -148,9 +239,12 @@ std::vector<std::uint8_t> ToneMapper::Levels(const std::uint32_t* pixels, int wi
             for (int x = 0; x < width; ++x) {
                 const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                       static_cast<std::size_t>(x);
-                const float threshold = (static_cast<float>(kBayer8[y & 7][x & 7]) + 0.5f) / 64.0f;
-                bright[k] = static_cast<std::uint8_t>(
-                    std::clamp(static_cast<int>(std::floor(Brightness(pixels[k]) + threshold)), 0, 15));
+                // Cell b adds (63.5 - b) / 64 before rounding down: a level
+                // a fraction f above a whole one lights the f * 64 cells of
+                // the highest indices first.
+                const float threshold = (63.5f - static_cast<float>(kBayer8[y & 7][x & 7])) / 64.0f;
+                const int level = static_cast<int>(std::floor(Brightness(pixels[k]) + threshold));
+                bright[k] = static_cast<std::uint8_t>(std::clamp(level, 0, 15));
             }
         }
         break;
