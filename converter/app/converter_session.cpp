@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/output/codepage.h"
 
 extern char** environ;
 
@@ -62,10 +63,47 @@ bool StartPackagingScript(const std::string& currentDir) {
     return true;
 }
 
+void ClearingReporter::Report(const Problem& problem) {
+    if (count++ == 0)
+        first = problem;
+}
+
+void ClearingReporter::PassOn(Reporter& target) const {
+    if (count == 0)
+        return;
+    if (count == 1) {
+        target.Report(first);
+        return;
+    }
+    target.Report({folder, std::to_string(count) + " files could not be deleted and stay; the first, " +
+                               DescribeProblem(first)});
+}
+
+void PlaybackWaiter::After(std::function<void()> action) {
+    actions.push_back(std::move(action));
+    RunReady();
+}
+
+void PlaybackWaiter::RunReady() {
+    if (running)
+        return;
+    running = true;
+    while (!actions.empty() && !preview.IsPlaying()) {
+        std::function<void()> action = std::move(actions.front());
+        actions.pop_front();
+        action();
+    }
+    running = false;
+}
+
 ConverterSession::ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter)
     : currentDir(std::move(currentDir)), preview(preview), reporter(reporter), pager(this->currentDir, reporter) {}
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
+    // Said once; every text of the session is then read in the default.
+    if (const std::string problem = CodePageVariableProblem(); !problem.empty())
+        reporter.Report({"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() +
+                                 " instead", ProblemKind::Warning});
     PrepareOutputFolder();
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.
@@ -78,7 +116,7 @@ void ConverterSession::PrepareOutputFolder() {
     const std::string folder = OutputFolder();
     std::error_code error;
     if (fs::is_directory(folder, error)) {
-        ClearFolder(folder, reporter);
+        ClearOutputFolder(folder);
         return;
     }
     if (fs::exists(fs::symlink_status(folder, error))) {
@@ -142,7 +180,13 @@ void ConverterSession::DeleteAll() {
     const std::string folder = OutputFolder();
     std::error_code error;
     if (fs::is_directory(folder, error))
-        ClearFolder(folder, reporter);
+        ClearOutputFolder(folder);
+}
+
+void ConverterSession::ClearOutputFolder(const std::string& folder) {
+    ClearingReporter gathered(folder);
+    ClearFolder(folder, gathered);
+    gathered.PassOn(reporter);
 }
 
 bool ConverterSession::Convert() {

@@ -87,7 +87,7 @@ void ConvertWithJobs(const std::string& currentDir, const std::vector<std::strin
                                                     Reporter& itemReporter) {
         ConvertOneItemWith(item, dir, itemReporter, pictureOptions);
     };
-    ConvertInParallel(currentDir, PlanConversion(paths), convert, options, line);
+    ConvertInParallel(currentDir, PlanConversion(paths, line), convert, options, line);
     line.Finish();
 }
 
