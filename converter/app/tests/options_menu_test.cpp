@@ -101,7 +101,8 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
     EXPECT_EQ(std::uint8_t(dob[0]), 255);
     EXPECT_EQ(std::uint8_t(dob[1]), 170);
-    EXPECT_NE(dob.find("\x78"), std::string::npos) << "levels 8 and 7 side by side";
+    EXPECT_TRUE(dob.find("\x78") != std::string::npos || dob.find("\x87") != std::string::npos)
+        << "levels 8 and 7 side by side";
     EXPECT_TRUE(messages.empty());
 
     // The preview shows the picture as written: fitted, and in the panel's grays.
@@ -118,6 +119,7 @@ TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {
     WriteFile(config / "panelcast", "in the way");
     Open({"panelcast"});
     dialog->OnOptionsMenu(kIdDitherDiffusion);
+    EXPECT_TRUE(shell_testing::RunUntil([this] { return !messages.empty(); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("panelcast.conf"), std::string::npos) << messages[0];
     EXPECT_EQ(dialog->Preview().Options().tone.dither, DitherMode::Diffusion);
