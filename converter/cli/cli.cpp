@@ -22,10 +22,7 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/output/codepage.h"
 #include "converter/output/package.h"
-
-#ifndef PANELCAST_VERSION
-#define PANELCAST_VERSION "0"
-#endif
+#include "converter/version.h"
 
 namespace panelcast {
 namespace {
@@ -154,7 +151,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 0;
     }
     if (args[0] == "--version") {
-        out << "panelcast-cli " << PANELCAST_VERSION << '\n';
+        out << "panelcast-cli " << kPanelcastVersion << '\n';
         return 0;
     }
     if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);

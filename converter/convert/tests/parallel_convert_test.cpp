@@ -11,21 +11,17 @@
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
 #include "converter/convert/parallel_convert.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RecordingReporter;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-class ListReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
 
 // Every file of a folder, at every depth, with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -107,7 +103,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
     fs::create_directories(dir / "adv/kept");
     fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
     if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
-    ListReporter reporter;
+    RecordingReporter reporter;
     if (jobs == 0) {
         ConvertInTurn(currentDir, items, FakeConvert, reporter);
     } else {
@@ -124,7 +120,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
         ConvertInParallel(currentDir, items, FakeConvert, options, reporter);
         EXPECT_EQ(lastDone, items.size());
     }
-    Outcome run{Snapshot(dir.Path()), reporter.lines};
+    Outcome run{Snapshot(dir.Path()), reporter.Lines()};
     for (auto& line : run.problems) {
         const auto at = line.find(currentDir);
         if (at != std::string::npos) line.replace(at, currentDir.size(), "CWD");
@@ -205,7 +201,7 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
     auto run = [&](unsigned jobs) {
         TempDir dir;
         fs::create_directory(dir / "adv");
-        ListReporter reporter;
+        RecordingReporter reporter;
         if (jobs == 0) {
             for (const auto& item : items) page(item, dir.Path().string(), reporter);
         } else {
@@ -213,7 +209,7 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
             options.jobs = jobs;
             ConvertInParallel(dir.Path().string(), items, page, options, reporter);
         }
-        return std::make_pair(Snapshot(dir.Path()), reporter.lines);
+        return std::make_pair(Snapshot(dir.Path()), reporter.Lines());
     };
     const auto serial = run(0);
     EXPECT_EQ(run(8), serial);
