@@ -5,7 +5,6 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,16 +25,9 @@ using testing_support::WriteFile;
 
 class OptionsMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* before = std::getenv("XDG_CONFIG_HOME");
-        if (before) savedConfigHome = before;
-        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-    }
     void TearDown() override {
         if (dialog) dialog->Preview().WaitForPlayback();
         dialog.reset();
-        if (savedConfigHome) setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
     }
 
     ConverterDialog& Open(std::vector<std::string> arguments) {
@@ -58,10 +50,10 @@ protected:
     }
 
     TempDir config;
+    testing_support::ScopedEnv configHome{"XDG_CONFIG_HOME", config.Path().c_str()};
     TempDir work;
     TempDir source;
-    shell_testing::CurrentDirectory cwd{work.Path()};
-    std::optional<std::string> savedConfigHome;
+    testing_support::CurrentDirectory cwd{work.Path()};
     std::vector<std::string> messages;
     std::vector<std::string> offered;
     std::unique_ptr<ConverterDialog> dialog;
@@ -90,7 +82,7 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
 
     // Too large for a DOB image unless it is fitted; a mid gray between two
     // levels, which the ordered dither mixes of both.
-    WriteFile(source / "big.bmp", shell_testing::GrayBmp(300, 200));
+    WriteFile(source / "big.bmp", testing_support::GrayBmp(300, 200));
     Open({"panelcast", source.Path().string()});
     offered.clear();
     RightClick(dialog.get());
@@ -119,7 +111,7 @@ TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {
     WriteFile(config / "panelcast", "in the way");
     Open({"panelcast"});
     dialog->OnOptionsMenu(kIdDitherDiffusion);
-    EXPECT_TRUE(shell_testing::RunUntil([this] { return !messages.empty(); }));
+    EXPECT_TRUE(testing_support::RunUntil([this] { return !messages.empty(); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("panelcast.conf"), std::string::npos) << messages[0];
     EXPECT_EQ(dialog->Preview().Options().tone.dither, DitherMode::Diffusion);

@@ -12,10 +12,10 @@
 namespace panelcast {
 namespace {
 
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 
 struct Dob {
     int width = 0;
@@ -71,7 +71,7 @@ Bytes WithExifOrientation6(const Bytes& jpeg) {
     return out;
 }
 
-class PictureOptionsTest : public testing::Test, public testdata::PictureTest {
+class PictureOptionsTest : public testing::Test, public testing_support::PictureTest {
 protected:
     void Use(PictureOptions options) { control.SetOptions(options); }
     static PictureOptions Fit() {
@@ -135,8 +135,8 @@ TEST_F(PictureOptionsTest, FitTurnsAJpegUprightByItsExifOrientation) {
 
 TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
     // A logical screen of 300 x 150; the second frame is a small square.
-    GifFrameSpec first = testdata::FrameSpec(0, 0, 300, 150, std::vector<std::uint8_t>(300 * 150, 1), 1);
-    GifFrameSpec second = testdata::FrameSpec(100, 50, 10, 10, std::vector<std::uint8_t>(100, 0), 1);
+    GifFrameSpec first = testing_support::FrameSpec(0, 0, 300, 150, std::vector<std::uint8_t>(300 * 150, 1), 1);
+    GifFrameSpec second = testing_support::FrameSpec(100, 50, 10, 10, std::vector<std::uint8_t>(100, 0), 1);
     const std::string path = Source("wide.gif", BuildGif(300, 150, {0x000000, 0xFFFFFF}, {first, second}));
     EXPECT_EQ(control.Load(path), 0);  // too large for a DOB image
     ASSERT_EQ(reporter.Problems().size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(PictureOptionsTest, DiffusionLeavesTheStillPixelsOfAnAnimationAlone) {
         std::vector<std::uint8_t> indices(32 * 16, 1);
         for (int y = 4; y < 8; ++y)
             for (int x = left; x < left + 4; ++x) indices[y * 32 + x] = 0;
-        return testdata::FrameSpec(0, 0, 32, 16, indices, 1);
+        return testing_support::FrameSpec(0, 0, 32, 16, indices, 1);
     };
     const std::string path =
         Source("moving.gif", BuildGif(32, 16, {0x000000, 0x7A7A7A}, {frameWithSquareAt(2), frameWithSquareAt(20)}));
