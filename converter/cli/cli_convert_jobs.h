@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/output/report.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -19,6 +20,7 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
 // exists: the package comes out as a serial run writes it. With showProgress
 // a line on err tells how far it got.
 void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
-                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress);
+                     unsigned jobs, const PictureOptions& pictureOptions, Reporter& reporter,
+                     std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

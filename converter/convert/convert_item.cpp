@@ -6,8 +6,14 @@
 namespace panelcast {
 
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
+    ConvertOneItemWith(item, currentDir, reporter, PictureOptions{});
+}
+
+void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, Reporter& reporter,
+                        const PictureOptions& options) {
     TextPager pager(currentDir, reporter);
     PictureCtrl preview(currentDir, reporter);
+    preview.SetOptions(options);
     preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
     auto convertPicture = [&] {
         if (!preview.Load(item.path)) return false;

@@ -4,6 +4,7 @@
 
 #include "converter/convert/parallel_convert.h"
 #include "converter/output/report.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -13,5 +14,8 @@ namespace panelcast {
 // different threads share nothing; an animation plays through before it
 // returns.
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter);
+// The same, every picture converted with options.
+void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, Reporter& reporter,
+                        const PictureOptions& options);
 
 }  // namespace panelcast

@@ -2,67 +2,66 @@
 // output folder, then its line in the slideshow index.
 #include <algorithm>
 #include <new>
-#include <optional>
 
 #include "converter/output/dob.h"
 #include "converter/output/package.h"
 #include "converter/output/settings.h"
+#include "converter/picture/fit.h"
 #include "converter/picture/picture_ctrl.h"
 
 namespace panelcast {
 
 int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& captured) {
-    // The picture options work on a copy; the capture stays the caller's.
-    std::optional<Bitmap> filtered;
-    if (captureFilter) {
-        try {
-            filtered = captured;
-        } catch (const std::bad_alloc&) {
-            reporter.Report(Problem{DobPathOf(captureName), "there is not enough memory to encode the DOB image"});
-            return 1;
-        }
-        captureFilter(*filtered);
-    }
-    const Bitmap& bitmap = filtered ? *filtered : captured;
-    std::vector<std::uint8_t> bytes;
-    if (bitmap.width > 0 && bitmap.height > 0 && bitmap.width <= kMaxDobSide && bitmap.height <= kMaxDobSide) {
-        try {
-            // The encoder takes the rows bottom-up.
-            std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
-            const auto width = static_cast<std::size_t>(bitmap.width);
-            for (int row = 0; row < bitmap.height; ++row) {
-                const auto from = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
-                std::copy(from, from + static_cast<std::ptrdiff_t>(width),
-                          pixelBuffer.begin() + static_cast<std::ptrdiff_t>((bitmap.height - 1 - row) * width));
-            }
-            bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
-        } catch (const std::bad_alloc&) {
-            reporter.Report(Problem{DobPathOf(captureName), "there is not enough memory to encode the DOB image"});
-            return 1;
-        }
-    }
-    WriteDobFile(captureName, bitmap.width, bitmap.height, bytes);
-    return 1;
-}
-
-void PictureCtrl::WriteDobFile(const std::string& captureName, int width, int height,
-                               const std::vector<std::uint8_t>& bytes) {
     const std::string dobPath = DobPathOf(captureName);
     const std::string name = FileNameOf(dobPath);
 
+    // Fitted first, when asked, so that all that follows sees the picture
+    // as it is written.
+    Bitmap fitted;
+    if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
+        reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
+        return 1;
+    }
+    const Bitmap& bitmap = options.fit ? fitted : captured;
+
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
-    if (width > kMaxDobSide || height > kMaxDobSide) {
+    if (bitmap.width > kMaxDobSide || bitmap.height > kMaxDobSide) {
         reporter.Report(Problem{sourcePath, name + " is not written: the picture is " +
-                                                std::to_string(width) + " x " +
-                                                std::to_string(height) +
+                                                std::to_string(bitmap.width) + " x " +
+                                                std::to_string(bitmap.height) +
                                                 " pixels, and a DOB image holds at most " +
                                                 std::to_string(kMaxDobSide) + " x " +
                                                 std::to_string(kMaxDobSide)});
-        return;
+        return 1;
     }
-    if (width <= 0 || height <= 0) return;
+    if (bitmap.width <= 0 || bitmap.height <= 0) return 1;
 
+    std::vector<std::uint8_t> bytes;
+    if (!options.IsPlain()) {
+        if (!EncodeWithOptions(bitmap, dobPath, bytes)) return 1;
+    } else try {
+        // The encoder takes the rows bottom-up.
+        std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
+        const auto width = static_cast<std::size_t>(bitmap.width);
+        for (int row = 0; row < bitmap.height; ++row) {
+            const auto from = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(width),
+                      pixelBuffer.begin() + static_cast<std::ptrdiff_t>((bitmap.height - 1 - row) * width));
+        }
+        bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
+    } catch (const std::bad_alloc&) {
+        reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
+        return 1;
+    }
+    WriteDobFile(captureName, bytes);
+    return 1;
+}
+
+void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector<std::uint8_t>& bytes) {
+    const std::string indexPath = IndexPathOf(outputDir);
+    const std::string dobPath = DobPathOf(captureName);
+    const std::string name = FileNameOf(dobPath);
     std::string error;
     if (!WriteWholeFile(dobPath, bytes.data(), bytes.size(), &error)) {
         reporter.Report(Problem{dobPath, error + "; the image gets no index line"});
@@ -70,7 +69,6 @@ void PictureCtrl::WriteDobFile(const std::string& captureName, int width, int he
     }
 
     // The settings are read afresh for every line that takes one of them.
-    const std::string indexPath = IndexPathOf(outputDir);
     const std::uint32_t frameCount = AnimationFrameCount();
     std::string line;
     const std::string settingsPath = SettingsPathOf(currentDir);

@@ -10,9 +10,9 @@
 // PictureWindow::Invalidate are then called on the playback thread.
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +23,7 @@
 #include "converter/picture/manual_reset_event.h"
 #include "converter/picture/memory_picture.h"
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -49,9 +50,6 @@ struct FrameInfo {
     std::uint32_t disposal = 0;     // GIF disposal method, 0 to 7
 };
 
-// A DOB image stores its width and height in one byte each.
-inline constexpr int kMaxDobSide = 255;
-
 class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
@@ -61,6 +59,12 @@ public:
     PictureCtrl& operator=(const PictureCtrl&) = delete;
 
     void SetWindow(PictureWindow* window);
+
+    // What every picture loaded from now on is converted with; waits for
+    // a playing animation first. The preview then shows the pictures as
+    // they are written, unless the options are the plain ones.
+    void SetOptions(const PictureOptions& options);
+    const PictureOptions& Options() const { return options; }
 
     // 1 on success, 0 on failure. Ends a playing animation first; a load
     // that fails before the file is read leaves the picture loaded before.
@@ -82,8 +86,9 @@ public:
     void WaitForPlayback();
     bool IsPlaying() const;
 
-    // Copies the memory picture (0x00RRGGBB, top row first) for painting.
-    // Returns false when there is none yet.
+    // Copies the memory picture (0x00RRGGBB, top row first) for painting,
+    // or with options other than the plain ones the picture written last as
+    // the panel shows it. Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
     // Loading, on the owner's thread. These three change what the playback
@@ -105,12 +110,12 @@ public:
     // line. Returns 1; problems go to the reporter.
     int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
 
-    // Where picture options beyond the plain conversion come in: when set,
-    // every capture is copied out as a Bitmap and goes through CaptureRect
-    // and WriteDobImage, which hands it to this before it is encoded.
-    // Unset (the plain conversion), a picture is encoded in the same pass
-    // that draws it into the memory picture, with the same bytes.
-    std::function<void(Bitmap&)> captureFilter;
+    // With the plain options a picture is encoded in the same pass that
+    // draws it into the memory picture. Under other options, or with this
+    // off, every capture is copied out and goes through CaptureRect and
+    // WriteDobImage, where the options come in: with the plain options the
+    // same bytes, a slower way (for the tests, which compare the two).
+    bool encodeWhileDrawing = true;
     // Whether an animation the decoder takes whole is composed by it. Off,
     // every frame is cut out and decoded on its own, as for a GIF it does
     // not take whole: the same bytes, a slower way (for the tests and the
@@ -167,14 +172,20 @@ private:
     // already when dob is not empty.
     void CaptureScreen(const std::string& captureName, std::vector<std::uint8_t>& dob);
     // Whether the capture of the whole memory picture can be encoded while
-    // it is drawn (converting, no captureFilter, sides a DOB image holds).
+    // it is drawn (converting, the plain options, sides a DOB image holds).
     bool EncodesWhileDrawing() const;
     // Writes the encoded DOB image of captureName and its index line.
-    void WriteDobFile(const std::string& captureName, int width, int height,
-                      const std::vector<std::uint8_t>& dob);
+    void WriteDobFile(const std::string& captureName, const std::vector<std::uint8_t>& dob);
     // Draws frame f of the animation into the memory picture; false when it
     // cannot be drawn. With dob, encodes the whole screen as it draws.
     bool DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob);
+    // The DOB bytes of bitmap (fitted already) under options, and the
+    // preview of them; false, and reported, when memory runs out.
+    bool EncodeWithOptions(const Bitmap& bitmap, const std::string& dobPath, std::vector<std::uint8_t>& bytes);
+    // After an animation's pass: the preview shows the cleared picture.
+    void ShowClearedConversion();
+    // A new picture: no frame before it, nothing converted to show yet.
+    void ForgetConversion();
 
     Reporter& reporter;
     std::atomic<PictureWindow*> window{nullptr};
@@ -186,6 +197,10 @@ private:
     // decoded one by one as they are played.
     std::unique_ptr<GifAnimation> animation;
     std::vector<std::uint8_t> gifBytes;
+    PictureOptions options;                  // set by SetOptions only
+    ToneMapper toneMapper;                   // used by the writer, one call at a time
+    mutable std::mutex convertedLock;        // guards convertedView
+    std::optional<Bitmap> convertedView;     // the picture written last, as the panel shows it
 };
 
 }  // namespace panelcast

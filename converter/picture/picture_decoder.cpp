@@ -44,6 +44,10 @@ struct LoaderDeleter {
     void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
 
+struct PixbufDeleter {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+
 bool IsPlainRgb(const GdkPixbuf* pixbuf) {
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     return gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
@@ -177,7 +181,7 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
 }
 
 std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
-                                            std::string* reason) {
+                                            std::string* reason, bool upright) {
     const Format* format = FormatOf(data, size);
     if (format == nullptr) {
         SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
@@ -221,18 +225,23 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
         SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
         return nullptr;
     }
+    // A new picture, or the same one with a reference more when there is
+    // nothing to turn.
+    std::unique_ptr<GdkPixbuf, PixbufDeleter> turned(upright ? gdk_pixbuf_apply_embedded_orientation(pixbuf)
+                                                             : nullptr);
+    if (turned) pixbuf = turned.get();
     if (!IsPlainRgb(pixbuf)) {
         SetReason(reason, "the " + name + " picture has pixels of a kind that is not read");
         return nullptr;
     }
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
-    return std::make_unique<RasterPicture>(g_object_ref(pixbuf), isBmp);
+    return std::make_unique<RasterPicture>(turned ? turned.release() : g_object_ref(pixbuf), isBmp);
 }
 
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason) {
-    const auto raster = DecodeRaster(data, size, reason);
+                                              std::string* reason, bool upright) {
+    const auto raster = DecodeRaster(data, size, reason, upright);
     if (!raster) return nullptr;
     auto picture = PixelsOf(raster->Rows());
     if (!picture) SetReason(reason, "there is not enough memory to decode the picture");

@@ -63,14 +63,16 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size);
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when
 // given, says why in words for people ("the PNG data is damaged: ..."). BMP
-// pixels come out opaque whatever their fourth byte holds.
+// pixels come out opaque whatever their fourth byte holds. With upright, a
+// picture that records how the camera was held (EXIF orientation) is turned
+// to stand as it was taken.
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason = nullptr);
+                                              std::string* reason = nullptr, bool upright = false);
 
 // As DecodePicture, keeping the decoder's pixels. Null, with reason, on the
 // same faults; a format whose pixels are not 8-bit RGB is refused.
 std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
-                                            std::string* reason = nullptr);
+                                            std::string* reason = nullptr, bool upright = false);
 
 // An animated GIF decoded once, by one loader, and composed frame after
 // frame by the decoder's animation iterator: it keeps the compressed frames

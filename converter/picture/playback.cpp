@@ -71,7 +71,8 @@ int PictureCtrl::Draw() {
 }
 
 bool PictureCtrl::EncodesWhileDrawing() const {
-    return isConverting && !captureFilter && pictureWidth <= kMaxDobSide && pictureHeight <= kMaxDobSide;
+    return isConverting && encodeWhileDrawing && options.IsPlain() && pictureWidth > 0 && pictureHeight > 0 &&
+           pictureWidth <= kMaxDobSide && pictureHeight <= kMaxDobSide;
 }
 
 void PictureCtrl::CaptureScreen(const std::string& captureName, std::vector<std::uint8_t>& dob) {
@@ -80,9 +81,8 @@ void PictureCtrl::CaptureScreen(const std::string& captureName, std::vector<std:
         CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight}, captureName);
         return;
     }
-    if (pictureWidth <= 0 || pictureHeight <= 0) return;
     if (dob.empty()) memoryDc->EncodeDob(dob);
-    WriteDobFile(captureName, pictureWidth, pictureHeight, dob);
+    WriteDobFile(captureName, dob);
 }
 
 bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob) {
@@ -177,6 +177,7 @@ void PictureCtrl::PlayAnimation() {
             currentFrame = 0;
             isConverting = false;
             memoryDc->Fill(Rect{0, 0, pictureWidth, pictureHeight}, backgroundColor);
+            ShowClearedConversion();
             stopRequested = true;
         }
     } while (!stopRequested);

@@ -112,8 +112,8 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
 
 // Each animation goes the three ways a capture can take: composed by the
 // decoder and encoded as it is drawn (the plain conversion), frames cut out
-// and decoded one by one, and copied out through a picture filter that
-// changes nothing. All three must write the same package.
+// and decoded one by one, and copied out to the writer as pictures under
+// options are. All three must write the same package.
 struct RouteCase {
     const char* name;
     int width, height;
@@ -133,7 +133,7 @@ TEST_P(PlaybackRoutes, GiveTheSamePackage) {
         testing_support::PictureTest run;
         run.control.pacedPlayback = false;
         run.control.decoderComposes = route != 1;
-        if (route == 2) run.control.captureFilter = [](Bitmap&) {};
+        run.control.encodeWhileDrawing = route != 2;
         ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
         run.control.Draw();
         EXPECT_TRUE(run.reporter.Problems().empty()) << route;
@@ -144,7 +144,7 @@ TEST_P(PlaybackRoutes, GiveTheSamePackage) {
         packages.push_back(std::move(files));
     }
     EXPECT_EQ(packages[1], packages[0]) << "cut out frame by frame";
-    EXPECT_EQ(packages[2], packages[0]) << "through a picture filter";
+    EXPECT_EQ(packages[2], packages[0]) << "copied out to the writer";
 }
 
 std::vector<RouteCase> RouteCases() {
