@@ -121,8 +121,9 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
         seams.showAbout = ShowAboutBox;
 
     reporter = std::make_unique<DialogReporter>(*this);
-    preview = std::make_unique<PictureCtrl>(currentDir, *reporter);
-    session = std::make_unique<ConverterSession>(currentDir, *preview, *reporter);
+    outputFolder = std::make_unique<OutputFolderWriter>(currentDir);
+    preview = std::make_unique<PictureCtrl>(currentDir, *reporter, outputFolder.get());
+    session = std::make_unique<ConverterSession>(currentDir, *outputFolder, *preview, *reporter);
 
     CreateControls();
     // GTK shows no system menu of the application's own, so the About item

@@ -81,6 +81,7 @@ private:
     ConverterDialogSeams seams;
     std::string currentDir;
     std::unique_ptr<DialogReporter> reporter;
+    std::unique_ptr<OutputFolderWriter> outputFolder;  // before preview, which writes through it
     std::unique_ptr<PictureCtrl> preview;
     std::unique_ptr<ConverterSession> session;
     PreviewWindow* previewWindow = nullptr;

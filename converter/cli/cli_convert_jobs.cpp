@@ -76,13 +76,14 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
     return true;
 }
 
-void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
-                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress) {
+void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
+                     const std::vector<std::string>& paths, unsigned jobs, Reporter& reporter,
+                     std::ostream& err, bool showProgress) {
     ProgressLine line(reporter, err, showProgress);
     ParallelOptions options;
     options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    ConvertInParallel(currentDir, PlanConversion(paths), ConvertOneItem, options, line);
+    ConvertInParallel(currentDir, folder, PlanConversion(paths), ConvertOneItem, options, line);
     line.Finish();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 
 namespace panelcast {
@@ -15,10 +16,11 @@ namespace panelcast {
 bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
                      bool& valid);
 
-// convert with jobs workers (more than one) into currentDir/adv, which
-// exists: the package comes out as a serial run writes it. With showProgress
-// a line on err tells how far it got.
-void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
-                     unsigned jobs, Reporter& reporter, std::ostream& err, bool showProgress);
+// convert with jobs workers (more than one) into folder, the open output
+// folder of currentDir: the package comes out as a serial run writes it.
+// With showProgress a line on err tells how far it got.
+void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
+                     const std::vector<std::string>& paths, unsigned jobs, Reporter& reporter,
+                     std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

@@ -5,9 +5,10 @@
 
 namespace panelcast {
 
-void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-    TextPager pager(currentDir, reporter);
-    PictureCtrl preview(currentDir, reporter);
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                    Reporter& reporter) {
+    TextPager pager(currentDir, reporter, &writer);
+    PictureCtrl preview(currentDir, reporter, &writer);
     preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
     auto convertPicture = [&] {
         if (!preview.Load(item.path)) return false;

@@ -11,7 +11,8 @@ namespace panelcast {
 // one, else a text; a folder's "*.bmp" entry that is no picture is reported
 // and skipped. Each call has a control and a pager of its own, so calls on
 // different threads share nothing; an animation plays through before it
-// returns.
-void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter);
+// returns. Files and index lines go through writer.
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                    Reporter& reporter);
 
 }  // namespace panelcast

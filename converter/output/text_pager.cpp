@@ -54,8 +54,12 @@ bool ReadFrom(const std::string& path, long offset, std::string& bytes, std::str
 
 }  // namespace
 
-TextPager::TextPager(std::string currentDir, Reporter& reporter)
-    : currentDir(std::move(currentDir)), reporter(reporter) {}
+TextPager::TextPager(std::string currentDir, Reporter& reporter, PackageWriter* writer)
+    : currentDir(std::move(currentDir)),
+      reporter(reporter),
+      ownWriter(writer ? nullptr : std::make_unique<OutputFolderWriter>(
+                                       this->currentDir, OutputFolderWriter::Opening::PerItem)),
+      writer(writer ? *writer : *ownWriter) {}
 
 TextEncoding TextPager::DetectTextEncoding(const std::string& path) {
     std::FILE* file = OpenForReading(path);
@@ -127,6 +131,17 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
     int used = 0;
     std::size_t first = 0;
     unsigned page = 0;
+    writer.BeginItem();
+    // A text goes into the package whole or not at all: after a page that
+    // failed, the earlier ones go again and no later one is written.
+    auto write = [&](std::u16string_view pageUnits) {
+        if (WriteTextPage(path, Utf16ToUtf8(pageUnits), ++page)) return true;
+        writer.DropItem();
+        if (page > 1)
+            reporter.Report({path, "is left out: its " + std::to_string(page - 1) +
+                                       " page(s) written before are removed again"});
+        return false;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         used += 1;
         if (units[i] == u'\n') used += kLineCells - used % kLineCells;
@@ -134,16 +149,16 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
             // A page never ends between the two halves of a surrogate pair:
             // the pair then opens the next page, its high half counted there.
             if (IsHighSurrogate(units[i]) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
-                WriteTextPage(path, Utf16ToUtf8(units.substr(first, i - first)), ++page);
+                if (!write(units.substr(first, i - first))) return;
                 used = 1;
                 first = i;
                 continue;
             }
-            WriteTextPage(path, Utf16ToUtf8(units.substr(first, i + 1 - first)), ++page);
+            if (!write(units.substr(first, i + 1 - first))) return;
             used -= kPageCells;
             first = i + 1;
         } else if (i == n - 1) {
-            WriteTextPage(path, Utf16ToUtf8(units.substr(first)), ++page);
+            if (!write(units.substr(first))) return;
         }
     }
 }
@@ -151,14 +166,14 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
 bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page) {
     const std::string pageName = PageNameOf(path);
     const std::string pagePath = TextPagePath(currentDir, pageName, page);
+    const std::string fileName = FileNameOf(pagePath);
     std::string error;
-    if (!WriteWholeFile(pagePath, pageUtf8.data(), pageUtf8.size(), &error)) {
-        reporter.Report({pagePath, error});
+    if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &error)) {
+        reporter.Report({writer.OutputDir() + fileName, error});
         return false;
     }
-    const std::string indexPath = IndexPathOf(OutputDirOf(currentDir));
-    if (!AppendIndexEntry(indexPath, TextPageIndexLine(pageName, page), &error)) {
-        reporter.Report({indexPath, error});
+    if (!writer.AppendIndexEntry(TextPageIndexLine(pageName, page), &error)) {
+        reporter.Report({writer.OutputDir() + kIndexFileName, error});
         return false;
     }
     return true;

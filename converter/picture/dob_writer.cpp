@@ -5,15 +5,27 @@
 
 #include "converter/output/dob.h"
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
 #include "converter/picture/picture_ctrl.h"
 
 namespace panelcast {
 
+void PictureCtrl::LeaveOutItem() {
+    writer->DropItem();
+    // The later frames of an animation are drawn, but no longer written: the
+    // animation goes into the package whole or not at all.
+    if (AnimationFrameCount() == 0) return;
+    isConverting = false;
+    if (currentFrame > 0)
+        reporter.Report(Problem{sourcePath, "is left out: the " + std::to_string(currentFrame.load()) +
+                                                " frame(s) written before are removed again"});
+}
+
 int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bitmap) {
-    const std::string indexPath = IndexPathOf(outputDir);
-    const std::string dobPath = DobPathOf(captureName);
-    const std::string name = FileNameOf(dobPath);
+    const std::string indexPath = writer->OutputDir() + kIndexFileName;
+    const std::string name = FileNameOf(DobPathOf(captureName));
+    const std::string dobPath = writer->OutputDir() + name;
 
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
@@ -24,6 +36,7 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bit
                                                 " pixels, and a DOB image holds at most " +
                                                 std::to_string(kMaxDobSide) + " x " +
                                                 std::to_string(kMaxDobSide)});
+        LeaveOutItem();
         return 1;
     }
     if (bitmap.width <= 0 || bitmap.height <= 0) return 1;
@@ -41,12 +54,14 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bit
         bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
     } catch (const std::bad_alloc&) {
         reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
+        LeaveOutItem();
         return 1;
     }
 
     std::string error;
-    if (!WriteWholeFile(dobPath, bytes.data(), bytes.size(), &error)) {
+    if (!writer->WriteWholeFile(name, bytes.data(), bytes.size(), &error)) {
         reporter.Report(Problem{dobPath, error + "; the image gets no index line"});
+        LeaveOutItem();
         return 1;
     }
 
@@ -62,8 +77,9 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bit
     } else {
         line = FrameIndexLine(name, frameShowTime);
     }
-    if (!AppendIndexEntry(indexPath, line, &error)) {
+    if (!writer->AppendIndexEntry(line, &error)) {
         reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
+        LeaveOutItem();
     }
     return 1;
 }

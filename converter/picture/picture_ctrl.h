@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/picture/gif_walker.h"
 #include "converter/picture/manual_reset_event.h"
@@ -52,7 +53,9 @@ inline constexpr int kMaxDobSide = 255;
 class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
-    PictureCtrl(std::string currentDir, Reporter& reporter);
+    // DOB images and index lines go through writer, which must outlive the
+    // control; without one the control writes into currentDir/adv on its own.
+    PictureCtrl(std::string currentDir, Reporter& reporter, PackageWriter* writer = nullptr);
     ~PictureCtrl();
     PictureCtrl(const PictureCtrl&) = delete;
     PictureCtrl& operator=(const PictureCtrl&) = delete;
@@ -98,8 +101,10 @@ public:
     // named after captureName. Nothing when rect is empty.
     std::optional<Bitmap> CaptureRect(const MemoryPicture& source, const Rect& rect,
                                       const std::string& captureName);
-    // Writes bitmap as the DOB image of captureName and appends its index
-    // line. Returns 1; problems go to the reporter.
+    // Writes bitmap as the DOB image of captureName (its file name, in the
+    // writer's folder) and appends its index line. Returns 1; problems go to
+    // the reporter. When a frame fails, the animation's frames so far are
+    // taken out of the package again and its later frames are not written.
     int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
 
     // How long frame waits with a GIF delay of delay hundredths.
@@ -144,11 +149,15 @@ private:
     void PlayAnimation();
     void DisposeFrame(const FrameInfo& frame);
     void InvalidateWindow();
+    // Takes the item being written out of the package after a failure.
+    void LeaveOutItem();
     // False, and reported, when a memory picture of this size is not made.
     bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);
 
     Reporter& reporter;
+    std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
+    PackageWriter* writer;
     std::atomic<PictureWindow*> window{nullptr};
     std::string sourcePath;                  // the file loaded last, for reports
     bool unreadablePicture = false;          // see IsUnreadablePicture

@@ -41,8 +41,9 @@ TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     WriteFile(source / "next.txt", "next");
     WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
     SilentReporter reporter;
-    PictureCtrl preview(work.Path().string(), reporter);
-    ConverterSession session(work.Path().string(), preview, reporter);
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.PrepareOutputFolder();
 
     ASSERT_EQ(session.Add((source.Path() / "anim.gif").string()), ConverterSession::AddOutcome::Picture);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
 #include "converter/convert/parallel_convert.h"
@@ -39,9 +40,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // do. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
 // "text:NAME:PAGES", "fail:NAME"; a "+MS" at the end makes it take MS
 // milliseconds longer, so that workers finish items out of order.
-void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-    const std::string outputDir = OutputDirOf(currentDir);
-    const std::string index = IndexPathOf(outputDir);
+void FakeConvert(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                 Reporter& reporter) {
+    const std::string outputDir = writer.OutputDir();
     const auto plus = item.path.find('+');
     const std::string recipe = item.path.substr(0, plus);
     const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
@@ -54,11 +55,11 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporte
     auto write = [&](const std::string& file, const std::string& line) {
         const std::string bytes = item.path + "/" + file;
         std::string error;
-        if (!WriteWholeFile(outputDir + file, bytes.data(), bytes.size(), &error)) {
+        if (!writer.WriteWholeFile(file, bytes.data(), bytes.size(), &error)) {
             reporter.Report({outputDir + file, error});
             return;
         }
-        AppendIndexEntry(index, line, nullptr);
+        writer.AppendIndexEntry(line, nullptr);
     };
     const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
                                                    kStillTimeKey, kStillTimeDefault);
@@ -106,8 +107,10 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
     fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
     if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
     ListReporter reporter;
+    OutputFolderWriter folder(currentDir);
+    EXPECT_TRUE(folder.Open(/*create=*/false, nullptr));
     if (jobs == 0) {
-        for (const auto& item : items) FakeConvert(item, currentDir, reporter);
+        for (const auto& item : items) FakeConvert(item, currentDir, folder, reporter);
     } else {
         std::size_t lastDone = 0;
         ParallelOptions options;
@@ -119,7 +122,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
             EXPECT_EQ(total, items.size());
             lastDone = done;
         };
-        ConvertInParallel(currentDir, items, FakeConvert, options, reporter);
+        ConvertInParallel(currentDir, folder, items, FakeConvert, options, reporter);
         EXPECT_EQ(lastDone, items.size());
     }
     Outcome run{Snapshot(dir.Path()), reporter.lines};
@@ -181,19 +184,19 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
         items.push_back({ConvertKind::FolderText, path});
     }
     items.push_back({ConvertKind::FolderText, sources / "missing.txt"});
-    auto page = [](const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-        TextPager(currentDir, reporter).PageTextFile(item.path);
-    };
+    auto page = [](const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                   Reporter& reporter) { TextPager(currentDir, reporter, &writer).PageTextFile(item.path); };
     auto run = [&](unsigned jobs) {
         TempDir dir;
-        fs::create_directory(dir / "adv");
+        OutputFolderWriter folder(dir.Path().string());
+        EXPECT_TRUE(folder.Open(/*create=*/true, nullptr));
         ListReporter reporter;
         if (jobs == 0) {
-            for (const auto& item : items) page(item, dir.Path().string(), reporter);
+            for (const auto& item : items) page(item, dir.Path().string(), folder, reporter);
         } else {
             ParallelOptions options;
             options.jobs = jobs;
-            ConvertInParallel(dir.Path().string(), items, page, options, reporter);
+            ConvertInParallel(dir.Path().string(), folder, items, page, options, reporter);
         }
         return std::make_pair(Snapshot(dir.Path()), reporter.lines);
     };
