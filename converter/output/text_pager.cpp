@@ -131,17 +131,6 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
     int used = 0;
     std::size_t first = 0;
     unsigned page = 0;
-    writer.BeginItem();
-    // A text goes into the package whole or not at all: after a page that
-    // failed, the earlier ones go again and no later one is written.
-    auto write = [&](std::u16string_view pageUnits) {
-        if (WriteTextPage(path, Utf16ToUtf8(pageUnits), ++page)) return true;
-        writer.DropItem();
-        if (page > 1)
-            reporter.Report({path, "is left out: its " + std::to_string(page - 1) +
-                                       " page(s) written before are removed again"});
-        return false;
-    };
     for (std::size_t i = 0; i < n; ++i) {
         used += 1;
         if (units[i] == u'\n') used += kLineCells - used % kLineCells;
@@ -149,16 +138,16 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
             // A page never ends between the two halves of a surrogate pair:
             // the pair then opens the next page, its high half counted there.
             if (IsHighSurrogate(units[i]) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
-                if (!write(units.substr(first, i - first))) return;
+                WriteTextPage(path, Utf16ToUtf8(units.substr(first, i - first)), ++page);
                 used = 1;
                 first = i;
                 continue;
             }
-            if (!write(units.substr(first, i + 1 - first))) return;
+            WriteTextPage(path, Utf16ToUtf8(units.substr(first, i + 1 - first)), ++page);
             used -= kPageCells;
             first = i + 1;
         } else if (i == n - 1) {
-            if (!write(units.substr(first))) return;
+            WriteTextPage(path, Utf16ToUtf8(units.substr(first)), ++page);
         }
     }
 }
@@ -168,12 +157,17 @@ bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8
     const std::string pagePath = TextPagePath(currentDir, pageName, page);
     const std::string fileName = FileNameOf(pagePath);
     std::string error;
+    // Each page is an item of its own: a page that fails is left out and the
+    // later ones still come, with their numbers.
+    writer.BeginItem();
     if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &error)) {
         reporter.Report({writer.OutputDir() + fileName, error});
         return false;
     }
     if (!writer.AppendIndexEntry(TextPageIndexLine(pageName, page), &error)) {
-        reporter.Report({writer.OutputDir() + kIndexFileName, error});
+        // A page no line names would only confuse the device: it goes again.
+        writer.DropItem();
+        reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + fileName + " is removed again"});
         return false;
     }
     return true;

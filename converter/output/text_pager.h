@@ -33,9 +33,8 @@ public:
     // number. kind is Utf8 or Ansi.
     static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind);
     // Writes one page file and its index line; returns false when the page
-    // could not be written whole (then nothing of it stays). A text whose
-    // page fails is left out whole: PageTextFile takes its earlier pages
-    // out of the package again and writes no later ones.
+    // could not be written whole or its line could not be appended (then
+    // nothing of it stays).
     bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
 
     // The page name: the file name without its last four characters.

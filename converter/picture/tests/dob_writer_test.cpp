@@ -111,16 +111,26 @@ TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
     EXPECT_EQ(OutputBytes("photo.dob").size(), 32515u);
 }
 
-TEST_F(DobWriter, ImageNotWrittenWholeIsRemovedAndGetsNoLine) {
-    LoadPhoto(kWorkedExample, 3, 2);
-    // Opening succeeds, the buffered bytes fail when the file is closed.
-    ASSERT_EQ(::symlink("/dev/full", Output("photo.dob").c_str()), 0);
-    control.Draw();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Output("photo.dob"))));
-    EXPECT_EQ(Index(), "");
-    const auto problems = reporter.Problems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].file, Output("photo.dob").string());
+TEST_F(DobWriter, LinksInTheWayAreReplacedNeverWrittenThrough) {
+    // Links to a file outside, to a device that fails every write, and an
+    // index that links outside: each is replaced by the package's own file.
+    testing_support::WriteFile(dir / "outside.dob", "keep");
+    testing_support::WriteFile(dir / "outside.index", "keep\n");
+    for (const char* target : {"outside.dob", "/dev/full"}) {
+        const std::string outside = target[0] == '/' ? target : (dir / target);
+        std::filesystem::remove(Output("photo.dob"));
+        std::filesystem::remove(Output("advertising.index"));
+        ASSERT_EQ(::symlink(outside.c_str(), Output("photo.dob").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "outside.index").c_str(), Output("advertising.index").c_str()), 0);
+        LoadPhoto(kWorkedExample, 3, 2);
+        control.Draw();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Output("photo.dob"))));
+        EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+        EXPECT_EQ(Index(), "photo.dob,3000\n\n");
+    }
+    EXPECT_EQ(testing_support::ReadFile(dir / "outside.dob"), "keep");
+    EXPECT_EQ(testing_support::ReadFile(dir / "outside.index"), "keep\n");
+    EXPECT_TRUE(reporter.Problems().empty());
 }
 
 TEST_F(DobWriter, ImageThatCannotBeCreatedGetsNoLine) {
@@ -131,11 +141,12 @@ TEST_F(DobWriter, ImageThatCannotBeCreatedGetsNoLine) {
     ASSERT_EQ(reporter.Problems().size(), 1u);
 }
 
-TEST_F(DobWriter, IndexThatCannotBeOpenedIsReportedAfterTheImage) {
+TEST_F(DobWriter, ImageWhoseLineCannotBeAppendedIsRemovedAgain) {
     LoadPhoto(kWorkedExample, 3, 2);
     std::filesystem::create_directory(Output("advertising.index"));
     control.Draw();
-    EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+    // A DOB image no index line names is no part of the package.
+    EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
     const auto problems = reporter.Problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].message.find("photo.dob"), std::string::npos) << problems[0].message;
