@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
@@ -88,6 +89,58 @@ TEST(PackagingScript, StartsOnlyAReadableScript) {
     for (int i = 0; i < 500 && (!fs::exists(where) || fs::file_size(where) == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(where), work.Path().string() + "\n") << "the script runs in the current directory";
+}
+
+class ListReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
+    std::vector<std::string> lines;
+};
+
+// A session in a scratch current directory, with its own writer.
+struct SessionInFolder {
+    testing_support::TempDir work;
+    ListReporter reporter;
+    OutputFolderWriter folder{work.Path().string()};
+    PictureCtrl preview{work.Path().string(), reporter, &folder};
+    ConverterSession session{work.Path().string(), folder, preview, reporter};
+};
+
+TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
+    SessionInFolder s;
+    fs::create_directory(s.work / "victim");
+    WriteFile(s.work / "victim/keep.txt", "keep");
+    fs::create_directory_symlink(s.work / "victim", s.work / "adv");
+    fs::create_directory(s.work / "in");
+    WriteFile(s.work / "in/a.txt", "text");
+
+    s.session.StartUp({"panelcast", s.work / "in"});
+    s.session.DeleteAll();
+    EXPECT_EQ(s.session.Add(s.work / "in/a.txt"), ConverterSession::AddOutcome::Refused);
+    EXPECT_EQ(testing_support::FileNames(s.work / "victim"), std::vector<std::string>{"keep.txt"});
+    ASSERT_EQ(s.reporter.lines.size(), 3u);
+    for (const auto& line : s.reporter.lines) EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
+}
+
+TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
+    SessionInFolder s;
+    WriteFile(s.work / "a.txt", "text");
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    // A command-line run meanwhile finds the folder taken.
+    OutputFolderWriter other(s.work.Path().string());
+    ASSERT_TRUE(other.Open(/*create=*/false, nullptr));
+    EXPECT_EQ(other.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Busy);
+    other.Close();
+
+    // adv swapped for a link between two actions: Add refuses it.
+    fs::rename(s.work / "adv", s.work / "old");
+    fs::create_directory_symlink(s.work / "old", s.work / "adv");
+    EXPECT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Refused);
+    EXPECT_FALSE(fs::exists(s.work / "old/a-01.txt"));
+    // And a real folder again is taken up.
+    fs::remove(s.work / "adv");
+    EXPECT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Text);
+    EXPECT_EQ(ReadFile(s.work / "adv/a-01.txt"), "text");
 }
 
 }  // namespace

@@ -238,5 +238,26 @@ TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
                        {ConvertKind::File, "nothing.txt"}}));
 }
 
+// When an item's entries cannot go into the index (every append fails), its
+// files go out again: no file is left that no line names.
+TEST(ParallelConvertTest, ItemWhoseEntriesFailLeavesNoFiles) {
+    TempDir dir;
+    fs::create_directories(dir / "adv/advertising.index");  // no index can be opened
+    OutputFolderWriter folder(dir.Path().string());
+    ASSERT_TRUE(folder.Open(/*create=*/false, nullptr));
+    std::vector<ConvertItem> items;
+    for (int k = 0; k < 12; ++k)
+        items.push_back({ConvertKind::File, (k % 2 ? "anim:a" : "text:t") + std::to_string(k) + ":3"});
+    ListReporter reporter;
+    ParallelOptions options;
+    options.jobs = 4;
+    options.conflictKeys = FakeKeys;
+    ConvertInParallel(dir.Path().string(), folder, items, FakeConvert, options, reporter);
+    EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{"advertising.index"});
+    ASSERT_EQ(reporter.lines.size(), items.size());
+    EXPECT_NE(reporter.lines[0].find("cannot open the index"), std::string::npos) << reporter.lines[0];
+    EXPECT_NE(reporter.lines[0].find("text:t0:3 is left out"), std::string::npos) << reporter.lines[0];
+}
+
 }  // namespace
 }  // namespace panelcast
