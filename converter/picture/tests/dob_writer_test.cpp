@@ -6,6 +6,7 @@
 
 #include "converter/output/package.h"
 #include "converter/picture/tests/picture_fixture.h"
+#include "tests/support/recording_writer.h"
 
 namespace panelcast {
 namespace {
@@ -75,6 +76,33 @@ TEST_F(DobWriter, OneFrameGifIsAStillPicture) {
     EXPECT_EQ(control.Draw(), 1);
     EXPECT_EQ(Index(), "one.dob,3000\n\n");
     EXPECT_EQ(OutputBytes("one.dob"), (Bytes{0x01, 0x01, 0x00}));
+}
+
+// The control writes only through the writer it is handed: an animation is
+// one item, and a frame that fails takes the item out and ends its writing.
+TEST(DobWriterHandedAWriter, AnimationIsOneItemAndAFailedFrameDropsIt) {
+    testing_support::TempDir dir;
+    testdata::RecordingReporter reporter;
+    std::vector<GifFrameSpec> frames(3);
+    for (auto& frame : frames) frame.indices = {1};
+    const std::string gif = dir / "anim.gif";
+    ASSERT_TRUE(testdata::WriteFile(gif, BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames)));
+    for (const std::size_t failFrom : {std::size_t(-1), std::size_t(3)}) {
+        testing_support::RecordingWriter writer;
+        writer.failFrom = failFrom;
+        PictureCtrl control(dir.Path().string(), reporter, &writer);
+        control.pacedPlayback = false;
+        ASSERT_EQ(control.Load(gif), 1);
+        control.Draw();
+        control.WaitForPlayback();
+        const std::vector<std::string> whole = {
+            "begin", "file anim-01.dob 3", "line anim-01.dob,500\n", "file anim-02.dob 3",
+            "line anim-02.dob,500\n", "file anim-03.dob 3", "line anim-03.dob,1500\n\n"};
+        const std::vector<std::string> dropped = {"begin", "file anim-01.dob 3", "line anim-01.dob,500\n",
+                                                  "file anim-02.dob 3", "drop"};
+        EXPECT_EQ(writer.Calls(), failFrom == std::size_t(-1) ? whole : dropped);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "adv")) << "nothing goes past the writer";
 }
 
 TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
