@@ -56,7 +56,8 @@ public:
     // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
     void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
-    // Refused: a picture that cannot be read; reported, nothing written.
+    // Refused: a picture that cannot be read, or an output folder that is
+    // not usable (a link, no folder, busy); reported, nothing written.
     enum class AddOutcome { Picture, Text, Refused };
     // Waits for a running animation, then loads and draws path; a file that
     // is no picture is paged as text. An animation is still
