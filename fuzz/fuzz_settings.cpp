@@ -1,5 +1,6 @@
 // Looks keys up in an arbitrary settings file: never more than nine
-// characters, and a key that is absent gives the fallback.
+// characters, a key that is absent gives the fallback, and a file longer
+// than the lookup reads is said to be cut.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -16,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     for (const char* key : {"StaticGifPlayTime", "DynamicGifLastPicPlayTime", ""}) {
-        const std::string value = ReadProfileString(path, "IntervalTime", key, "fallback-x");
+        std::string problem;
+        const std::string value =
+            ReadProfileString(path, "IntervalTime", key, "fallback-x", kProfileValueLimit, &problem);
         FUZZ_CHECK(value.size() <= kProfileValueLimit);
+        FUZZ_CHECK(problem.empty() == (size <= kProfileReadLimit));
     }
     // A key with a character no line can hold as a key is never found.
     FUZZ_CHECK(ReadProfileString(path, "IntervalTime", "no=key", "3000") == "3000");

@@ -10,8 +10,18 @@
 
 namespace fuzzing {
 
+// The folder named by PANELCAST_FUZZ_SCRATCH: whoever runs the target makes
+// it and removes it (scripts/fuzz, CTest's replay in the build tree), since
+// libFuzzer ends its runs without the handlers of atexit. Without the
+// variable a run by hand gets a folder of its own, removed at a normal exit.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
+        if (const char* given = std::getenv("PANELCAST_FUZZ_SCRATCH"); given && *given) {
+            std::error_code ec;
+            std::filesystem::create_directories(given, ec);
+            if (!std::filesystem::is_directory(given)) std::abort();
+            return std::filesystem::path(given);
+        }
         const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         std::string pattern = std::string(base) + "/panelcast-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();

@@ -176,6 +176,11 @@ def sample_texts():
     yield "linefeeds.txt", b"\xef\xbb\xbf" + b"\n" * 12 + b"x" * 60
     yield "long.txt", b"abc\t" * 300
     yield "bom-only.txt", b"\xef\xbb\xbf"
+    # The pager reads in pieces of 64 KiB: a text ends at its first 0 byte,
+    # and a CR LF split across two pieces is still one line feed.
+    yield "zero-cuts.txt", b"ab\0" + b"c" * 70000
+    yield "piece-boundary.txt", b"a" * 65535 + b"\r\nb"
+    yield "utf16-zeros.txt", "\ufeffa\0b".encode("utf-16-le")
 
 
 def sample_settings():
@@ -183,6 +188,8 @@ def sample_settings():
     yield "messy.ini", b"\xef\xbb\xbf ; comment\r\n[ intervaltime ]\r\n staticgifplaytime = '12' \r\n"
     yield "long.ini", b"[IntervalTime]\nStaticGifPlayTime=12345678901234\nDynamicGifLastPicPlayTime=\n"
     yield "sections.ini", b"[A]\nStaticGifPlayTime=1\n[IntervalTime\nStaticGifPlayTime=\"x\"\n"
+    # The lookup reads the first 64 KiB only: a key past them is not found.
+    yield "key-past-cap.ini", b"[IntervalTime]\n" + b";" * 65536 + b"\nStaticGifPlayTime=1\n"
 
 
 CORPORA = {

@@ -108,8 +108,17 @@ bool ConverterSession::PrepareOutputFolder() {
 
 void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
     BatchSteps steps;
-    steps.convertPicture = [this](const std::string& path) { return ConvertBatchPicture(path); };
-    steps.convertText = [this](const std::string& path) { pager.PageTextFile(path); };
+    // A file that needs more memory than there is fails alone; the batch goes on.
+    steps.convertPicture = [this](const std::string& path) {
+        bool loaded = false;
+        if (!ConvertReportingFailure(path, reporter, [&] { loaded = ConvertBatchPicture(path); }))
+            this->folder.DropItem();  // what it wrote half-way goes again
+        return loaded;
+    };
+    steps.convertText = [this](const std::string& path) {
+        if (!ConvertReportingFailure(path, reporter, [&] { pager.PageTextFile(path); }))
+            this->folder.DropItem();
+    };
     steps.progress = progress;
     ConvertFolder(folder, steps);
 }
@@ -130,14 +139,23 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
     if (!OutputFolderReady(/*create=*/true)) return AddOutcome::Refused;
-    if (preview.Load(path)) {
-        preview.Draw();
-        return AddOutcome::Picture;
-    }
-    // Reported by the control already; a picture's bytes are no text.
-    if (preview.IsUnreadablePicture()) return AddOutcome::Refused;
-    pager.PageTextFile(path);
-    return AddOutcome::Text;
+    AddOutcome outcome = AddOutcome::Text;
+    const bool converted = ConvertReportingFailure(path, reporter, [&] {
+        if (preview.Load(path)) {
+            outcome = AddOutcome::Picture;
+            preview.Draw();
+            return;
+        }
+        // Reported by the control already; a picture's bytes are no text.
+        if (preview.IsUnreadablePicture()) {
+            outcome = AddOutcome::Refused;
+            return;
+        }
+        pager.PageTextFile(path);
+    });
+    // What a conversion that threw half-way wrote goes out again.
+    if (!converted) folder.DropItem();
+    return outcome;
 }
 
 void ConverterSession::DeleteAll() {

@@ -11,6 +11,7 @@
 
 #include "converter/cli/cli_check.h"
 #include "converter/cli/cli_convert_jobs.h"
+#include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
 #include "converter/convert/batch.h"
 #include "converter/convert/convert_item.h"
@@ -28,7 +29,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] PATH...\n"
     "       panelcast-cli check [DIR]\n"
-    "       panelcast-cli render FILE.dob -o FILE.png [--scale N]\n"
+    "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
+    "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
     "\n"
     "convert: converts pictures and text files into the slideshow package in\n"
     "./adv (created when missing), with display times from ./advTimeSetting.ini.\n"
@@ -48,7 +50,13 @@ constexpr const char* kUsage =
     "every problem with its index line; exit status 0 when it is sound.\n"
     "\n"
     "render: draws a DOB image as the device shows it into a PNG, each pixel a\n"
-    "square of N x N (1 to 32, default 1).\n";
+    "square of N x N (1 to 32, default 1); a text page as 5 lines of 11 cells of\n"
+    "--cell N pixels (8 to 64, default 16).\n"
+    "\n"
+    "preview: draws the package in DIR (default ./adv) as the device plays it:\n"
+    "OUT.gif an animated GIF of the whole show, each entry for its display time;\n"
+    "OUT.png a contact sheet of every entry with its name and time. A package\n"
+    "that check finds errors in is refused.\n";
 
 // Prints every problem as one line and remembers that something failed.
 // The frames of an animation report from the playback thread.
@@ -113,7 +121,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    for (const auto& item : PlanConversion(paths)) ConvertOneItem(item, currentDir, folder, reporter);
+    ConvertInTurn(currentDir, folder, PlanConversion(paths), ConvertOneItem, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -135,6 +143,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);
     if (args[0] == "render") return RunRenderCommand({args.begin() + 1, args.end()}, out, err);
+    if (args[0] == "preview") return RunPreviewCommand({args.begin() + 1, args.end()}, out, err);
     if (args[0] != "convert") {
         err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
         return 2;

@@ -1,23 +1,30 @@
 #include "converter/cli/cli_render.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/user_file.h"
+#include "converter/show/text_page_drawing.h"
 
 namespace panelcast {
 namespace {
 
-constexpr const char* kRenderUsage = "Usage: panelcast-cli render FILE.dob -o FILE.png [--scale N]\n";
+constexpr const char* kRenderUsage =
+    "Usage: panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n";
 
 // The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
 // refused by its size alone.
@@ -33,6 +40,12 @@ bool ParseScale(const std::string& text, int& scale) {
     return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
 }
 
+bool ParseCell(const std::string& text, int& cell) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, cell);
+    return ec == std::errc() && ptr == end && cell >= kMinCell && cell <= kMaxCell;
+}
+
 }  // namespace
 
 bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale,
@@ -45,24 +58,35 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "the scale must be a whole number from 1 to " +
                                  std::to_string(kMaxRenderScale));
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(dobPath, ec)) return fail(dobPath, "is a folder");
-    std::ifstream in(dobPath, std::ios::binary);
-    if (!in) return fail(dobPath, std::string("cannot open the file: ") + std::strerror(errno));
-    std::string bytes(kDobReadLimit + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return fail(dobPath, std::string("cannot read the file: ") + std::strerror(errno));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (!HasFileExtension(pngPath, ".png"))
+        return fail(pngPath, "the output must be a .png file: render writes PNG only");
+
+    // Opened without waiting and read only as a regular file, so a FIFO or
+    // a device named as the image neither blocks nor is read without end.
+    InputFile in;
+    std::string bytes, why;
+    bool more = false;
+    if (in.Open(dobPath, why) != InputFault::None ||
+        in.Read(0, kDobReadLimit, bytes, why, &more) != InputFault::None)
+        return fail(dobPath, why);
 
     DobImage image;
-    const DobFault fault = DecodeDob(bytes, image);
+    const DobFault fault = more ? DobFault::LengthMismatch : DecodeDob(bytes, image);
     if (fault != DobFault::None) {
         const auto width = bytes.size() > 0 ? static_cast<std::uint8_t>(bytes[0]) : 0;
         const auto height = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : 0;
-        std::size_t length = bytes.size();
-        if (length > kDobReadLimit) length = std::filesystem::file_size(dobPath, ec);
-        return fail(dobPath, "not a DOB image the device can show: " +
-                                 DescribeDobFault(fault, length, width, height));
+        const std::uint64_t length = more ? in.Size() : bytes.size();
+        if (fault == DobFault::ZeroSize)
+            return fail(dobPath, "not a DOB image the device can show: " +
+                                     DescribeDobFault(fault, length, width, height));
+        if (fault == DobFault::TooShort)
+            return fail(dobPath, "not a DOB image: " + DescribeDobFault(fault, length, width, height));
+        // Any two bytes read as a header, so a length that does not fit them
+        // says the file is something else, not a damaged image.
+        return fail(dobPath, "not a DOB image: it is " + std::to_string(length) +
+                                 " bytes, and a DOB image whose first two bytes give " +
+                                 std::to_string(width) + " x " + std::to_string(height) + " has " +
+                                 std::to_string(DobFileLength(width, height)));
     }
 
     const int outWidth = image.width * scale, outHeight = image.height * scale;
@@ -91,7 +115,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
         return fail(pngPath, "cannot encode the PNG: " + why);
     }
     std::string writeError;
-    const bool written = WriteWholeFile(pngPath, png, pngSize, &writeError);
+    const bool written = WriteUserFile(pngPath, png, pngSize, writeError);
     g_free(png);
     if (!written) return fail(pngPath, writeError);
     return true;
@@ -99,7 +123,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string input, output;
-    int scale = 1;
+    int scale = 1, cell = kDefaultCell;
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -119,6 +143,12 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
                 return 2;
             }
             ++i;
+        } else if (!optionsDone && arg == "--cell") {
+            if (!hasValue || !ParseCell(args[++i], cell)) {
+                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell
+                    << " to " << kMaxCell << '\n';
+                return 2;
+            }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
             return 2;
@@ -130,11 +160,13 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
         }
     }
     if (input.empty() || output.empty()) {
-        err << "panelcast-cli: render needs FILE.dob and -o FILE.png\n" << kRenderUsage;
+        err << "panelcast-cli: render needs FILE.dob or FILE.txt and -o FILE.png\n" << kRenderUsage;
         return 2;
     }
     std::string error;
-    if (!RenderDobToPng(input, output, scale, &error)) {
+    const bool isPage = input.size() >= 4 && input.compare(input.size() - 4, 4, ".txt") == 0;
+    if (!(isPage ? RenderTextPageToPng(input, output, cell, &error)
+                 : RenderDobToPng(input, output, scale, &error))) {
         err << "panelcast-cli: " << error << '\n';
         return 1;
     }

@@ -6,8 +6,9 @@
 
 namespace panelcast {
 
-// render FILE.dob -o FILE.png [--scale N]: 0 when the PNG was written,
-// 1 when the image or the PNG failed, 2 for a usage error.
+// render FILE.dob -o FILE.png [--scale N], render FILE.txt -o FILE.png
+// [--cell N]: 0 when the PNG was written, 1 when the image, the page or the
+// PNG failed, 2 for a usage error.
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Writes the DOB image at dobPath as a PNG, each pixel a scale x scale

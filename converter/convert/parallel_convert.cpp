@@ -206,11 +206,11 @@ private:
 
     void ConvertOne(std::size_t i, HeldItemWriter& writer, ItemState& state) {
         HeldReporter held;
-        try {
-            convert(items[i], currentDir, writer, held);
-        } catch (const std::exception& error) {
-            held.Report({items[i].path, std::string("conversion failed: ") + error.what()});
-        }
+        // An item that throws half-way takes out what it wrote so far.
+        writer.BeginItem();
+        if (!ConvertReportingFailure(items[i].path, held,
+                                     [&] { convert(items[i], currentDir, writer, held); }))
+            writer.DropItem();
         state.problems = held.Take();
         writer.Take(state.entries, state.files);
     }
@@ -219,7 +219,7 @@ private:
     void Commit(std::size_t i) {
         ItemState& state = states[i];
         if (state.direct) {
-            convert(items[i], currentDir, folder, reporter);
+            ConvertInTurn(currentDir, folder, {items[i]}, convert, reporter);
             return;
         }
         for (const auto& problem : state.problems) reporter.Report(problem);
@@ -273,6 +273,20 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
         ConvertFolder(path, steps);
     }
     return items;
+}
+
+void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                   Reporter& reporter,
+                   const std::function<void(std::size_t done, std::size_t total)>& progress) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // An item that throws half-way takes out what it wrote so far.
+        writer.BeginItem();
+        if (!ConvertReportingFailure(items[i].path, reporter,
+                                     [&] { convert(items[i], currentDir, writer, reporter); }))
+            writer.DropItem();
+        if (progress) progress(i + 1, items.size());
+    }
 }
 
 void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder,

@@ -59,9 +59,19 @@ struct ParallelOptions {
 // key when B is A-NN: a trailing "-digits" is not part of a key.
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
+// Converts items through writer (into currentDir/adv) one after the other on
+// this thread. An item whose conversion throws (out of memory, say) is
+// reported as failed, what it wrote so far is taken out again, and the next
+// one goes on.
+void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                   Reporter& reporter,
+                   const std::function<void(std::size_t done, std::size_t total)>& progress = {});
+
 // Converts items into folder, the open output folder of currentDir, with
 // options.jobs workers. Where no thread can be started, the items are
-// converted one after the other on the calling thread instead.
+// converted one after the other on the calling thread instead. An item that
+// throws is reported as failed, as in ConvertInTurn.
 void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder,
                        const std::vector<ConvertItem>& items, const ItemConverter& convert,
                        const ParallelOptions& options, Reporter& reporter);

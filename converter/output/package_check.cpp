@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "converter/output/dob_file.h"
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kPageReadLimit = 64 * 1024;
 // An index of a million entries is some 30 MB; more is no index.
 constexpr std::uintmax_t kIndexReadLimit = 256 * 1024 * 1024;
+// No file name in a folder is longer (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -93,14 +95,31 @@ std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
     return std::string_view::npos;
 }
 
-std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(limit), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+// Reads at most limit bytes of path. A FIFO or a device in the package is
+// refused by ReadInput, so the check never blocks on it or reads it without end.
+std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit,
+                                     std::string& why) {
+    std::string bytes;
+    if (ReadInput(path.string(), 0, static_cast<std::size_t>(limit), bytes, why) != InputFault::None)
+        return std::nullopt;
     return bytes;
+}
+
+// The longest display time the device can take: a 32-bit count of milliseconds.
+constexpr std::string_view kLongestTime = "4294967295";
+
+bool TooLargeForMilliseconds(std::string_view digits) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return digits.size() > kLongestTime.size() ||
+           (digits.size() == kLongestTime.size() && digits > kLongestTime);
+}
+
+// A field quoted in a finding; a line of a megabyte is not repeated whole.
+std::string Quote(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+    return "\"" + std::string(text.substr(0, kShown)) + "...\" (" + std::to_string(text.size()) +
+           " characters)";
 }
 
 class Checker {
@@ -121,11 +140,10 @@ public:
         } else if (ec || indexSize > kIndexReadLimit) {
             Add(CheckSeverity::Error, 0, kIndexFileName,
                 "the index is too large to read (" + std::to_string(indexSize) + " bytes)");
-        } else if (auto text = ReadWhole(indexPath, indexSize)) {
+        } else if (std::string why; auto text = ReadWhole(indexPath, indexSize, why)) {
             ReadIndex(*text);
         } else {
-            Add(CheckSeverity::Error, 0, kIndexFileName,
-                std::string("cannot read the index: ") + std::strerror(errno));
+            Add(CheckSeverity::Error, 0, kIndexFileName, "cannot read the index: " + why);
         }
         FindUnnamedFiles();
         return std::move(result);
@@ -194,12 +212,15 @@ private:
     // may hold commas itself and so may a settings value, so of several such
     // commas the first that leaves a name of a file in the folder wins.
     std::optional<std::size_t> SplitEntry(std::string_view line) {
+        // Only a name that fits a folder entry is looked up, so a long line
+        // of many such commas costs one pass, not a pass per comma.
         std::optional<std::size_t> first;
         for (auto comma = line.find(','); comma != std::string_view::npos;
              comma = line.find(',', comma + 1)) {
             const std::string_view name = line.substr(0, comma);
             if (!EndsWith(name, ".dob") && !EndsWith(name, ".txt")) continue;
             if (!first) first = comma;
+            if (name.size() > kLongestName) break;
             std::error_code ec;
             if (name.find('/') == std::string_view::npos &&
                 fs::is_regular_file(folder / std::string(name), ec))
@@ -220,9 +241,14 @@ private:
         }
         const std::string name(line.substr(0, *comma));
         const std::string_view time = line.substr(*comma + 1);
+        result.played.push_back({lineNumber, name, std::string(time)});
         if (!IsDecimal(time))
             Add(CheckSeverity::Warning, lineNumber, name,
-                "the display time \"" + std::string(time) + "\" is not a number of milliseconds");
+                "the display time " + Quote(time) + " is not a number of milliseconds");
+        else if (TooLargeForMilliseconds(time))
+            Add(CheckSeverity::Warning, lineNumber, name,
+                "the display time " + Quote(time) + " is larger than " + std::string(kLongestTime) +
+                    " milliseconds, more than the device counts");
 
         const bool isPicture = EndsWith(name, ".dob");
         if (isPicture) {
@@ -281,7 +307,8 @@ private:
         if (name.find('/') != std::string::npos) return std::nullopt;
         std::error_code ec;
         if (!fs::is_regular_file(folder / name, ec)) return std::nullopt;
-        const auto head = ReadWhole(folder / name, 2);
+        std::string why;
+        const auto head = ReadWhole(folder / name, 2, why);
         if (!head || head->size() < 2) return std::nullopt;
         return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]), static_cast<std::uint8_t>((*head)[1])};
     }
@@ -310,8 +337,9 @@ private:
         const std::uintmax_t size = fs::file_size(path, ec);
         if (ec) return "cannot be read: " + ec.message();
         if (isPicture) {
-            const auto head = ReadWhole(path, 2);
-            if (!head) return std::string("cannot be read: ") + std::strerror(errno);
+            std::string why;
+            const auto head = ReadWhole(path, 2, why);
+            if (!head) return "cannot be read: " + why;
             const auto width = head->size() > 0 ? static_cast<std::uint8_t>((*head)[0]) : 0;
             const auto height = head->size() > 1 ? static_cast<std::uint8_t>((*head)[1]) : 0;
             return DescribeDobFault(CheckDobHeader(size, width, height), size, width, height);
@@ -319,8 +347,9 @@ private:
         if (size > kPageReadLimit)
             return "is " + std::to_string(size) + " bytes, far more than a page of " +
                    std::to_string(kPageUnitLimit) + " units";
-        const auto bytes = ReadWhole(path, size);
-        if (!bytes) return std::string("cannot be read: ") + std::strerror(errno);
+        std::string why;
+        const auto bytes = ReadWhole(path, size, why);
+        if (!bytes) return "cannot be read: " + why;
         std::size_t units = 0;
         const std::size_t bad = FindBadUtf8(*bytes, units);
         if (bad != std::string_view::npos)

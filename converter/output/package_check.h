@@ -29,9 +29,18 @@ struct CheckFinding {
     std::string message;
 };
 
+// An entry line as the device plays it: the name and the display time as
+// written. An empty line between two entries shows as a gap in their lines.
+struct IndexEntry {
+    std::size_t line = 0;
+    std::string name;
+    std::string time;
+};
+
 struct PackageCheck {
     std::vector<CheckFinding> findings;  // in the order of the index, unnamed files last
     std::size_t entries = 0;             // entry lines read
+    std::vector<IndexEntry> played;      // the entries whose name could be told, in index order
 
     std::size_t Count(CheckSeverity severity) const;
     // Sound: nothing worse than warnings.

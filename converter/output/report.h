@@ -2,6 +2,8 @@
 // How the converter tells its user that something went wrong. The core never
 // shows or prints anything itself: the main dialog turns a problem into its
 // message box, the command-line tool into a line on standard error.
+#include <exception>
+#include <new>
 #include <string>
 
 namespace panelcast {
@@ -21,6 +23,23 @@ public:
 // alone when no file is named. A line feed or carriage return in the file's
 // name shows as \n or \r.
 std::string DescribeProblem(const Problem& problem);
+
+// Runs step, the conversion of one item. When it throws (std::bad_alloc
+// when the item needs more memory than there is, or any other exception),
+// that becomes a problem about file and the caller goes on with the next
+// item. Returns false when step threw.
+template <class Step>
+bool ConvertReportingFailure(const std::string& file, Reporter& reporter, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        reporter.Report({file, "there is not enough memory to convert it; it is skipped"});
+    } catch (const std::exception& error) {
+        reporter.Report({file, std::string("conversion failed: ") + error.what()});
+    }
+    return false;
+}
 
 // A reporter that drops everything; for callers that have nowhere to report.
 class SilentReporter final : public Reporter {

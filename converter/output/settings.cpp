@@ -1,7 +1,8 @@
 #include "converter/output/settings.h"
 
-#include <fstream>
 #include <string>
+
+#include "converter/output/input_file.h"
 
 namespace panelcast {
 namespace {
@@ -33,15 +34,30 @@ std::string Limit(std::string_view value, std::size_t limit) {
 
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback,
-                              std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Limit(fallback, limit);
+                              std::size_t limit, std::string* problem) {
+    if (problem) problem->clear();
+    std::string text, why;
+    bool more = false;
+    switch (ReadInput(path, 0, kProfileReadLimit, text, why, &more)) {
+    case InputFault::None:
+        break;
+    case InputFault::CannotOpen:
+        return Limit(fallback, limit);  // no settings file: the defaults
+    default:
+        if (problem) *problem = why + "; the default display time is used";
+        return Limit(fallback, limit);
+    }
+    if (more && problem)
+        *problem = "is longer than " + std::to_string(kProfileReadLimit) +
+                   " bytes; only that much of it is read";
 
     bool inSection = false;
     bool firstLine = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string_view view = line;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view view = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (firstLine && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
         firstLine = false;
         view = Trim(view);

@@ -1,13 +1,11 @@
 #include "converter/output/text_pager.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "converter/output/codepage.h"
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -16,40 +14,31 @@ namespace {
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Opens path for reading; a folder counts as a file that cannot be opened.
-std::FILE* OpenForReading(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return file;
-}
+// How much of a text is read at a time: a text ends at its first 0 byte, so
+// a file of zeros (a sparse file of gigabytes) costs one piece.
+constexpr std::size_t kTextReadPiece = 64 * 1024;
 
-// Reads everything from offset on. False when the file cannot be read.
-bool ReadFrom(const std::string& path, long offset, std::string& bytes, std::string& error) {
-    std::FILE* file = OpenForReading(path);
-    if (!file) {
-        error = std::string("cannot open the file: ") + std::strerror(errno);
-        return false;
-    }
+// Reads the text from offset on: up to its first 0 byte when stopAtZero (the
+// 0 stays in), else all of it. Refuses a text longer than kTextByteLimit.
+bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::string& bytes,
+              std::string& error) {
     bytes.clear();
-    bool ok = std::fseek(file, offset, SEEK_SET) == 0;
-    char chunk[65536];
-    while (ok) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.append(chunk, got);
-        if (got < sizeof chunk) {
-            ok = !std::ferror(file);
-            break;
+    std::string piece;
+    for (;;) {
+        bool more = false;
+        if (file.Read(offset + bytes.size(), kTextReadPiece, piece, error, &more) != InputFault::None)
+            return false;
+        bytes += piece;
+        const std::size_t zero = stopAtZero ? piece.find('\0') : std::string::npos;
+        const std::size_t length =
+            zero == std::string::npos ? bytes.size() : bytes.size() - piece.size() + zero;
+        if (length > kTextByteLimit) {
+            error = "holds more than " + std::to_string(kTextByteLimit) +
+                    " bytes of text, more than a text may have; none of it is written";
+            return false;
         }
+        if (zero != std::string::npos || !more) return true;
     }
-    if (!ok) error = std::string("cannot read the file: ") + std::strerror(errno);
-    std::fclose(file);
-    return ok;
 }
 
 }  // namespace
@@ -62,11 +51,14 @@ TextPager::TextPager(std::string currentDir, Reporter& reporter, PackageWriter* 
       writer(writer ? *writer : *ownWriter) {}
 
 TextEncoding TextPager::DetectTextEncoding(const std::string& path) {
-    std::FILE* file = OpenForReading(path);
-    if (!file) return TextEncoding::Missing;
+    std::string head, why;
+    if (ReadInput(path, 0, 3, head, why) != InputFault::None) return TextEncoding::Missing;
+    return EncodingOfHead(head);
+}
+
+TextEncoding TextPager::EncodingOfHead(std::string_view bytes) {
     unsigned char head[3] = {0, 0, 0};
-    (void)std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    for (std::size_t k = 0; k < 3 && k < bytes.size(); ++k) head[k] = static_cast<unsigned char>(bytes[k]);
     if (head[0] == 0xFF) return head[1] == 0xFE ? TextEncoding::Utf16Le : TextEncoding::Ansi;
     if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextEncoding::Utf8;
     return TextEncoding::Ansi;
@@ -102,14 +94,27 @@ std::string TextPager::PageNameOf(const std::string& path) {
 }
 
 void TextPager::PageTextFile(const std::string& path) {
-    const TextEncoding kind = DetectTextEncoding(path);
-    if (kind == TextEncoding::Missing) {
+    // The file is opened once: a name swapped for a FIFO between two opens
+    // must not block the second.
+    InputFile file;
+    std::string bytes, error;
+    switch (file.Open(path, error)) {
+    case InputFault::None:
+        break;
+    case InputFault::NotRegularFile:
+        reporter.Report({path, error});
+        return;
+    default:
         reporter.Report({path, kCantFindFile});
         return;
     }
-    std::string bytes, error;
-    const long offset = kind == TextEncoding::Utf16Le ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
-    if (!ReadFrom(path, offset, bytes, error)) {
+    if (file.Read(0, 3, bytes, error) != InputFault::None) {
+        reporter.Report({path, error});
+        return;
+    }
+    const TextEncoding kind = EncodingOfHead(bytes);
+    const unsigned offset = kind == TextEncoding::Utf16Le ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
+    if (!ReadText(file, offset, kind != TextEncoding::Utf16Le, bytes, error)) {
         reporter.Report({path, error});
         return;
     }
@@ -126,30 +131,44 @@ void TextPager::PageTextFile(const std::string& path) {
     PageUnits(path, units);
 }
 
-void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
+std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
+                                                      std::size_t limit) {
+    std::vector<PageSpan> spans;
     const std::size_t n = units.size();
     int used = 0;
     std::size_t first = 0;
-    unsigned page = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && spans.size() <= limit; ++i) {
         used += 1;
         if (units[i] == u'\n') used += kLineCells - used % kLineCells;
         if (used >= kPageCells) {
             // A page never ends between the two halves of a surrogate pair:
             // the pair then opens the next page, its high half counted there.
             if (IsHighSurrogate(units[i]) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
-                WriteTextPage(path, Utf16ToUtf8(units.substr(first, i - first)), ++page);
+                spans.push_back({first, i - first});
                 used = 1;
                 first = i;
                 continue;
             }
-            WriteTextPage(path, Utf16ToUtf8(units.substr(first, i + 1 - first)), ++page);
+            spans.push_back({first, i + 1 - first});
             used -= kPageCells;
             first = i + 1;
         } else if (i == n - 1) {
-            WriteTextPage(path, Utf16ToUtf8(units.substr(first)), ++page);
+            spans.push_back({first, n - first});
         }
     }
+    return spans;
+}
+
+void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
+    const auto spans = PageSpans(units, kTextPageLimit);
+    if (spans.size() > kTextPageLimit) {
+        reporter.Report({path, "would make more than " + std::to_string(kTextPageLimit) +
+                                   " pages, more than a text may have; none of it is written"});
+        return;
+    }
+    unsigned page = 0;
+    for (const auto& span : spans)
+        WriteTextPage(path, Utf16ToUtf8(units.substr(span.first, span.count)), ++page);
 }
 
 bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page) {

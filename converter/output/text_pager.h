@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
@@ -16,6 +17,12 @@ enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2 };
 inline constexpr int kPageCells = 55;
 inline constexpr int kLineCells = 11;
 inline constexpr const char* kCantFindFile = "Cant find file!";
+// A text is refused whole, before any of its pages is written, when it would
+// make more pages than this or holds more bytes than kTextByteLimit. The byte
+// limit is above what 10000 pages can hold in any encoding the pager reads
+// (four bytes a unit at most), so it only bounds what a huge file costs.
+inline constexpr unsigned kTextPageLimit = 10000;
+inline constexpr std::size_t kTextByteLimit = 4u << 20;
 
 class TextPager {
 public:
@@ -28,6 +35,8 @@ public:
     void PageTextFile(const std::string& path);
 
     static TextEncoding DetectTextEncoding(const std::string& path);
+    // The encoding that the first bytes of a file give.
+    static TextEncoding EncodingOfHead(std::string_view head);
     // Rewrites bytes to the normalised text (tabs to four spaces, CR LF to
     // LF, cut at the first 0 byte), decodes it into units and returns their
     // number. kind is Utf8 or Ansi.
@@ -39,6 +48,14 @@ public:
 
     // The page name: the file name without its last four characters.
     static std::string PageNameOf(const std::string& path);
+
+    struct PageSpan {
+        std::size_t first;
+        std::size_t count;
+    };
+    // Where the pages of units begin and end; stops after limit + 1 pages,
+    // enough to tell that a text has too many.
+    static std::vector<PageSpan> PageSpans(std::u16string_view units, std::size_t limit);
 
 private:
     void PageUnits(const std::string& path, std::u16string_view units);

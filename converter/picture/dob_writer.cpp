@@ -68,15 +68,20 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bit
     // The settings are read afresh for every line that takes one of them.
     const std::uint32_t frameCount = AnimationFrameCount();
     std::string line;
+    const std::string settingsPath = SettingsPathOf(currentDir);
+    std::string settingsProblem;
     if (frameCount == 0) {
-        line = StillIndexLine(name, ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
-                                                      kStillTimeKey, kStillTimeDefault));
+        line = StillIndexLine(name, ReadProfileString(settingsPath, kSettingsSection, kStillTimeKey,
+                                                      kStillTimeDefault, kProfileValueLimit,
+                                                      &settingsProblem));
     } else if (currentFrame == frameCount - 1) {
-        line = LastFrameIndexLine(name, ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
-                                                          kLastFrameTimeKey, kLastFrameTimeDefault));
+        line = LastFrameIndexLine(name, ReadProfileString(settingsPath, kSettingsSection,
+                                                          kLastFrameTimeKey, kLastFrameTimeDefault,
+                                                          kProfileValueLimit, &settingsProblem));
     } else {
         line = FrameIndexLine(name, frameShowTime);
     }
+    if (!settingsProblem.empty()) reporter.Report(Problem{settingsPath, settingsProblem});
     if (!writer->AppendIndexEntry(line, &error)) {
         reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
         LeaveOutItem();

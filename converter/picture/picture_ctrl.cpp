@@ -7,8 +7,7 @@
 #include <limits>
 #include <new>
 
-#include <sys/stat.h>
-
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -32,10 +31,6 @@ bool IsGifData(const std::uint8_t* data, std::uint32_t size) {
 std::uint16_t WordOf(const std::uint8_t* at) {
     return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -69,25 +64,23 @@ int PictureCtrl::Load(const std::string& path) {
     unreadablePicture = false;
     ExtractBaseName(path);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return 0;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    // Opened without waiting and taken only as a regular file: a FIFO or a
+    // device named as a picture must neither block nor be read without end.
+    InputFile file;
+    std::string why;
+    if (file.Open(path, why) != InputFault::None) return 0;
     // Sizes are 32-bit; an empty file is no picture.
-    if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max())
-        return 0;
-    const auto size = static_cast<std::uint32_t>(info.st_size);
-    std::vector<std::uint8_t> memory;
+    if (file.Size() == 0 || file.Size() > std::numeric_limits<std::uint32_t>::max()) return 0;
+    const auto size = static_cast<std::uint32_t>(file.Size());
+    std::string memory;
     try {
-        memory.resize(size);
+        if (file.Read(0, size, memory, why) != InputFault::None || memory.size() != size) return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (std::fread(memory.data(), 1, size, file.get()) != size) return 0;
-    file.reset();
 
     sourcePath = path;
-    return LoadFromMemory(memory.data(), size);
+    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {

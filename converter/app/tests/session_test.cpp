@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/tests/sample_bytes.h"
@@ -77,6 +79,37 @@ INSTANTIATE_TEST_SUITE_P(
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
 
+class ListingReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
+    std::vector<std::string> lines;
+};
+
+// FIFOs in the source folder and as the settings file: the start-up batch
+// neither blocks on them (the window would never show) nor reads them; the
+// real files around them convert.
+TEST(SessionStartUp, PassesOverFifos) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    for (const char* name : {"pipe.bmp", "pipe.txt"})
+        ASSERT_EQ(::mkfifo((source.Path() / name).c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo((work.Path() / "advTimeSetting.ini").c_str(), 0666), 0);
+    WriteFile(source / "photo.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(source / "z.txt", "z");
+    ListingReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    session.StartUp({"panelcast", source.Path().string()});
+    EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
+    const std::string fifo = "is a FIFO, not a regular file; it is not read";
+    EXPECT_EQ(reporter.lines,
+              (std::vector<std::string>{
+                  (work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
+                      "; the default display time is used",
+                  (source.Path() / "pipe.txt").string() + ": " + fifo}));
+}
+
 TEST(PackagingScript, StartsOnlyAReadableScript) {
     testing_support::TempDir work;
     EXPECT_FALSE(StartPackagingScript(work.Path().string())) << "no adv.sh";
@@ -91,16 +124,10 @@ TEST(PackagingScript, StartsOnlyAReadableScript) {
     EXPECT_EQ(ReadFile(where), work.Path().string() + "\n") << "the script runs in the current directory";
 }
 
-class ListReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
-
 // A session in a scratch current directory, with its own writer.
 struct SessionInFolder {
     testing_support::TempDir work;
-    ListReporter reporter;
+    ListingReporter reporter;
     OutputFolderWriter folder{work.Path().string()};
     PictureCtrl preview{work.Path().string(), reporter, &folder};
     ConverterSession session{work.Path().string(), folder, preview, reporter};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <thread>
 
 #include "converter/output/package.h"
@@ -38,7 +39,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 
 // A stand-in converter that writes every shape of item the real writers
 // do. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
-// "text:NAME:PAGES", "fail:NAME"; a "+MS" at the end makes it take MS
+// "text:NAME:PAGES", "fail:NAME", "oom:NAME" (runs out of memory); a "+MS" at the end makes it take MS
 // milliseconds longer, so that workers finish items out of order.
 void FakeConvert(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
                  Reporter& reporter) {
@@ -61,6 +62,7 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Package
         }
         writer.AppendIndexEntry(line, nullptr);
     };
+    if (kind == "oom") throw std::bad_alloc();
     const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
                                                    kStillTimeKey, kStillTimeDefault);
     if (kind == "still") {
@@ -110,7 +112,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
     OutputFolderWriter folder(currentDir);
     EXPECT_TRUE(folder.Open(/*create=*/false, nullptr));
     if (jobs == 0) {
-        for (const auto& item : items) FakeConvert(item, currentDir, folder, reporter);
+        ConvertInTurn(currentDir, folder, items, FakeConvert, reporter);
     } else {
         std::size_t lastDone = 0;
         ParallelOptions options;
@@ -144,6 +146,7 @@ std::vector<ConvertItem> MixedItems() {
                                                          (round <= 2 ? "+30" : "")});
         items.push_back({ConvertKind::FolderText, "text:notes" + n + ":" + std::to_string(1 + round)});
         items.push_back({ConvertKind::File, "fail:broken" + n});
+        if (round % 3 == 1) items.push_back({ConvertKind::File, "oom:huge" + n});
     }
     // The same names again overwrite the files and add their lines again;
     // the still clip2-02 is frame 2 of the animation clip2.
@@ -169,6 +172,21 @@ TEST(ParallelConvertTest, PackageAndProblemsAreThoseOfASerialRun) {
         }
         // A window of one item ahead still gives the same package.
         EXPECT_EQ(Convert(items, 4, settings, 1).files, serial.files);
+    }
+}
+
+// An item that runs out of memory fails alone, in every mode: the run
+// reports it and goes on with the next item.
+TEST(ParallelConvertTest, ItemOutOfMemoryFailsAlone) {
+    const std::vector<ConvertItem> items = {{ConvertKind::File, "still:a"},
+                                            {ConvertKind::File, "oom:huge"},
+                                            {ConvertKind::File, "still:b"}};
+    for (unsigned jobs : {0u, 1u, 3u}) {
+        const Outcome run = Convert(items, jobs, "");
+        EXPECT_EQ(run.problems,
+                  std::vector<std::string>{"oom:huge: there is not enough memory to convert it; it is skipped"})
+            << "jobs " << jobs;
+        EXPECT_EQ(run.files.at("adv/advertising.index"), "a.dob,3000\n\nb.dob,3000\n\n") << "jobs " << jobs;
     }
 }
 

@@ -147,7 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         SoundCase{"frames with one missing between", "a-01.dob,500\na-03.dob,1500\n\n",
                   {{"a-01.dob", Dob(2, 2)}, {"a-03.dob", Dob(2, 2)}}, 1},
-        SoundCase{"an empty index", "", {}, 1}),
+        SoundCase{"an empty index", "", {}, 1},
+        SoundCase{"display times too large for milliseconds",
+                  "a.txt,4294967295\nb.txt,4294967296\nc.txt," + std::string(1000000, '7') + "\n",
+                  {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}},
+                  2},
+        // Each comma after ".dob" is a place where the name may end; the
+        // first that leaves a file's name wins, however long the line.
+        SoundCase{"a long line of names ending in commas",
+                  "a.dob," + [] {
+                      std::string tail;
+                      while (tail.size() < 400000) tail += "a.dob,";
+                      return tail;
+                  }() + "\n\n",
+                  {{"a.dob", Dob(1, 1)}},
+                  1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 struct FaultCase {

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "converter/output/settings.h"
 #include "tests/support/test_support.h"
 
@@ -62,6 +64,40 @@ TEST(ProfileLookupTest, ReadsTheFileAgainAtEveryCall) {
     EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "100");
     WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=200\n");
     EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "200");
+}
+
+}  // namespace
+}  // namespace panelcast
+
+namespace panelcast {
+namespace {
+
+// The lookup reads a bounded start of the file and nothing that is not a
+// regular file; what it leaves out it says.
+TEST(ProfileLookupTest, ReadsOnlyTheStartOfARegularFile) {
+    TempDir dir;
+    const std::string path = dir / "advTimeSetting.ini";
+    std::string problem;
+    const std::string padding(kProfileReadLimit, ';');
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=1\n" + padding + "\nDynamicGifLastPicPlayTime=2\n");
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000", 9, &problem), "1");
+    EXPECT_NE(problem.find("only that much of it is read"), std::string::npos) << problem;
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "DynamicGifLastPicPlayTime", "1500", 9, &problem),
+              "1500");
+
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=1\n");
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000", 9, &problem), "1");
+    EXPECT_EQ(problem, "");
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000", 9, &problem), "3000");
+    EXPECT_NE(problem.find("is a FIFO, not a regular file"), std::string::npos) << problem;
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/zero", path);
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000", 9, &problem), "3000");
+    EXPECT_NE(problem.find("is a character device"), std::string::npos) << problem;
 }
 
 }  // namespace

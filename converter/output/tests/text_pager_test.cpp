@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "converter/output/codepage.h"
 #include "converter/output/text_pager.h"
@@ -160,6 +163,60 @@ TEST_F(TextPagerTest, LongUtf8TextIsPagedWhole) {
     ASSERT_EQ(pages.size(), 75u);
     EXPECT_EQ(pages.back(), std::string(26, ' ') + "x");
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-75.txt"));
+}
+
+// A text too long is refused whole before any page is written; reading
+// stops at the first 0 byte, so zeros cost nothing.
+TEST_F(TextPagerTest, TextOverTheLimitsIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const std::size_t pageLimitText = std::size_t{kTextPageLimit} * kPageCells;
+    for (const Case& c : {
+             Case{"one page too many", Letters(pageLimitText + 1), "would make more than 10000 pages"},
+             Case{"one page too many in UTF-16", Utf16Le(std::u16string(pageLimitText + 1, u'q')),
+                  "would make more than 10000 pages"},
+             Case{"bytes over the limit", std::string(kTextByteLimit + 1, '\n'), "bytes of text"},
+             Case{"UTF-16 bytes over the limit", Utf16Le(std::u16string(kTextByteLimit / 2 + 1, u'\n')),
+                  "bytes of text"},
+         }) {
+        reporter.problems.clear();
+        EXPECT_TRUE(Page(c.bytes).empty()) << c.what;
+        EXPECT_EQ(Index(), "") << c.what;
+        ASSERT_EQ(reporter.problems.size(), 1u) << c.what;
+        EXPECT_NE(reporter.problems[0].message.find(c.message), std::string::npos)
+            << c.what << ": " << reporter.problems[0].message;
+        EXPECT_NE(reporter.problems[0].message.find("none of it is written"), std::string::npos);
+    }
+    // A 0 byte ends the text, however much follows it.
+    reporter.problems.clear();
+    EXPECT_EQ(Page("ab" + std::string(1, '\0') + std::string(kTextByteLimit, 'x')),
+              (std::vector<std::string>{"ab"}));
+    EXPECT_TRUE(reporter.problems.empty());
+}
+
+TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
+    const auto path = dir.Path() / "sparse.txt";
+    { std::ofstream touch(path); }
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+    pager.PageTextFile(path);
+    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_EQ(Index(), "");
+}
+
+TEST_F(TextPagerTest, NoRegularFileIsRead) {
+    const auto fifo = dir.Path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+        reporter.problems.clear();
+        pager.PageTextFile(path);
+        ASSERT_EQ(reporter.problems.size(), 1u) << path;
+        EXPECT_NE(reporter.problems[0].message.find("not a regular file; it is not read"),
+                  std::string::npos) << reporter.problems[0].message;
+    }
+    EXPECT_EQ(Index(), "");
 }
 
 TEST_F(TextPagerTest, HundredthPageHasThreeDigits) {

@@ -1,0 +1,114 @@
+// panelcast-cli preview: the whole show as an animated GIF or a contact sheet.
+#include "converter/cli/cli_preview.h"
+
+#include <charconv>
+#include <iostream>
+#include <ostream>
+
+#include <unistd.h>
+
+#include "converter/cli/cli_render.h"
+#include "converter/output/package.h"
+#include "converter/show/show.h"
+
+namespace panelcast {
+namespace {
+
+constexpr const char* kPreviewUsage =
+    "Usage: panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n";
+
+// Shows that take longer than a glance to draw get a progress line.
+constexpr std::size_t kProgressFrom = 300;
+
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= low && value <= high;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    std::string folder = kOutputFolderName, output;
+    bool haveFolder = false, optionsDone = false;
+    DrawOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && (arg == "-o" || arg == "--output")) {
+            if (!hasValue) {
+                err << "panelcast-cli: preview: " << arg << " needs a file name\n" << kPreviewUsage;
+                return 2;
+            }
+            output = args[++i];
+        } else if (!optionsDone && arg == "--scale") {
+            if (!hasValue || !ParseNumber(args[++i], 1, kMaxRenderScale, options.scale)) {
+                err << "panelcast-cli: preview: --scale needs a whole number from 1 to "
+                    << kMaxRenderScale << '\n';
+                return 2;
+            }
+        } else if (!optionsDone && arg == "--cell") {
+            if (!hasValue || !ParseNumber(args[++i], kMinCell, kMaxCell, options.cell)) {
+                err << "panelcast-cli: preview: --cell needs a whole number from " << kMinCell
+                    << " to " << kMaxCell << '\n';
+                return 2;
+            }
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: preview: unknown option '" << arg << "'\n" << kPreviewUsage;
+            return 2;
+        } else if (haveFolder) {
+            err << "panelcast-cli: preview takes one folder at most\n" << kPreviewUsage;
+            return 2;
+        } else {
+            folder = arg;
+            haveFolder = true;
+        }
+    }
+    const bool gif = EndsWith(output, ".gif"), png = EndsWith(output, ".png");
+    if (!gif && !png) {
+        err << "panelcast-cli: preview needs -o with a file ending in .gif (the show) or .png "
+               "(a contact sheet)\n"
+            << kPreviewUsage;
+        return 2;
+    }
+
+    Show show;
+    std::vector<std::string> errors;
+    if (!ReadShow(folder, show, &errors)) {
+        for (const auto& line : errors) err << line << '\n';
+        err << "panelcast-cli: preview: " << folder << ": the package has "
+            << errors.size() << (errors.size() == 1 ? " error" : " errors")
+            << " the device would trip over; nothing drawn\n";
+        return 1;
+    }
+    if (show.entries.empty()) {
+        err << "panelcast-cli: preview: " << folder << ": the index lists no items; nothing drawn\n";
+        return 1;
+    }
+
+    const bool showProgress = show.entries.size() > kProgressFrom && &err == &std::cerr &&
+                              ::isatty(STDERR_FILENO);
+    ShowProgress progress;
+    if (showProgress)
+        progress = [&](std::size_t done, std::size_t total) {
+            err << "\rpanelcast-cli: drew " << done << " of " << total << std::flush;
+            if (done == total) err << "\r\033[K" << std::flush;
+        };
+    std::string error;
+    const bool written = gif ? WriteShowGif(show, options, output, progress, &error)
+                             : WriteContactSheet(show, options, output, progress, &error);
+    if (!written) {
+        if (showProgress) err << "\r\033[K";
+        err << "panelcast-cli: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace panelcast

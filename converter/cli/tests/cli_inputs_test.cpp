@@ -1,0 +1,179 @@
+// Inputs that are not ordinary files, given to panelcast-cli as a user might:
+// FIFOs, devices, links to them, a link where render's PNG goes. Every run is
+// held to a time limit, so a run that blocks fails instead of hanging.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "converter/app/tests/sample_bytes.h"
+#include "converter/cli/tests/cli_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// timeout(1) ends a blocked run with status 124.
+testing_support::CommandResult RunBounded(const TempDir& dir, const std::string& args) {
+    return testing_support::RunIn(dir, "timeout", "-s KILL 20 '" PANELCAST_CLI "' " + args);
+}
+
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << path; }
+
+struct InputCase {
+    const char* what;
+    std::function<void(const TempDir&)> prepare;
+    std::string args;
+    int status;
+    std::string message;      // a line of the output holds this
+    std::string indexAfter;   // adv/advertising.index afterwards; empty: none
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+
+class CliInputTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(CliInputTest, RefusesWhatIsNoRegularFileAndGoesOn) {
+    const InputCase& c = GetParam();
+    TempDir dir;
+    c.prepare(dir);
+    const auto run = RunBounded(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    // check reports on standard output, the others on standard error.
+    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.what << ": " << run.err;
+    const fs::path index = dir.Path() / "adv" / "advertising.index";
+    if (!c.args.starts_with("convert")) {
+        EXPECT_FALSE(fs::exists(dir.Path() / "out.png")) << c.what;
+    } else if (c.indexAfter.empty()) {
+        EXPECT_FALSE(fs::exists(index)) << c.what;
+    } else {
+        EXPECT_EQ(ReadFile(index), c.indexAfter) << c.what;
+    }
+}
+
+const std::string kFifoRefused = "is a FIFO, not a regular file; it is not read";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliInputTest,
+    ::testing::Values(
+        InputCase{"fifo named as a file",
+                  [](const TempDir& d) {
+                      MakeFifo(d.Path() / "pipe.txt");
+                      WriteFile(d.Path() / "a.txt", "a");
+                  },
+                  "convert pipe.txt a.txt", 1, "pipe.txt: " + kFifoRefused, "a-01.txt,6000\n"},
+        InputCase{"fifos inside a source folder",
+                  [](const TempDir& d) {
+                      fs::create_directory(d.Path() / "src");
+                      MakeFifo(d.Path() / "src" / "pipe.bmp");
+                      MakeFifo(d.Path() / "src" / "pipe.txt");
+                      WriteFile(d.Path() / "src" / "z.txt", "z");
+                  },
+                  "convert src", 1, "src/pipe.txt: " + kFifoRefused, "z-01.txt,6000\n"},
+        InputCase{"fifo as the settings file",
+                  [](const TempDir& d) {
+                      MakeFifo(d.Path() / "advTimeSetting.ini");
+                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                  },
+                  "convert p.bmp", 1,
+                  "advTimeSetting.ini: " + kFifoRefused + "; the default display time is used",
+                  "p.dob,3000\n\n"},
+        InputCase{"zero device",
+                  [](const TempDir& d) { WriteFile(d.Path() / "a.txt", "a"); },
+                  "convert /dev/zero a.txt", 1,
+                  "/dev/zero: is a character device, not a regular file", "a-01.txt,6000\n"},
+        InputCase{"link to the random device",
+                  [](const TempDir& d) { fs::create_symlink("/dev/urandom", d.Path() / "noise.txt"); },
+                  "convert noise.txt", 1, "noise.txt: is a character device, not a regular file",
+                  ""},
+        InputCase{"link to the zero device as the settings file",
+                  [](const TempDir& d) {
+                      fs::create_symlink("/dev/zero", d.Path() / "advTimeSetting.ini");
+                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                  },
+                  "convert p.bmp", 1, "is a character device, not a regular file",
+                  "p.dob,3000\n\n"},
+        InputCase{"fifo to render",
+                  [](const TempDir& d) { MakeFifo(d.Path() / "pipe.dob"); },
+                  "render pipe.dob -o out.png", 1, "pipe.dob: " + kFifoRefused, ""},
+        InputCase{"zero device to render", [](const TempDir&) {},
+                  "render /dev/zero -o out.png", 1, "/dev/zero: is a character device", ""},
+        InputCase{"fifo named in the index for check",
+                  [](const TempDir& d) {
+                      fs::create_directory(d.Path() / "adv");
+                      WriteFile(d.Path() / "adv" / "advertising.index", "a.txt,6000\n");
+                      MakeFifo(d.Path() / "adv" / "a.txt");
+                  },
+                  "check", 1, "adv/advertising.index:1: error: a.txt: is not a regular file", ""},
+        InputCase{"fifo as the index for check",
+                  [](const TempDir& d) {
+                      fs::create_directory(d.Path() / "adv");
+                      MakeFifo(d.Path() / "adv" / "advertising.index");
+                  },
+                  "check", 1, "adv/advertising.index: error: the package has no index", ""}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
+
+// render -o and preview -o: the output goes to the name given and nowhere
+// else, for a DOB image and a text page alike.
+TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
+    TempDir dir;
+    WriteFile(dir / "in.dob", std::string("\x01\x01\x00", 3));
+    WriteFile(dir / "in.txt", "ab");
+    WriteFile(dir / "victim", "keep");
+    fs::create_symlink("victim", dir / "out.png");
+    MakeFifo(dir / "pipe.png");
+    for (const std::string input : {"in.dob", "in.txt"}) {
+        SCOPED_TRACE(input);
+        auto run = RunBounded(dir, "render " + input + " -o out.png");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("out.png: is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+        EXPECT_TRUE(fs::is_symlink(dir / "out.png"));
+
+        run = RunBounded(dir, "render " + input + " -o pipe.png");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("pipe.png: "), std::string::npos) << run.err;
+
+        for (const char* name : {"out.gif", "out", ".png"}) {
+            run = RunBounded(dir, "render " + input + " -o " + name);
+            EXPECT_EQ(run.status, 1) << name;
+            EXPECT_NE(run.err.find("must be a .png file"), std::string::npos) << name << ": " << run.err;
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        }
+        run = RunBounded(dir, "render " + input + " -o OUT.PNG");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / "OUT.PNG"));
+        fs::remove(dir / "OUT.PNG");
+    }
+
+    MakeFifo(dir / "page.txt");
+    auto run = RunBounded(dir, "render page.txt -o page.png");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("page.txt: " + kFifoRefused), std::string::npos) << run.err;
+
+    fs::create_directory(dir / "adv");
+    WriteFile(dir / "adv/a.dob", std::string("\x01\x01\x00", 3));
+    WriteFile(dir / "adv/advertising.index", "a.dob,3000\n\n");
+    fs::create_symlink("victim", dir / "show.gif");
+    for (const char* name : {"show.gif", "out.png"}) {
+        run = RunBounded(dir, std::string("preview -o ") + name);
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+        EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// Reading the files the converter is given. An input may be anything a path
+// can name: a FIFO would block the open or the read for ever, a device such
+// as /dev/zero never ends. Every input is therefore opened without waiting
+// and taken only when it is a regular file, and read no further than its
+// reader needs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace panelcast {
+
+enum class InputFault {
+    None,
+    CannotOpen,      // missing, no permission, a folder
+    NotRegularFile,  // a FIFO, a socket, a device
+    CannotRead,
+};
+
+// An open input; closes its descriptor when it goes.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Opens path for reading (O_NONBLOCK, so a FIFO without a writer does not
+    // block) and accepts it only when it is a regular file. On a fault, why
+    // says what went wrong in words ("is a FIFO, not a regular file; it is
+    // not read").
+    InputFault Open(const std::string& path, std::string& why);
+
+    // The length the file had when it was opened.
+    std::uint64_t Size() const { return size; }
+
+    // Reads up to limit bytes from offset on into bytes (replacing what it
+    // held). *more, when given, is set when the file goes on past them.
+    InputFault Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
+                    bool* more = nullptr);
+
+private:
+    int fd = -1;
+    std::uint64_t size = 0;
+};
+
+// Opens path and reads up to limit bytes from offset on, as above.
+InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit,
+                     std::string& bytes, std::string& why, bool* more = nullptr);
+
+}  // namespace panelcast
