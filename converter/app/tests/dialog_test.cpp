@@ -48,6 +48,9 @@ protected:
     }
 
     ConverterDialog& Open(std::vector<std::string> arguments) {
+        // A dialog holds the output folder's lock to its end: the one before
+        // closes first, as a program ends before the next one starts.
+        dialog.reset();
         dialog = std::make_unique<ConverterDialog>(arguments, Seams());
         return *dialog;
     }
