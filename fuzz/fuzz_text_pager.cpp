@@ -21,7 +21,11 @@ std::string Slurp(const std::filesystem::path& path) {
 
 class Quiet : public panelcast::Reporter {
 public:
-    void Report(const panelcast::Problem&) override { ++count; }
+    // A text that does not decode cleanly is still paged whole: only
+    // failures count.
+    void Report(const panelcast::Problem& problem) override {
+        if (problem.kind == panelcast::ProblemKind::Failure) ++count;
+    }
     int count = 0;
 };
 
@@ -47,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case TextEncoding::Utf16Le:
             for (std::size_t i = 2; i + 1 < size; i += 2)
                 units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+            break;
+        case TextEncoding::Utf16Be:
+            for (std::size_t i = 2; i + 1 < size; i += 2)
+                units.push_back(static_cast<char16_t>((data[i] << 8) | data[i + 1]));
             break;
         case TextEncoding::Utf8:
             bytes.erase(0, 3);

@@ -172,6 +172,7 @@ def sample_bmps():
 def sample_texts():
     yield "utf8.txt", "\ufeffHello\r\n\tworld \U0001F600 done".encode("utf-8")
     yield "utf16.txt", "\ufeffline one\nline two\r\n\U0001F600".encode("utf-16-le")
+    yield "utf16be.txt", "\ufeffbig end\n\U0001F600".encode("utf-16-be") + b"\xd8\x00"
     yield "ansi.txt", b"caf\xe9 au lait\r\r\nend\r"
     yield "linefeeds.txt", b"\xef\xbb\xbf" + b"\n" * 12 + b"x" * 60
     yield "long.txt", b"abc\t" * 300

@@ -3,14 +3,19 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/gauge.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <system_error>
 #include <utility>
 
@@ -81,30 +86,62 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-// Turns a problem into the dialog's message box. The playback thread
-// reports too; its reports wait for the GUI thread.
+// How long the start-up progress shows its full bar.
+constexpr std::chrono::milliseconds kFullBarShown{300};
+// How often a waiting action looks whether the animation has ended.
+constexpr int kWaitPollMs = 20;
+// Between the preview's room and the buttons below it, in dialog units.
+constexpr int kRoomAboveButtons = 8;
+
+// Turns a problem into a line of the dialog's message boxes; from any thread.
 class ConverterDialog::DialogReporter final : public Reporter {
 public:
-    explicit DialogReporter(ConverterDialog& dialog) : dialog(dialog), alive(dialog.aliveToken) {}
+    explicit DialogReporter(MessageQueue& messages) : messages(messages) {}
 
     void Report(const Problem& problem) override {
-        const wxString text = ToDisplayText(DescribeProblem(problem));
-        if (wxThread::IsMain()) {
-            dialog.ShowMessage(text);
-            return;
-        }
-        ConverterDialog* target = &dialog;
-        std::weak_ptr<int> token = alive;
-        wxTheApp->CallAfter([target, token, text] {
-            if (token.lock())
-                target->ShowMessage(text);
-        });
+        messages.Post(ToDisplayText(DescribeProblem(problem)).utf8_string());
     }
 
 private:
-    ConverterDialog& dialog;
-    std::weak_ptr<int> alive;
+    MessageQueue& messages;
 };
+
+StartUpProgress::StartUpProgress(std::size_t total)
+    : wxDialog(nullptr, wxID_ANY, "Converting", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    label = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                             ConvertDialogToPixels(wxSize(200, -1)), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    bar = new wxGauge(this, wxID_ANY, static_cast<int>(total), wxDefaultPosition,
+                      ConvertDialogToPixels(wxSize(200, 10)));
+    column->Add(label, 0, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
+    column->Add(bar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, ConvertDialogToPixels(wxSize(7, 0)).x);
+    SetSizerAndFit(column);
+    Centre();
+}
+
+void StartUpProgress::Step(std::size_t number, std::size_t total, const wxString& text) {
+    if (static_cast<int>(total) != bar->GetRange())
+        bar->SetRange(static_cast<int>(total));
+    bar->SetValue(number > 0 ? static_cast<int>(number) - 1 : 0);
+    label->SetLabel(text);
+    if (!IsShown())
+        Show();
+    Paint();
+}
+
+void StartUpProgress::Finish() {
+    bar->SetValue(bar->GetRange());
+    Paint();
+    // Long enough to be seen, short enough not to hold the start up.
+    std::this_thread::sleep_for(kFullBarShown);
+}
+
+void StartUpProgress::Paint() {
+    // The batch runs on the GUI thread: let the window draw itself, and
+    // take no input meanwhile.
+    Update();
+    wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
+}
 
 ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, ConverterDialogSeams givenSeams)
     : wxDialog(nullptr, wxID_ANY, "Panelcast", wxDefaultPosition, wxDefaultSize,
@@ -120,10 +157,25 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
     if (!seams.showAbout)
         seams.showAbout = ShowAboutBox;
 
-    reporter = std::make_unique<DialogReporter>(*this);
+    std::weak_ptr<int> alive = aliveToken;
+    messages = std::make_unique<MessageQueue>(
+        [this](const std::string& text) { seams.showMessage(this, wxString::FromUTF8(text)); },
+        [alive](std::function<void()> work) {
+            // Posted to the application, which outlives the dialog.
+            wxTheApp->CallAfter([alive, work = std::move(work)] {
+                if (alive.lock())
+                    work();
+            });
+        });
+    reporter = std::make_unique<DialogReporter>(*messages);
     outputFolder = std::make_unique<OutputFolderWriter>(currentDir);
     preview = std::make_unique<PictureCtrl>(currentDir, *reporter, outputFolder.get());
     session = std::make_unique<ConverterSession>(currentDir, *outputFolder, *preview, *reporter);
+    waiter = std::make_unique<PlaybackWaiter>(*preview);
+    waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        waiter->RunReady();
+        ShowWaiting();
+    });
 
     CreateControls();
     // GTK shows no system menu of the application's own, so the About item
@@ -137,6 +189,9 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
 }
 
 ConverterDialog::~ConverterDialog() {
+    waitTimer.Stop();
+    if (waitingShown)
+        wxEndBusyCursor();
     // The playback thread paints into the preview window and reports to us:
     // it ends before either goes.
     preview->Stop();
@@ -161,6 +216,7 @@ void ConverterDialog::CreateControls() {
     about->SetDefault();
     about->SetFocus();
 
+    previewWindow->SetRoom(PreviewRoom());
     previewWindow->ShowPicture(preview.get());
     previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
     preview->SetWindow(previewWindow);
@@ -170,28 +226,65 @@ void ConverterDialog::CreateControls() {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); }, kIdConvert);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
     Bind(wxEVT_CHAR_HOOK, &ConverterDialog::OnCharHook, this);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-        if (IsModal())
-            EndModal(wxID_CANCEL);
-        else
-            Hide();
-    });
+    // An animation still converting plays to its end first.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     Centre();
 }
 
+void ConverterDialog::EndDialog() {
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
+}
+
 void ConverterDialog::RunStartUp(const std::vector<std::string>& arguments) {
+    // Whatever goes wrong in the batch is told in one box at its end.
+    MessageQueue::Gathering gathering(*messages);
     // A batch can take a while: say which file is being converted.
-    std::unique_ptr<wxProgressDialog> progress;
+    std::unique_ptr<StartUpProgress> progress;
     auto tell = [&progress](std::size_t number, std::size_t total, const std::string& path) {
-        const int range = static_cast<int>(total);
         const wxString text = wxString::Format("File %zu of %zu: %s", number, total,
                                                wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName));
         if (!progress)
-            progress = std::make_unique<wxProgressDialog>("Converting", text, range, nullptr,
-                                                          wxPD_AUTO_HIDE | wxPD_APP_MODAL);
-        progress->Update(static_cast<int>(number) - 1, text);
+            progress = std::make_unique<StartUpProgress>(total);
+        progress->Step(number, total, text);
     };
     session->StartUp(arguments, tell);
+    if (progress)
+        progress->Finish();
+}
+
+wxSize ConverterDialog::PreviewRoom() const {
+    const wxPoint corner = ConvertDialogToPixels(wxPoint(20, 16));
+    int buttonsTop = GetClientSize().y;
+    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll})
+        if (const wxWindow* button = FindWindow(id))
+            buttonsTop = std::min(buttonsTop, button->GetPosition().y);
+    const int gap = ConvertDialogToPixels(wxSize(0, kRoomAboveButtons)).y;
+    return wxSize(GetClientSize().x - 2 * corner.x, buttonsTop - gap - corner.y);
+}
+
+void ConverterDialog::AfterPlayback(std::function<void()> action) {
+    waiter->After(std::move(action));
+    ShowWaiting();
+}
+
+void ConverterDialog::ShowWaiting() {
+    const bool waiting = waiter->Waiting();
+    if (waiting == waitingShown)
+        return;
+    waitingShown = waiting;
+    for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
+        if (wxWindow* button = FindWindow(id))
+            button->Enable(!waiting);
+    if (waiting) {
+        wxBeginBusyCursor();
+        waitTimer.Start(kWaitPollMs);
+    } else {
+        waitTimer.Stop();
+        wxEndBusyCursor();
+    }
 }
 
 wxRect ConverterDialog::LinkArea() const {
@@ -199,7 +292,7 @@ wxRect ConverterDialog::LinkArea() const {
 }
 
 void ConverterDialog::ShowMessage(const wxString& text) {
-    seams.showMessage(this, text);
+    messages->Post(text.utf8_string());
 }
 
 void ConverterDialog::OnAbout() {
@@ -210,23 +303,32 @@ void ConverterDialog::OnAdd() {
     const std::optional<std::string> path = seams.chooseFile(this);
     if (!path)
         return;
-    wxBusyCursor busy;
-    session->Add(*path);
+    AfterPlayback([this, path = *path] {
+        MessageQueue::Gathering gathering(*messages);
+        wxBusyCursor busy;
+        session->Add(path);
+    });
 }
 
 void ConverterDialog::OnDeleteAll() {
-    wxBusyCursor busy;
-    session->DeleteAll();
+    AfterPlayback([this] {
+        MessageQueue::Gathering gathering(*messages);
+        wxBusyCursor busy;
+        session->DeleteAll();
+    });
 }
 
 void ConverterDialog::OnConvert() {
-    bool started = false;
-    {
-        wxBusyCursor busy;
-        started = session->Convert();
-    }
-    if (!started)
-        ShowMessage(wxString::FromUTF8(kStartFailed));
+    AfterPlayback([this] {
+        MessageQueue::Gathering gathering(*messages);
+        bool started = false;
+        {
+            wxBusyCursor busy;
+            started = session->Convert();
+        }
+        if (!started)
+            ShowMessage(wxString::FromUTF8(kStartFailed));
+    });
 }
 
 void ConverterDialog::OnCharHook(wxKeyEvent& event) {

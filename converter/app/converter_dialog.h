@@ -2,6 +2,7 @@
 // The main dialog: the preview, Add, DeleteAll, Convert and About. Building
 // it runs the start-up batch, so it is complete before it is first shown.
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -12,8 +13,11 @@
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
 #include "converter/app/converter_session.h"
+#include "converter/app/message_queue.h"
 
 class wxFileDialog;
+class wxGauge;
+class wxStaticText;
 
 namespace panelcast {
 
@@ -49,6 +53,24 @@ wxString OpenFileFilter();
 // The open-file dialog of Add, titled "Select Picture", starting at "Gifpic".
 std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent);
 
+// The window that tells which file of the start-up batch is being converted.
+// Its bar reaches its end after the last file and stays there a moment.
+class StartUpProgress final : public wxDialog {
+public:
+    explicit StartUpProgress(std::size_t total);
+    // Before file number (counted from 1) of total.
+    void Step(std::size_t number, std::size_t total, const wxString& text);
+    // After the last file: the bar full, shown for a moment.
+    void Finish();
+    const wxGauge& Bar() const { return *bar; }
+
+private:
+    void Paint();
+
+    wxStaticText* label = nullptr;
+    wxGauge* bar = nullptr;
+};
+
 class ConverterDialog final : public wxDialog {
 public:
     // arguments: the command line (program first). Empties the output
@@ -69,21 +91,41 @@ public:
     // and a click opens the web page.
     wxRect LinkArea() const;
 
+    // Shown in a message box once the action under way is done, or, from
+    // another thread, as soon as the GUI thread gets to it; text that comes
+    // in meanwhile joins it (see MessageQueue).
     void ShowMessage(const wxString& text);
+
+    // True while an action waits for the preview's animation to end: the
+    // buttons are disabled and the cursor is busy meanwhile.
+    bool IsWaitingForPlayback() const { return waiter && waiter->Waiting(); }
+    // The most room the preview may take: down to the buttons, and as far
+    // from the right edge as it is from the left.
+    wxSize PreviewRoom() const;
 
 private:
     class DialogReporter;
 
+    // Runs action at once when no animation plays, else once it has ended,
+    // without blocking meanwhile.
+    void AfterPlayback(std::function<void()> action);
+    void ShowWaiting();
+    void EndDialog();
     void CreateControls();
     void RunStartUp(const std::vector<std::string>& arguments);
     void OnCharHook(wxKeyEvent& event);
 
     ConverterDialogSeams seams;
     std::string currentDir;
+    std::unique_ptr<MessageQueue> messages;
     std::unique_ptr<DialogReporter> reporter;
     std::unique_ptr<OutputFolderWriter> outputFolder;  // before preview, which writes through it
     std::unique_ptr<PictureCtrl> preview;
     std::unique_ptr<ConverterSession> session;
+    std::unique_ptr<PlaybackWaiter> waiter;
+    // Polls for the animation's end while an action waits.
+    wxTimer waitTimer;
+    bool waitingShown = false;
     PreviewWindow* previewWindow = nullptr;
     // Lets reports queued from the playback thread find out whether the
     // dialog is still there; lives exactly as long as the dialog.

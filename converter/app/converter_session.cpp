@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/output/codepage.h"
 
 extern char** environ;
 
@@ -62,6 +63,39 @@ bool StartPackagingScript(const std::string& currentDir) {
     return true;
 }
 
+void ClearingReporter::Report(const Problem& problem) {
+    if (count++ == 0)
+        first = problem;
+}
+
+void ClearingReporter::PassOn(Reporter& target) const {
+    if (count == 0)
+        return;
+    if (count == 1) {
+        target.Report(first);
+        return;
+    }
+    target.Report({folder, std::to_string(count) + " files could not be deleted and stay; the first, " +
+                               DescribeProblem(first)});
+}
+
+void PlaybackWaiter::After(std::function<void()> action) {
+    actions.push_back(std::move(action));
+    RunReady();
+}
+
+void PlaybackWaiter::RunReady() {
+    if (running)
+        return;
+    running = true;
+    while (!actions.empty() && !preview.IsPlaying()) {
+        std::function<void()> action = std::move(actions.front());
+        actions.pop_front();
+        action();
+    }
+    running = false;
+}
+
 ConverterSession::ConverterSession(std::string currentDir, OutputFolderWriter& folder,
                                    PictureCtrl& preview, Reporter& reporter)
     : currentDir(std::move(currentDir)),
@@ -90,6 +124,10 @@ bool ConverterSession::OutputFolderReady(bool create) {
 }
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
+    // Said once; every text of the session is then read in the default.
+    if (const std::string problem = CodePageVariableProblem(); !problem.empty())
+        reporter.Report({"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() +
+                                 " instead", ProblemKind::Warning});
     // An output folder that is a link, no folder, or busy is reported; then
     // nothing of the batch is written.
     if (!PrepareOutputFolder()) return;
@@ -102,7 +140,7 @@ void ConverterSession::StartUp(const std::vector<std::string>& arguments, const 
 
 bool ConverterSession::PrepareOutputFolder() {
     if (!OutputFolderReady(/*create=*/true)) return false;
-    folder.Clear(reporter);
+    ClearOutputFolder();
     return true;
 }
 
@@ -164,7 +202,13 @@ void ConverterSession::DeleteAll() {
     // Nothing there, nothing to delete, nothing to say.
     std::error_code error;
     if (!fs::exists(fs::symlink_status(OutputFolder(), error))) return;
-    if (OutputFolderReady(/*create=*/false)) folder.Clear(reporter);
+    if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
+}
+
+void ConverterSession::ClearOutputFolder() {
+    ClearingReporter gathered(OutputFolder());
+    folder.Clear(gathered);
+    gathered.PassOn(reporter);
 }
 
 bool ConverterSession::Convert() {

@@ -4,8 +4,10 @@
 // so everything here runs (and is tested) without a window.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/output/package.h"
@@ -33,6 +35,42 @@ std::string OutputFolderOf(const std::string& currentDir);
 // false when it cannot be started: no readable regular adv.sh there, or the
 // shell cannot be spawned. The child is reaped in the background.
 bool StartPackagingScript(const std::string& currentDir);
+
+// Stands in for the reporter while the output folder is cleared and sums up
+// what it was told: a clearing that leaves files behind gives one problem,
+// how many stayed and the first of them with its reason, not one per file.
+class ClearingReporter final : public Reporter {
+public:
+    explicit ClearingReporter(std::string folder) : folder(std::move(folder)) {}
+    void Report(const Problem& problem) override;
+    // Tells target the sum of it; nothing when all went.
+    void PassOn(Reporter& target) const;
+
+private:
+    std::string folder;
+    std::size_t count = 0;
+    Problem first;
+};
+
+// Actions that must wait until the preview's animation has played to its
+// end, kept in order without blocking the thread that asks: the dialog
+// runs them from a timer while the animation plays.
+class PlaybackWaiter {
+public:
+    explicit PlaybackWaiter(const PictureCtrl& preview) : preview(preview) {}
+    // Runs action now when nothing plays (and nothing waits before it),
+    // else keeps it.
+    void After(std::function<void()> action);
+    // Runs the kept actions, in order, for as long as no animation plays (an
+    // action may start one). Does nothing when called from inside one of them.
+    void RunReady();
+    bool Waiting() const { return !actions.empty(); }
+
+private:
+    const PictureCtrl& preview;
+    std::deque<std::function<void()>> actions;
+    bool running = false;
+};
 
 class ConverterSession {
 public:
@@ -77,6 +115,8 @@ private:
     bool ConvertBatchPicture(const std::string& path);
     // Opens (and locks) the output folder unless the one held is still it.
     bool OutputFolderReady(bool create);
+    // Empties the open output folder; what stays is summed up in one report.
+    void ClearOutputFolder();
 
     std::string currentDir;
     OutputFolderWriter& folder;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/app/preview_fit.h"
 #include "converter/app/resources/hand_cursor.xpm"
 
 namespace panelcast {
@@ -51,6 +52,10 @@ void PreviewWindow::SetOnClick(std::function<void()> handler) {
     onClick = std::move(handler);
 }
 
+void PreviewWindow::SetRoom(const wxSize& size) {
+    room = size;
+}
+
 void PreviewWindow::ResizeTo(int width, int height) {
     if (!wxThread::IsMain()) {
         std::weak_ptr<int> alive = aliveToken;
@@ -59,6 +64,11 @@ void PreviewWindow::ResizeTo(int width, int height) {
                 ResizeTo(width, height);
         });
         return;
+    }
+    if (room.x > 0 && room.y > 0) {
+        const ShownSize shown = panelcast::FitInside(width, height, room.x, room.y);
+        width = shown.width;
+        height = shown.height;
     }
     SetSize(width, height);
     Refresh(false);
@@ -97,6 +107,11 @@ void PreviewWindow::OnPaint(wxPaintEvent&) {
         rgb[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
         rgb[3 * i + 2] = static_cast<unsigned char>(pixel);
     }
+    // A picture larger than the room there is shows scaled down; the memory
+    // picture, and so every capture, keeps its own size.
+    const wxSize shown = GetClientSize();
+    if (shown.x > 0 && shown.y > 0 && shown.x <= width && shown.y <= height && shown != image.GetSize())
+        image.Rescale(shown.x, shown.y, wxIMAGE_QUALITY_BILINEAR);
     dc.DrawBitmap(wxBitmap(image), 0, 0);
 }
 

@@ -24,6 +24,10 @@ public:
     // Called on a left click anywhere on the preview.
     void SetOnClick(std::function<void()> onClick);
 
+    // The most room the preview may take: a larger picture is shown scaled
+    // down to fit, keeping its shape. No limit until this is called.
+    void SetRoom(const wxSize& room);
+
     // PictureWindow
     void ResizeTo(int width, int height) override;
     void Invalidate() override;
@@ -41,6 +45,7 @@ private:
 
     const PictureCtrl* picture = nullptr;
     std::function<void()> onClick;
+    wxSize room{-1, -1};
     // Lets work queued for the GUI thread find out whether the window is
     // still there; it lives exactly as long as the window.
     const std::shared_ptr<int> aliveToken = std::make_shared<int>(0);

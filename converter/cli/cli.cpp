@@ -16,6 +16,7 @@
 #include "converter/convert/batch.h"
 #include "converter/convert/convert_item.h"
 #include "converter/convert/parallel_convert.h"
+#include "converter/output/codepage.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 
@@ -35,8 +36,10 @@ constexpr const char* kUsage =
     "convert: converts pictures and text files into the slideshow package in\n"
     "./adv (created when missing), with display times from ./advTimeSetting.ini.\n"
     "A file converts as a picture when it loads as one, else as a text; a\n"
-    "folder converts its *.bmp entries, then its *.txt entries. Every\n"
-    "animation plays through before the next file is loaded.\n"
+    "folder converts its *.bmp entries, then its *.txt entries, and names the\n"
+    "files it leaves out. Every animation plays through before the next file\n"
+    "is loaded. Text without a byte-order mark is read in PANELCAST_CODEPAGE\n"
+    "(any character set iconv knows), else in the locale's character set.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
     "  --no-wait   fail at once when another run is writing into ./adv, instead\n"
@@ -58,15 +61,18 @@ constexpr const char* kUsage =
     "OUT.png a contact sheet of every entry with its name and time. A package\n"
     "that check finds errors in is refused.\n";
 
-// Prints every problem as one line and remembers that something failed.
+// Prints every problem as one line and remembers that something failed;
+// a warning is printed as one and leaves the exit status alone.
 // The frames of an animation report from the playback thread.
 class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
     void Report(const Problem& problem) override {
         std::lock_guard hold(lock);
-        err << "panelcast-cli: " << DescribeProblem(problem) << '\n';
-        failed = true;
+        const bool warning = problem.kind == ProblemKind::Warning;
+        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem)
+            << '\n';
+        if (!warning) failed = true;
     }
     bool Failed() const {
         std::lock_guard hold(lock);
@@ -81,6 +87,11 @@ private:
 
 int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
             std::ostream& err) {
+    // A code page we cannot read in would turn every text into U+FFFD.
+    if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
+        err << "panelcast-cli: " << problem << "; nothing is converted\n";
+        return 2;
+    }
     StreamReporter reporter(err);
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
@@ -121,7 +132,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    ConvertInTurn(currentDir, folder, PlanConversion(paths), ConvertOneItem, reporter);
+    ConvertInTurn(currentDir, folder, PlanConversion(paths, reporter), ConvertOneItem, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 

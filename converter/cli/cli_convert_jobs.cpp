@@ -83,7 +83,7 @@ void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
     ParallelOptions options;
     options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    ConvertInParallel(currentDir, folder, PlanConversion(paths), ConvertOneItem, options, line);
+    ConvertInParallel(currentDir, folder, PlanConversion(paths, line), ConvertOneItem, options, line);
     line.Finish();
 }
 

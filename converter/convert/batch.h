@@ -23,6 +23,17 @@ void ClearFolder(const std::string& folder, Reporter& reporter);
 // names match are listed too; "." and ".." never.
 std::vector<std::string> MatchingEntries(const std::string& folder, std::string_view extension);
 
+// The names of the files directly in folder that a batch leaves out: those
+// matching neither "*.bmp" nor "*.txt", in name order. Subfolders are not
+// listed; they are never entered.
+std::vector<std::string> LeftOutEntries(const std::string& folder);
+
+// The one line that tells which files a batch left out and why: "left out
+// 3 files that are neither *.bmp nor *.txt: a.png, b.jpg, c.gif (pass them
+// by name to convert them)". Past the first few names, "…" stands for the
+// rest. Empty when names is.
+std::string LeftOutMessage(const std::vector<std::string>& names);
+
 struct BatchSteps {
     // Converts one "*.bmp" entry; returns false when it did not load.
     std::function<bool(const std::string& path)> convertPicture;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -256,6 +257,22 @@ private:
 }  // namespace
 
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
+    SilentReporter silent;
+    return PlanConversion(paths, silent);
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
+    // A file left out of its folder but named on its own is converted: the
+    // warning does not name it.
+    std::set<std::pair<dev_t, ino_t>> named;
+    for (const auto& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) named.emplace(info.st_dev, info.st_ino);
+    }
+    auto isNamed = [&](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && named.count({info.st_dev, info.st_ino}) > 0;
+    };
     std::vector<ConvertItem> items;
     for (const auto& path : paths) {
         if (!IsFolder(path)) {
@@ -271,6 +288,9 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
             items.push_back({ConvertKind::FolderText, text});
         };
         ConvertFolder(path, steps);
+        auto leftOut = LeftOutEntries(path);
+        std::erase_if(leftOut, [&](const std::string& name) { return isNamed(JoinPath(path, name)); });
+        if (!leftOut.empty()) reporter.Report({path, LeftOutMessage(leftOut), ProblemKind::Warning});
     }
     return items;
 }

@@ -32,6 +32,10 @@ struct ConvertItem {
 // The items of "convert PATH..." in the order a serial run converts them: a
 // folder gives its "*.bmp" entries, then its "*.txt" entries, in name order.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
+// The same, and for each folder that holds other files, a warning naming
+// them (LeftOutMessage), in the order of the folders; a file that paths
+// also names by itself is not left out.
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
 
 // Converts one item through writer (into the package below currentDir,
 // "currentDir/adv/"; the settings are read there too), reporting to

@@ -31,10 +31,31 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
     }
 }
 
+bool IconvKnows(const std::string& charset) {
+    if (IsUtf8Name(charset)) return true;
+    iconv_t cd = iconv_open("UTF-16LE", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
+// The value of PANELCAST_CODEPAGE; empty when it is unset.
+std::string NamedCharset() {
+    const char* named = std::getenv(kCodePageVariable);
+    return named ? named : "";
+}
+
 }  // namespace
 
+std::string CodePageVariableProblem() {
+    const std::string named = NamedCharset();
+    if (named.empty() || IconvKnows(named)) return {};
+    return std::string(kCodePageVariable) + ": unknown character set \"" + named +
+           "\" (iconv -l lists the known ones)";
+}
+
 std::string AnsiCharset() {
-    if (const char* named = std::getenv(kCodePageVariable); named && *named) return named;
+    if (const std::string named = NamedCharset(); !named.empty() && IconvKnows(named)) return named;
     // Ask the user's locale without touching the process's global locale.
     // The C library shares loaded locale data between locale objects under
     // locks of its own, which ThreadSanitizer cannot see; pages converted on
@@ -52,7 +73,8 @@ std::string AnsiCharset() {
     return charset;
 }
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
+std::u16string Utf8ToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
+    std::size_t invalid = 0;
     std::u16string out;
     out.reserve(bytes.size());
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -80,6 +102,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             if (lead == 0xF4) high = 0x8F;
         } else {
             out.push_back(kReplacement);
+            ++invalid;
             ++i;
             continue;
         }
@@ -94,18 +117,24 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             }
             cp = (cp << 6) | (s[j] & 0x3F);
         }
-        if (ok) AppendCodePoint(out, cp);
-        else out.push_back(kReplacement);
+        if (ok) {
+            AppendCodePoint(out, cp);
+        } else {
+            out.push_back(kReplacement);
+            invalid += j - i;
+        }
         i = j;
     }
+    if (invalidBytes) *invalidBytes = invalid;
     return out;
 }
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
+std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
     const std::string charset = AnsiCharset();
-    if (IsUtf8Name(charset)) return Utf8ToUtf16(bytes);
+    if (IsUtf8Name(charset)) return Utf8ToUtf16(bytes, invalidBytes);
     iconv_t cd = iconv_open("UTF-16LE", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8ToUtf16(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8ToUtf16(bytes, invalidBytes);
+    std::size_t invalid = 0;
 
     std::u16string out;
     out.reserve(bytes.size());
@@ -124,12 +153,17 @@ std::u16string AnsiToUtf16(std::string_view bytes) {
         if (err == E2BIG) continue;
         // A byte the code page does not know, or a sequence cut off at the end.
         out.push_back(kReplacement);
-        if (err == EINVAL) break;
+        if (err == EINVAL) {
+            invalid += inLeft;
+            break;
+        }
+        ++invalid;
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
+    if (invalidBytes) *invalidBytes = invalid;
     return out;
 }
 

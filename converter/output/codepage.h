@@ -3,6 +3,7 @@
 // UTF-16. The ANSI code page is the character set of the user's locale; in a
 // plain ASCII locale (C, POSIX) it is UTF-8. PANELCAST_CODEPAGE can name any
 // character set iconv knows (GBK, CP1252, ...) to use instead.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,17 @@ namespace panelcast {
 inline constexpr const char* kCodePageVariable = "PANELCAST_CODEPAGE";
 
 // The character set that stands for the ANSI code page, as iconv names it.
+// A PANELCAST_CODEPAGE that iconv does not know is passed over.
 std::string AnsiCharset();
 
-// Each malformed sequence becomes one U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view bytes);
-std::u16string AnsiToUtf16(std::string_view bytes);
+// What is wrong with PANELCAST_CODEPAGE, in a sentence naming its value;
+// empty when it is unset, empty, or names a character set iconv knows.
+std::string CodePageVariableProblem();
+
+// Each malformed sequence becomes one U+FFFD. invalidBytes, when given, is
+// set to the number of bytes that were not valid in the character set.
+std::u16string Utf8ToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullptr);
+std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullptr);
 // An unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view units);
 

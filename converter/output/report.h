@@ -8,9 +8,14 @@
 
 namespace panelcast {
 
+// A failure makes the run fail (the command-line tool's exit status); a
+// warning is said and the run goes on as if nothing happened.
+enum class ProblemKind { Failure, Warning };
+
 struct Problem {
     std::string file;     // the file the problem is about; may be empty
     std::string message;  // what went wrong, in words for people
+    ProblemKind kind = ProblemKind::Failure;
 };
 
 class Reporter {

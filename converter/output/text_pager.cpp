@@ -14,6 +14,38 @@ namespace {
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Units the UTF-8 form of a page cannot hold: halves of surrogate pairs
+// without their other half. Each becomes U+FFFD in the page.
+std::size_t UnpairedSurrogates(std::u16string_view units) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) ++i;
+        else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) ++count;
+    }
+    return count;
+}
+
+// What a text that did not decode cleanly is told; the pages are written
+// all the same, with U+FFFD for what did not decode.
+std::string UndecodedMessage(std::size_t count, TextEncoding kind) {
+    const bool one = count == 1;
+    const std::string counted = std::to_string(count) + (one ? " byte is" : " bytes are");
+    if (kind == TextEncoding::Utf8)
+        return counted + " not valid UTF-8 (the file starts with the UTF-8 byte-order mark);"
+                         " they show as U+FFFD";
+    if (kind == TextEncoding::Ansi)
+        return counted + " not valid " + AnsiCharset() + "; set " + kCodePageVariable +
+               " to the file's character set, for example GBK";
+    return std::to_string(count) + (one ? " 16-bit unit is half" : " 16-bit units are halves") +
+           " of a surrogate pair without the other half; they show as U+FFFD";
+}
+
 // How much of a text is read at a time: a text ends at its first 0 byte, so
 // a file of zeros (a sparse file of gigabytes) costs one piece.
 constexpr std::size_t kTextReadPiece = 64 * 1024;
@@ -60,12 +92,13 @@ TextEncoding TextPager::EncodingOfHead(std::string_view bytes) {
     unsigned char head[3] = {0, 0, 0};
     for (std::size_t k = 0; k < 3 && k < bytes.size(); ++k) head[k] = static_cast<unsigned char>(bytes[k]);
     if (head[0] == 0xFF) return head[1] == 0xFE ? TextEncoding::Utf16Le : TextEncoding::Ansi;
+    if (head[0] == 0xFE && head[1] == 0xFF) return TextEncoding::Utf16Be;
     if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextEncoding::Utf8;
     return TextEncoding::Ansi;
 }
 
 std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units,
-                                     TextEncoding kind) {
+                                     TextEncoding kind, std::size_t* invalidBytes) {
     const std::size_t length = std::min(bytes.size(), bytes.find('\0'));
     std::string out;
     out.reserve(length);
@@ -83,13 +116,17 @@ std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units,
     }
     out.append(bytes, s, length - s);
     bytes = std::move(out);
-    units = kind == TextEncoding::Utf8 ? Utf8ToUtf16(bytes) : AnsiToUtf16(bytes);
+    units = kind == TextEncoding::Utf8 ? Utf8ToUtf16(bytes, invalidBytes)
+                                       : AnsiToUtf16(bytes, invalidBytes);
     return units.size();
 }
 
 std::string TextPager::PageNameOf(const std::string& path) {
     std::string name = FileNameOf(path);
-    name.resize(name.size() >= 4 ? name.size() - 4 : 0);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot > 5) return name;
+    if (dot == 0 && !EqualsNoCase(name, ".txt")) return name;
+    name.resize(dot);
     return name;
 }
 
@@ -113,22 +150,26 @@ void TextPager::PageTextFile(const std::string& path) {
         return;
     }
     const TextEncoding kind = EncodingOfHead(bytes);
-    const unsigned offset = kind == TextEncoding::Utf16Le ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
-    if (!ReadText(file, offset, kind != TextEncoding::Utf16Le, bytes, error)) {
+    const bool utf16 = kind == TextEncoding::Utf16Le || kind == TextEncoding::Utf16Be;
+    const unsigned offset = utf16 ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
+    if (!ReadText(file, offset, !utf16, bytes, error)) {
         reporter.Report({path, error});
         return;
     }
     std::u16string units;
-    if (kind == TextEncoding::Utf16Le) {
-        // Little-endian units as they stand; a trailing odd byte is dropped.
+    std::size_t undecoded = 0;
+    if (utf16) {
+        // Units as they stand; a trailing odd byte is dropped.
+        const std::size_t low = kind == TextEncoding::Utf16Le ? 0 : 1;
         units.resize(bytes.size() / 2);
         for (std::size_t k = 0; k < units.size(); ++k)
-            units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                             (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+            units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k + low]) |
+                                             (static_cast<unsigned char>(bytes[2 * k + 1 - low]) << 8));
+        undecoded = UnpairedSurrogates(units);
     } else {
-        NormalizeText(bytes, units, kind);
+        NormalizeText(bytes, units, kind, &undecoded);
     }
-    PageUnits(path, units);
+    PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
 }
 
 std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
@@ -159,13 +200,16 @@ std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
     return spans;
 }
 
-void TextPager::PageUnits(const std::string& path, std::u16string_view units) {
+void TextPager::PageUnits(const std::string& path, std::u16string_view units,
+                          const std::string& warning) {
     const auto spans = PageSpans(units, kTextPageLimit);
     if (spans.size() > kTextPageLimit) {
         reporter.Report({path, "would make more than " + std::to_string(kTextPageLimit) +
                                    " pages, more than a text may have; none of it is written"});
         return;
     }
+    // Only a text that is paged is worth a word on how it decoded.
+    if (!warning.empty()) reporter.Report({path, warning, ProblemKind::Warning});
     unsigned page = 0;
     for (const auto& span : spans)
         WriteTextPage(path, Utf16ToUtf8(units.substr(span.first, span.count)), ++page);

@@ -12,7 +12,8 @@
 
 namespace panelcast {
 
-enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2 };
+// Utf16Be is read by swapping each unit's bytes and then taken as Utf16Le.
+enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2, Utf16Be = 3 };
 
 inline constexpr int kPageCells = 55;
 inline constexpr int kLineCells = 11;
@@ -39,14 +40,21 @@ public:
     static TextEncoding EncodingOfHead(std::string_view head);
     // Rewrites bytes to the normalised text (tabs to four spaces, CR LF to
     // LF, cut at the first 0 byte), decodes it into units and returns their
-    // number. kind is Utf8 or Ansi.
-    static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind);
+    // number. kind is Utf8 or Ansi. invalidBytes, when given, gets the number
+    // of bytes that did not decode (each run of them became U+FFFD).
+    static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind,
+                                     std::size_t* invalidBytes = nullptr);
     // Writes one page file and its index line; returns false when the page
     // could not be written whole or its line could not be appended (then
     // nothing of it stays).
     bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
 
-    // The page name: the file name without its last four characters.
+    // The page name: the file name without its final extension, the part
+    // from its last dot when that is at most five characters, dot included
+    // ("notes.txt" -> "notes", "README" -> "README", "v1.2.final" stays).
+    // A dot that begins the name begins a hidden file's name, not an
+    // extension (".profile", ".env" stay whole), except in ".txt", which
+    // keeps the empty page name it always had.
     static std::string PageNameOf(const std::string& path);
 
     struct PageSpan {
@@ -58,7 +66,8 @@ public:
     static std::vector<PageSpan> PageSpans(std::u16string_view units, std::size_t limit);
 
 private:
-    void PageUnits(const std::string& path, std::u16string_view units);
+    // warning, when not empty, is said before the pages are written.
+    void PageUnits(const std::string& path, std::u16string_view units, const std::string& warning);
 
     std::string currentDir;
     Reporter& reporter;

@@ -99,6 +99,12 @@ public:
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
     bool Mounted() const { return mounted; }
+    // Turns the mounted disk read-only, with what was written on it kept:
+    // nothing on it can then be deleted, not even by root.
+    bool MakeReadOnly() {
+        return mounted &&
+               ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
 
 private:
     std::filesystem::path target;

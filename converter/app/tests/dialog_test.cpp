@@ -2,10 +2,15 @@
 // preview's link area, with the modal windows replaced through seams.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/utils.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -69,6 +74,8 @@ protected:
     std::vector<std::string> Output() const { return FileNames(work.Path() / "adv"); }
 
     void TearDown() override {
+        if (dialog)
+            RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(20000));
         if (dialog)
             dialog->Preview().WaitForPlayback();
         dialog.reset();
@@ -159,6 +166,7 @@ TEST_F(DialogTest, AddLetsARunningAnimationFinishBeforeTheNextFile) {
     Open({"panelcast"});
     Add(source / "first.gif");
     Add(source / "second.txt");
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }));
     EXPECT_EQ(Index(), "first-01.dob,500\nfirst-02.dob,500\nfirst-03.dob,500\nfirst-04.dob,1500\n\n"
                        "second-01.txt,6000\n");
 }
@@ -187,6 +195,7 @@ TEST_F(DialogTest, DeleteAllWaitsForTheAnimationAndCanBePressedTwice) {
     ASSERT_EQ(Index().find("anim-04.dob"), std::string::npos) << "the animation is still playing";
 
     dialog->OnDeleteAll();
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }));
     EXPECT_FALSE(dialog->Preview().IsPlaying());
     EXPECT_EQ(Output(), std::vector<std::string>{"keep"}) << "no frame may be written after the deletion";
 
@@ -247,6 +256,155 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     clickAt(area.GetPosition() + wxPoint(empty.width - 2, empty.height - 2));
     EXPECT_EQ(opened.size(), 2u) << "outside the picture, where the empty preview was";
     dialog->Hide();
+}
+
+TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
+    // Frame 3 cannot be written (a folder in its way): the playback thread
+    // reports it, takes the animation out again and says so. An animation
+    // goes in whole or not at all, so these are its only reports; how lines
+    // arriving while a box is open share the next box is MessageQueue's.
+    WriteFile(source / "anim.gif", AnimatedGif(8, 0));
+    int open = 0;
+    int mostOpen = 0;
+    ConverterDialogSeams seams = Seams();
+    seams.showMessage = [&](wxWindow*, const wxString& text) {
+        messages.push_back(text.utf8_string());
+        mostOpen = std::max(mostOpen, ++open);
+        // The user reads the box for a while; its event loop runs meanwhile.
+        shell_testing::RunFor(std::chrono::milliseconds(250));
+        --open;
+    };
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
+    fs::create_directory(work.Path() / "adv" / "anim-03.dob");
+
+    Add(source / "anim.gif");
+    ASSERT_TRUE(RunUntil([this] { return !dialog->Preview().IsPlaying(); }));
+    shell_testing::RunFor(std::chrono::milliseconds(600));
+
+    EXPECT_EQ(mostOpen, 1) << "no box opens inside another";
+    std::string all;
+    for (const std::string& box : messages)
+        all += box + "\n";
+    const std::size_t failed = all.find("anim-03.dob: cannot create the file");
+    ASSERT_NE(failed, std::string::npos) << all;
+    EXPECT_NE(all.find("anim.gif: is left out: the 2 frame(s) written before are removed again", failed),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(Output(), (std::vector<std::string>{"advertising.index", "anim-03.dob"}))
+        << "frames 1 and 2 are gone again";
+    EXPECT_EQ(Index(), "");
+}
+
+TEST_F(DialogTest, TheProblemsOfOneActionShareOneBox) {
+    // Folders named like texts cannot be paged: seven problems in one batch.
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
+        fs::create_directories(source.Path() / name);
+    OpenOnSource();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& box = messages[0];
+    EXPECT_NE(box.find("a.txt"), std::string::npos) << box;
+    EXPECT_LT(box.find("a.txt"), box.find("e.txt")) << box;
+    EXPECT_EQ(box.find("f.txt"), std::string::npos) << box;
+    EXPECT_NE(box.find("and 2 more"), std::string::npos) << box;
+}
+
+TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
+    Open({"panelcast"});
+    const fs::path locked = work.Path() / "adv" / "locked";
+    fs::create_directories(locked);
+    // A folder without write permission keeps its files from anyone but
+    // root; from root only a read-only disk does.
+    testing_support::ScratchMount disk(locked, 64 * 1024);
+    for (const char* name : {"a.dob", "b.dob", "c.dob"}) WriteFile(locked / name, "x");
+    if (disk.Mounted())
+        ASSERT_TRUE(disk.MakeReadOnly());
+    else
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    dialog->OnDeleteAll();
+    if (!disk.Mounted()) fs::permissions(locked, fs::perms::owner_all);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("3 files could not be deleted"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("locked/"), std::string::npos) << messages[0];
+}
+
+TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
+    WriteFile(source / "anim.gif", AnimatedGif(20, 0));  // 20 frames of 100 ms
+    Open({"panelcast"});
+    dialog->Show();
+    ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
+    shell_testing::RunFor(std::chrono::milliseconds(300));
+    Add(source / "anim.gif");
+
+    wxUIActionSimulator mouse;
+    auto clickAt = [&](wxPoint screen) {
+        mouse.MouseMove(screen);
+        shell_testing::RunFor(std::chrono::milliseconds(100));
+        mouse.MouseClick();
+        shell_testing::RunFor(std::chrono::milliseconds(100));
+    };
+    wxWindow* deleteAll = dialog->FindWindow(kIdDeleteAll);
+    clickAt(deleteAll->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    ASSERT_TRUE(dialog->Preview().IsPlaying()) << "the animation should still play";
+    EXPECT_TRUE(dialog->IsWaitingForPlayback());
+    EXPECT_FALSE(deleteAll->IsEnabled());
+    EXPECT_FALSE(dialog->FindWindow(kIdAdd)->IsEnabled());
+    EXPECT_FALSE(dialog->FindWindow(kIdConvert)->IsEnabled());
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_FALSE(Output().empty()) << "nothing is deleted before the animation has ended";
+
+    // The event loop runs: a click on the preview is answered at once.
+    const wxRect link = dialog->LinkArea();
+    clickAt(dialog->ClientToScreen(link.GetPosition() + wxPoint(1, 1)));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(dialog->Preview().IsPlaying());
+
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(10000)));
+    EXPECT_EQ(Output(), std::vector<std::string>{}) << "DeleteAll ran after the last frame";
+    EXPECT_TRUE(deleteAll->IsEnabled());
+    EXPECT_FALSE(wxIsBusy());
+
+    // Closing waits the same way and then ends the dialog.
+    Add(source / "anim.gif");
+    dialog->Close();
+    EXPECT_TRUE(dialog->IsShown());
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsShown(); }, std::chrono::milliseconds(10000)));
+    EXPECT_NE(Index().find("anim-20.dob"), std::string::npos) << "the animation played to its end";
+}
+
+TEST_F(DialogTest, ALargePictureIsShownScaledDownAboveTheButtons) {
+    WriteFile(source / "photo.bmp", GrayBmp(1600, 1200));
+    Open({"panelcast"});
+    Add(source / "photo.bmp");
+    shell_testing::RunFor(std::chrono::milliseconds(100));
+
+    const wxRect area = dialog->LinkArea();
+    const wxSize room = dialog->PreviewRoom();
+    EXPECT_TRUE(area.width == room.x || area.height == room.y) << "as large as the room allows";
+    EXPECT_LE(area.width, room.x);
+    EXPECT_LE(area.height, room.y);
+    EXPECT_NEAR(static_cast<double>(area.width) / area.height, 4.0 / 3.0, 0.02) << "its shape kept";
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog->GetClientSize()).Contains(area));
+    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll})
+        EXPECT_FALSE(area.Intersects(dialog->FindWindow(id)->GetRect())) << id;
+    // The picture itself keeps its size.
+    EXPECT_EQ(dialog->Preview().pictureWidth, 1600);
+    EXPECT_EQ(dialog->Preview().pictureHeight, 1200);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(dialog->Preview().CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(wxSize(width, height), wxSize(1600, 1200));
+}
+
+TEST(StartUpProgressWindow, ItsBarReachesTheEndAfterTheLastFile) {
+    StartUpProgress progress(3);
+    for (std::size_t number = 1; number <= 3; ++number) {
+        progress.Step(number, 3, wxString::Format("File %zu of 3", number));
+        EXPECT_LT(progress.Bar().GetValue(), progress.Bar().GetRange());
+    }
+    EXPECT_TRUE(progress.IsShown());
+    progress.Finish();
+    EXPECT_EQ(progress.Bar().GetValue(), progress.Bar().GetRange());
+    EXPECT_TRUE(progress.IsShown()) << "the full bar is shown, not hidden at once";
 }
 
 TEST(DialogPaths, FoldersOfAnyLengthWork) {
@@ -363,6 +521,34 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
         for (const char* name : c.other)
             EXPECT_FALSE(passes(c.filter, name)) << name;
     }
+}
+
+TEST(OpenFileDialog, OpensAndClosesWithoutGtkComplaints) {
+    // GTK's criticals and warnings (a filter or default name it cannot take)
+    // are gathered for the time the dialog is open.
+    std::vector<std::string> complaints;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(message);
+        },
+        &complaints);
+    testing_support::TempDir folder;
+    WriteFile(folder / "a.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(folder / "b.txt", "b");
+    {
+        shell_testing::CurrentDirectory cwd(folder.Path());
+        wxDialog owner(nullptr, wxID_ANY, "Panelcast");
+        owner.Show();
+        const auto dialog = NewOpenFileDialog(&owner);
+        wxTheApp->CallAfter([&] {
+            shell_testing::RunFor(std::chrono::milliseconds(500));
+            dialog->EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    }
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 TEST(AboutBox, HasItsCaptionAndAnOkButton) {

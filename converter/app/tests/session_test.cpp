@@ -3,18 +3,24 @@
 // by what the user does next. Runs under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "converter/output/report.h"
 #include "converter/app/converter_session.h"
+#include "converter/app/message_queue.h"
+#include "converter/app/preview_fit.h"
 #include "converter/app/tests/sample_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -78,6 +84,62 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
+
+class ListReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override { problems.push_back(problem); }
+    std::vector<Problem> problems;
+};
+
+TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    WriteFile(source / "a.txt", "caf\xC3\xA9");
+    WriteFile(source / "b.txt", "ok");
+    const char* old = std::getenv("PANELCAST_CODEPAGE");
+    const std::string kept = old ? old : "";
+    ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
+    ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
+    ListReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    session.StartUp({"panelcast", source.Path().string()});
+    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    else ::unsetenv("PANELCAST_CODEPAGE");
+    ::unsetenv("LC_ALL");
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].message,
+              "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known "
+              "ones); texts without a byte-order mark are read in UTF-8 instead");
+    EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), "caf\xC3\xA9");
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
+}
+
+TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
+    testing_support::TempDir work;
+    WriteFile(work / "gbk.txt", "\xC4\xE3\xBA\xC3\xC4\xE3");  // GBK, read as UTF-8
+    const char* old = std::getenv("PANELCAST_CODEPAGE");
+    const std::string kept = old ? old : "";
+    ::unsetenv("PANELCAST_CODEPAGE");
+    ::setenv("LC_ALL", "C", 1);
+    ListReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    session.PrepareOutputFolder();
+    EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
+    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    ::unsetenv("LC_ALL");
+
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(DescribeProblem(reporter.problems[0]),
+              (work.Path() / "gbk.txt").string() +
+                  ": 6 bytes are not valid UTF-8; set PANELCAST_CODEPAGE to the file's character set, "
+                  "for example GBK");
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
+}
 
 class ListingReporter final : public Reporter {
 public:
@@ -169,6 +231,180 @@ TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
     EXPECT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Text);
     EXPECT_EQ(ReadFile(s.work / "adv/a-01.txt"), "text");
 }
+
+struct Composed {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string text;
+};
+
+class ComposeMessageTest : public ::testing::TestWithParam<Composed> {};
+
+TEST_P(ComposeMessageTest, ShowsTheFirstLinesAndCountsTheRest) {
+    EXPECT_EQ(ComposeMessage(GetParam().lines), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ComposeMessageTest,
+    ::testing::Values(Composed{"One", {"a"}, "a"}, Composed{"Five", {"1", "2", "3", "4", "5"}, "1\n2\n3\n4\n5"},
+                      Composed{"Six", {"1", "2", "3", "4", "5", "6"}, "1\n2\n3\n4\n5\nand 1 more"},
+                      Composed{"Twenty", std::vector<std::string>(20, "x"), "x\nx\nx\nx\nx\nand 15 more"}),
+    [](const ::testing::TestParamInfo<Composed>& info) { return std::string(info.param.name); });
+
+// A GUI thread of our own: work scheduled for it waits in a list, and a
+// box stays open for as long as whileOpen runs.
+class MessageQueueTest : public ::testing::Test {
+protected:
+    void RunScheduled() {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            work.swap(scheduled);
+        }
+        for (auto& item : work)
+            item();
+    }
+    std::size_t ScheduledCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return scheduled.size();
+    }
+
+    std::mutex lock;  // guards scheduled
+    std::vector<std::function<void()>> scheduled;
+    std::vector<std::string> boxes;
+    int open = 0;
+    int mostOpen = 0;
+    std::function<void()> whileOpen;
+    MessageQueue queue{[this](const std::string& text) {
+                           boxes.push_back(text);
+                           mostOpen = std::max(mostOpen, ++open);
+                           if (auto during = std::exchange(whileOpen, nullptr))
+                               during();
+                           --open;
+                       },
+                       [this](std::function<void()> work) {
+                           std::lock_guard<std::mutex> guard(lock);
+                           scheduled.push_back(std::move(work));
+                       }};
+};
+
+TEST_F(MessageQueueTest, ABurstFromAnotherThreadIsOneBoxInItsOrder) {
+    std::thread playback([this] {
+        for (int frame = 1; frame <= 7; ++frame)
+            queue.Post("frame " + std::to_string(frame));
+    });
+    playback.join();
+    EXPECT_EQ(ScheduledCount(), 1u) << "one request for the GUI thread, not one per line";
+    RunScheduled();
+    EXPECT_EQ(boxes, std::vector<std::string>{"frame 1\nframe 2\nframe 3\nframe 4\nframe 5\nand 2 more"});
+}
+
+TEST_F(MessageQueueTest, LinesArrivingWhileABoxIsOpenComeNextInOneBox) {
+    whileOpen = [this] {
+        queue.Post("second");
+        queue.Post("third");
+        RunScheduled();  // the open box's event loop runs what was posted
+    };
+    queue.Post("first");
+    RunScheduled();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"first", "second\nthird"}));
+    EXPECT_EQ(mostOpen, 1) << "no box opens inside another";
+    EXPECT_EQ(ScheduledCount(), 0u);
+    queue.Post("later");
+    RunScheduled();
+    EXPECT_EQ(boxes.back(), "later");
+}
+
+TEST_F(MessageQueueTest, AnActionsLinesWaitForItsEnd) {
+    {
+        MessageQueue::Gathering action(queue);
+        queue.Post("a");
+        {
+            MessageQueue::Gathering inner(queue);
+            queue.Post("b");
+        }
+        RunScheduled();
+        EXPECT_TRUE(boxes.empty()) << "nothing is shown before the action is done";
+        queue.Post("c");
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"a\nb\nc"});
+}
+
+TEST(ClearingReporter, SumsUpWhatStayed) {
+    struct Recorder final : Reporter {
+        void Report(const Problem& problem) override { problems.push_back(DescribeProblem(problem)); }
+        std::vector<std::string> problems;
+    };
+    Recorder none;
+    ClearingReporter(std::string("/w/adv")).PassOn(none);
+    EXPECT_TRUE(none.problems.empty());
+
+    Recorder one;
+    ClearingReporter single("/w/adv");
+    single.Report({"/w/adv/a.dob", "cannot delete the file: Permission denied"});
+    single.PassOn(one);
+    EXPECT_EQ(one.problems, std::vector<std::string>{"/w/adv/a.dob: cannot delete the file: Permission denied"});
+
+    Recorder three;
+    ClearingReporter several("/w/adv");
+    several.Report({"/w/adv/a.dob", "cannot delete the file: Permission denied"});
+    several.Report({"/w/adv/b.dob", "cannot delete the file: Permission denied"});
+    several.Report({"/w/adv/c.dob", "cannot delete the file: Device or resource busy"});
+    several.PassOn(three);
+    EXPECT_EQ(three.problems, std::vector<std::string>{"/w/adv: 3 files could not be deleted and stay; the first, "
+                                                       "/w/adv/a.dob: cannot delete the file: Permission denied"});
+}
+
+TEST(PlaybackWaiter, RunsWhatWaitsInOrderOnceTheAnimationHasEnded) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    WriteFile(source / "anim.gif", shell_testing::AnimatedGif(3, 0));
+    SilentReporter reporter;
+    PictureCtrl preview(work.Path().string(), reporter);
+    fs::create_directory(work.Path() / "adv");
+    PlaybackWaiter waiter(preview);
+    std::vector<std::string> done;
+
+    waiter.After([&] { done.push_back("at once"); });
+    EXPECT_EQ(done, std::vector<std::string>{"at once"}) << "nothing plays: no wait";
+
+    ASSERT_EQ(preview.Load((source.Path() / "anim.gif").string()), 1);
+    preview.Draw();
+    waiter.After([&] { done.push_back("first"); });
+    waiter.After([&] { done.push_back("second"); });
+    EXPECT_TRUE(waiter.Waiting());
+    EXPECT_EQ(done.size(), 1u) << "After does not wait for the animation";
+    for (int i = 0; i < 500 && waiter.Waiting(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waiter.RunReady();
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"at once", "first", "second"}));
+    const std::string index = ReadFile(work.Path() / "adv" / "advertising.index");
+    EXPECT_EQ(index, "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n") << "the animation played whole";
+    preview.WaitForPlayback();
+}
+
+struct Fit {
+    const char* name;
+    int width, height, maxWidth, maxHeight;
+    ShownSize shown;
+};
+
+class FitInsideTest : public ::testing::TestWithParam<Fit> {};
+
+TEST_P(FitInsideTest, KeepsThePictureInsideAndItsShape) {
+    const Fit& c = GetParam();
+    EXPECT_EQ(FitInside(c.width, c.height, c.maxWidth, c.maxHeight), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FitInsideTest,
+    ::testing::Values(Fit{"Small", 10, 8, 500, 300, {10, 8}}, Fit{"Exact", 500, 300, 500, 300, {500, 300}},
+                      Fit{"PhotoWide", 4000, 3000, 500, 300, {400, 300}},
+                      Fit{"Panorama", 4000, 1000, 500, 300, {500, 125}},
+                      Fit{"TallOnly", 100, 900, 500, 300, {33, 300}},
+                      Fit{"ThinLine", 10000, 1, 500, 300, {500, 1}}),
+    [](const ::testing::TestParamInfo<Fit>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace panelcast

@@ -14,12 +14,18 @@ using testing_support::TempDir;
 
 TEST(CliJobsTest, EverySpellingGivesTheSerialPackage) {
     TempDir serial;
-    ASSERT_EQ(RunCli(serial, "convert -j 1 '" PANELCAST_SAMPLES "'").status, 0);
+    const auto serialRun = RunCli(serial, "convert -j 1 '" PANELCAST_SAMPLES "'");
+    ASSERT_EQ(serialRun.status, 0) << serialRun.err;
+    // The folder mode's one warning: the animation is not a *.bmp.
+    EXPECT_EQ(serialRun.err, "panelcast-cli: warning: " PANELCAST_SAMPLES
+                             ": left out 1 file that is neither *.bmp nor *.txt: spinner.gif"
+                             " (pass it by name to convert it)\n");
     for (const char* option : {"-j 3", "-j3", "--jobs 2", "--jobs=16", ""}) {
         TempDir dir;
         const auto run = RunCli(dir, std::string("convert ") + option + " '" PANELCAST_SAMPLES "'");
         ASSERT_EQ(run.status, 0) << option << ": " << run.err;
-        EXPECT_TRUE(run.err.empty()) << option << ": " << run.err;  // no progress line off a terminal
+        // The same lines as a serial run, and no progress line off a terminal.
+        EXPECT_EQ(run.err, serialRun.err) << option;
         EXPECT_EQ(FileNames(dir / "adv"), FileNames(serial / "adv")) << option;
         for (const auto& name : FileNames(serial / "adv"))
             EXPECT_EQ(ReadFile(dir / ("adv/" + name)), ReadFile(serial / ("adv/" + name)))

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sstream>
 
 #include "converter/cli/tests/cli_run.h"
@@ -16,20 +18,112 @@ using testing_support::WriteFile;
 
 using cli_run::RunCli;
 
-TEST(CliTest, PagesTextsOfAllThreeEncodings) {
+// Sets an environment variable, for this process and the tool it starts,
+// for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) previous = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (previous) ::setenv(name, previous->c_str(), 1);
+        else ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+TEST(CliTest, PagesTextsOfAllFourEncodings) {
     TempDir dir;
     fs::create_directory(dir / "in");
     WriteFile(dir / "in/a.txt", "\xEF\xBB\xBFhello\r\nworld");
     WriteFile(dir / "in/b.TXT", std::string("\xFF\xFEh\0i\0", 6));
     WriteFile(dir / "in/c.txt", "plain");
-    WriteFile(dir / "in/skip.dat", "not a text");
+    WriteFile(dir / "in/d.txt", std::string("\xFE\xFF\0b\0e", 6));  // UTF-16 big-endian
     const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(dir / "adv/a-01.txt"), "hello\nworld");
     EXPECT_EQ(ReadFile(dir / "adv/b-01.txt"), "hi");
     EXPECT_EQ(ReadFile(dir / "adv/c-01.txt"), "plain");
+    EXPECT_EQ(ReadFile(dir / "adv/d-01.txt"), "be");
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
-              "a-01.txt,6000\nb-01.txt,6000\nc-01.txt,6000\n");
+              "a-01.txt,6000\nb-01.txt,6000\nc-01.txt,6000\nd-01.txt,6000\n");
+}
+
+TEST(CliTest, FolderModeNamesTheFilesItLeavesOut) {
+    TempDir dir;
+    fs::create_directories(dir / "in/sub.png");  // a folder: never entered, not listed
+    fs::create_directory(dir / "one");
+    for (const char* name : {"in/t.txt", "in/f.png", "in/a.png", "in/b.jpg", "in/c.gif", "in/d.tiff",
+                             "in/e.png", "in/g", "one/t2.txt", "one/x.jpeg"})
+        WriteFile(dir / name, "text");
+    const std::string expected =
+        "panelcast-cli: warning: in: left out 7 files that are neither *.bmp nor *.txt: a.png, "
+        "b.jpg, c.gif, d.tiff, e.png, \u2026 (pass them by name to convert them)\n"
+        "panelcast-cli: warning: one: left out 1 file that is neither *.bmp nor *.txt: x.jpeg "
+        "(pass it by name to convert it)\n";
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        TempDir work;
+        fs::create_directory_symlink(dir / "in", work / "in");
+        fs::create_directory_symlink(dir / "one", work / "one");
+        const auto run = RunCli(work, std::string("convert ") + jobs + " in one");
+        EXPECT_EQ(run.status, 0) << jobs;  // a warning: the run still succeeds
+        EXPECT_EQ(run.err, expected) << jobs;
+        EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "t-01.txt,6000\nt2-01.txt,6000\n") << jobs;
+    }
+    // A file named on its own is not left out.
+    TempDir work;
+    const auto run = RunCli(work, "convert '" + dir / "one" + "' '" + dir / "one/x.jpeg" + "'");
+    EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+}
+
+TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
+    TempDir dir;
+    ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
+    ScopedEnv locale("LC_ALL", "C");
+    WriteFile(dir / "gbk.txt", "\xC4\xE3\xBA\xC3");  // GBK, read as UTF-8
+    WriteFile(dir / "fine.txt", "fine");
+    const auto run = RunCli(dir, "convert gbk.txt fine.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "panelcast-cli: warning: gbk.txt: 4 bytes are not valid UTF-8; set "
+                       "PANELCAST_CODEPAGE to the file's character set, for example GBK\n");
+    EXPECT_EQ(ReadFile(dir / "adv/gbk-01.txt"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    ScopedEnv gbk("PANELCAST_CODEPAGE", "GBK");
+    const auto again = RunCli(dir, "convert gbk.txt");
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(ReadFile(dir / "adv/gbk-01.txt"), "\xE4\xBD\xA0\xE5\xA5\xBD");
+}
+
+TEST(CliTest, UnknownCodePageIsRefusedBeforeAnything) {
+    TempDir dir;
+    WriteFile(dir / "n.txt", "new");
+    ScopedEnv codePage("PANELCAST_CODEPAGE", "NO-SUCH-SET");
+    for (const char* args : {"convert n.txt", "convert -j 2 --clear n.txt"}) {
+        const auto run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.err, "panelcast-cli: PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" "
+                           "(iconv -l lists the known ones); nothing is converted\n")
+            << args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "adv"));
+    ScopedEnv empty("PANELCAST_CODEPAGE", "");  // empty counts as unset
+    EXPECT_EQ(RunCli(dir, "convert n.txt").status, 0);
+}
+
+TEST(CliTest, TextWithoutExtensionKeepsItsWholeName) {
+    TempDir dir;
+    WriteFile(dir / "README", "read me");
+    WriteFile(dir / "v1.2.final", "final");
+    EXPECT_EQ(RunCli(dir, "convert -j 2 README v1.2.final").status, 0);
+    EXPECT_EQ(ReadFile(dir / "adv/README-01.txt"), "read me");
+    EXPECT_EQ(ReadFile(dir / "adv/v1.2.final-01.txt"), "final");
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "README-01.txt,6000\nv1.2.final-01.txt,6000\n");
 }
 
 TEST(CliTest, ClearEmptiesThePackageFirst) {

@@ -71,6 +71,18 @@ TEST(MatchingEntriesTest, CaseBlindInNameOrderWithFolders) {
     EXPECT_TRUE(MatchingEntries(dir / "missing", ".bmp").empty());
 }
 
+TEST(LeftOutEntriesTest, FilesMatchingNeitherPatternInNameOrder) {
+    TempDir dir;
+    for (const char* name : {"b.png", "a.BMP", "c.TXT", "d", "a.gif", ".hidden"}) WriteFile(dir / name, "x");
+    fs::create_directory(dir / "sub");
+    fs::create_directory_symlink(dir / "sub", dir / "sublink");  // a folder, too
+    fs::create_symlink(dir / "gone.png", dir / "dangling");     // an entry all the same
+    EXPECT_EQ(LeftOutEntries(dir.Path().string()),
+              (std::vector<std::string>{".hidden", "a.gif", "b.png", "d", "dangling"}));
+    EXPECT_TRUE(LeftOutEntries(dir / "missing").empty());
+    EXPECT_EQ(LeftOutMessage({}), "");
+}
+
 TEST(ConvertFolderTest, PicturesBeforeTextsAndEmptyFolderConvertsNothing) {
     TempDir dir;
     for (const char* name : {"b.txt", "a.bmp", "c.bmp"}) WriteFile(dir / name, "x");

@@ -237,6 +237,10 @@ TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {
     EXPECT_TRUE(shareKey({K::File, "a/clip.small.gif"}, {K::File, "b/clip.small-01.gif"}));
     EXPECT_FALSE(shareKey({K::FolderPicture, "a/n.bmp"}, {K::FolderText, "a/n.txt"}));
     EXPECT_FALSE(shareKey({K::File, "a/photo.bmp"}, {K::File, "a/photos.bmp"}));
+    // Text pages are named without the final extension: README-01.txt.
+    EXPECT_TRUE(shareKey({K::File, "a/README"}, {K::FolderText, "b/README.txt"}));
+    EXPECT_TRUE(shareKey({K::File, "a/n.text"}, {K::File, "b/n.txt"}));
+    EXPECT_FALSE(shareKey({K::File, "a/README"}, {K::File, "b/RE.txt"}));
 }
 
 TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {

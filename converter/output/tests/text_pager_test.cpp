@@ -107,7 +107,9 @@ TEST_P(PagingTest, CutsPagesOfFiveLinesByElevenCells) {
     const auto& c = GetParam();
     EXPECT_EQ(Page(kBom + c.text), c.pages);
     EXPECT_EQ(Index(), IndexFor(static_cast<unsigned>(c.pages.size())));
-    EXPECT_TRUE(reporter.problems.empty());
+    // Only warnings: a text that did not decode cleanly is still paged whole.
+    for (const auto& problem : reporter.problems)
+        EXPECT_EQ(problem.kind, ProblemKind::Warning) << problem.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +268,10 @@ TEST_F(TextPagerTest, DetectsEncodingByByteOrderMark) {
                                                  {"\xFF\x00", TextEncoding::Ansi},
                                                  {"\xEF\xBB\xBF", TextEncoding::Utf8},
                                                  {"\xEF\xBB", TextEncoding::Ansi},
-                                                 {"\xFE\xFF", TextEncoding::Ansi},
+                                                 {"\xFE\xFF", TextEncoding::Utf16Be},
+                                                 {"\xFE\xFFz", TextEncoding::Utf16Be},
+                                                 {"\xFE\xFE", TextEncoding::Ansi},
+                                                 {"\xFE", TextEncoding::Ansi},
                                                  {"", TextEncoding::Ansi}}) {
         WriteFile(dir / "t.txt", c.head);
         EXPECT_EQ(TextPager::DetectTextEncoding(dir / "t.txt"), c.kind);
@@ -310,11 +315,92 @@ TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
     EXPECT_NE(reporter.problems[0].message.find("cannot create"), std::string::npos);
 }
 
-TEST(PageNameTest, DropsTheLastFourCharacters) {
-    EXPECT_EQ(TextPager::PageNameOf("/in/notes.txt"), "notes");
-    EXPECT_EQ(TextPager::PageNameOf("/in/readme.TXT"), "readme");
-    EXPECT_EQ(TextPager::PageNameOf("/in/a.b.txt"), "a.b");
-    EXPECT_EQ(TextPager::PageNameOf("/in/abc"), "");
+struct PageNameCase {
+    const char* path;
+    const char* pageName;
+};
+
+TEST(PageNameTest, DropsTheFinalExtensionOfUpToFiveCharacters) {
+    for (const auto& c : std::vector<PageNameCase>{
+             {"/in/notes.txt", "notes"},
+             {"/in/readme.TXT", "readme"},
+             {"/in/a.b.txt", "a.b"},
+             {"/in/.txt", ""},  // ends in ".txt": the page name it always had
+             {"/in/README", "README"},
+             {"/in/abc", "abc"},
+             {"/in/a.text", "a"},
+             {"/in/a.jpeg", "a"},
+             {"/in/v1.2.final", "v1.2.final"},  // ".final" is six characters: no extension
+             {"/in/notes.", "notes"},
+             {"/in/.profile", ".profile"},  // a hidden file's name, not an extension
+             {"/in/.env", ".env"},
+             {"/in/.notes.txt", ".notes"},
+             {"/in.d/README", "README"},  // a dot in the folder is not the name's
+         })
+        EXPECT_EQ(TextPager::PageNameOf(c.path), c.pageName) << c.path;
+}
+
+struct UndecodedCase {
+    const char* name;
+    std::string bytes;
+    const char* codePage;  // PANELCAST_CODEPAGE; the locale is C
+    std::string warning;   // empty: none
+};
+
+void PrintTo(const UndecodedCase& c, std::ostream* os) { *os << c.name; }
+
+class UndecodedTextTest : public TextPagerTest, public ::testing::WithParamInterface<UndecodedCase> {};
+
+TEST_P(UndecodedTextTest, IsSaidOncePerFileAndStillPaged) {
+    const auto& c = GetParam();
+    ScopedEnv codePage(kCodePageVariable, c.codePage);
+    ScopedEnv locale("LC_ALL", "C");
+    const auto pages = Page(c.bytes);
+    EXPECT_EQ(pages.size(), 1u);
+    if (c.warning.empty()) {
+        EXPECT_TRUE(reporter.problems.empty());
+        return;
+    }
+    ASSERT_EQ(reporter.problems.size(), 1u);
+    EXPECT_EQ(reporter.problems[0].file, dir / "notes.txt");
+    EXPECT_EQ(reporter.problems[0].message, c.warning);
+    EXPECT_EQ(reporter.problems[0].kind, ProblemKind::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UndecodedTextTest,
+    ::testing::Values(
+        UndecodedCase{"GbkReadAsUtf8", "\xC4\xE3\xBA\xC3 ok", "",
+                      "4 bytes are not valid UTF-8; set PANELCAST_CODEPAGE to the file's character "
+                      "set, for example GBK"},
+        UndecodedCase{"OneByteInManyPlaces", Letters(20) + "\xFF" + Letters(20), "",
+                      "1 byte is not valid UTF-8; set PANELCAST_CODEPAGE to the file's character "
+                      "set, for example GBK"},
+        UndecodedCase{"NamedCodePage", "a\xFF\xFFz", "GBK",
+                      "2 bytes are not valid GBK; set PANELCAST_CODEPAGE to the file's character "
+                      "set, for example GBK"},
+        UndecodedCase{"Utf8WithByteOrderMark", kBom + "a\xFF\xC3z", "",
+                      "2 bytes are not valid UTF-8 (the file starts with the UTF-8 byte-order "
+                      "mark); they show as U+FFFD"},
+        UndecodedCase{"LoneSurrogatesInUtf16", Utf16Le(u"x\xD83Dy\xDC00\U0001F600"), "",
+                      "2 16-bit units are halves of a surrogate pair without the other half; "
+                      "they show as U+FFFD"},
+        // A replacement character that the text itself holds is no fault.
+        UndecodedCase{"ReplacementCharacterItself", kBom + "a\xEF\xBF\xBDz", "", ""},
+        UndecodedCase{"CleanGbk", "\xC4\xE3\xBA\xC3", "GBK", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextPagerTest, Utf16BigEndianIsPagedAsLittleEndian) {
+    std::string big = "\xFE\xFF";
+    for (char16_t u : std::u16string(u"a\tb\r\nc\u4F60\U0001F600")) {
+        big.push_back(static_cast<char>(u >> 8));
+        big.push_back(static_cast<char>(u & 0xFF));
+    }
+    const auto expected = Page(Utf16Le(u"a\tb\r\nc\u4F60\U0001F600"));
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(Page(big), expected);
+    EXPECT_EQ(Page(big + "z"), expected);  // a trailing odd byte is dropped there too
+    EXPECT_TRUE(reporter.problems.empty());
 }
 
 }  // namespace

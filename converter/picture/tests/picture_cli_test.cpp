@@ -66,7 +66,8 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
 
     const auto run = RunCli(dir, "convert --clear in");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "panelcast-cli: warning: in: left out 1 file that is neither *.bmp nor *.txt: "
+                       "skipped.gif (pass it by name to convert it)\n");
 
     // Levels: 0 white (and the 240 gray background), 15 black, 10 red.
     const std::map<std::string, std::string> expected = {
