@@ -11,12 +11,12 @@
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/gif_walker.h"
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
-using panelcast::testdata::BuildGif;
-using panelcast::testdata::GifFrameSpec;
+using testing_support::BuildGif;
+using testing_support::GifFrameSpec;
 
 void BM_EncodeDob(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "converter/output/dob.h"
+#include "converter/output/little_endian.h"
 #include "converter/picture/picture_ctrl.h"
 #include "fuzz/fuzz_support.h"
 
@@ -29,14 +30,12 @@ std::string Slurp(const std::filesystem::path& path) {
 // the decoder; the conversion has nothing more to show on them.
 bool DeclaresHugePicture(const std::uint8_t* data, std::size_t size) {
     constexpr std::int64_t kLimit = 512 * 512;
-    auto word = [&](std::size_t at) { return std::int64_t{data[at]} | (std::int64_t{data[at + 1]} << 8); };
+    using panelcast::Le16At, panelcast::Le32At;
     if (size >= 10 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F')
-        return word(6) * word(8) > kLimit;
+        return std::int64_t{Le16At(data + 6)} * Le16At(data + 8) > kLimit;
     if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
-        auto dword = [&](std::size_t at) {
-            return static_cast<std::int32_t>(word(at) | (word(at + 2) << 16));
-        };
-        const std::int64_t w = dword(18), h = dword(22);
+        const std::int64_t w = static_cast<std::int32_t>(Le32At(data + 18));
+        const std::int64_t h = static_cast<std::int32_t>(Le32At(data + 22));
         return (w < 0 ? -w : w) * (h < 0 ? -h : h) > kLimit;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "converter/app/about_dialog.h"
 
+#include <string>
+
 #include <wx/button.h>
 #include <wx/icon.h>
 #include <wx/statbmp.h>
@@ -7,10 +9,7 @@
 #include <wx/stattext.h>
 
 #include "converter/app/resources/panelcast32.xpm"
-
-#ifndef PANELCAST_VERSION
-#define PANELCAST_VERSION "1.0"
-#endif
+#include "converter/version.h"
 
 namespace panelcast {
 
@@ -34,8 +33,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     const Place iconPlace{7, 11, 20, 20};
     new wxStaticBitmap(this, wxID_ANY, wxBitmap(panelcast32_xpm), at(iconPlace), sized(iconPlace));
     const Place version{39, 10, 135, 8};
-    new wxStaticText(this, wxID_ANY, "Panelcast Version " PANELCAST_VERSION, at(version), sized(version),
-                     wxST_NO_AUTORESIZE);
+    new wxStaticText(this, wxID_ANY, std::string("Panelcast Version ") + kPanelcastVersion, at(version),
+                     sized(version), wxST_NO_AUTORESIZE);
     const Place copyright{39, 20, 108, 8};
     new wxStaticText(this, wxID_ANY, "Copyright (C) 2026", at(copyright), sized(copyright),
                      wxST_NO_AUTORESIZE);

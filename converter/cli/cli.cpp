@@ -19,10 +19,7 @@
 #include "converter/output/codepage.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
-
-#ifndef PANELCAST_VERSION
-#define PANELCAST_VERSION "0"
-#endif
+#include "converter/version.h"
 
 namespace panelcast {
 namespace {
@@ -149,7 +146,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 0;
     }
     if (args[0] == "--version") {
-        out << "panelcast-cli " << PANELCAST_VERSION << '\n';
+        out << "panelcast-cli " << kPanelcastVersion << '\n';
         return 0;
     }
     if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);

@@ -1,6 +1,5 @@
 #include "converter/cli/cli_render.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>

@@ -9,19 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "converter/output/ascii.h"
 #include "converter/output/package_writer.h"
 
 namespace panelcast {
 namespace {
-
-bool EndsWithNoCase(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    const auto tail = name.substr(name.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
-    });
-}
 
 bool IsDots(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;

@@ -9,6 +9,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "converter/output/ascii.h"
+#include "converter/output/little_endian.h"
+
 namespace panelcast {
 namespace {
 
@@ -17,7 +20,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool IsUtf8Name(std::string_view name) {
     std::string lower;
     for (char c : name)
-        if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (c != '-' && c != '_') lower += AsciiLower(c);
     return lower == "utf8";
 }
 
@@ -73,57 +76,50 @@ std::string AnsiCharset() {
     return charset;
 }
 
+Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const unsigned char lead = s[at];
+    if (lead < 0x80) return {lead, 1, true};
+    int need;
+    char32_t cp;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first trail byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2, cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3, cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {0, 1, false};
+    }
+    std::size_t j = at + 1;
+    for (int t = 0; t < need; ++t, ++j) {
+        const unsigned char lo = t == 0 ? low : 0x80, hi = t == 0 ? high : 0xBF;
+        if (j >= n || s[j] < lo || s[j] > hi) return {0, j - at, false};
+        cp = (cp << 6) | (s[j] & 0x3F);
+    }
+    return {cp, j - at, true};
+}
+
 std::u16string Utf8ToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
     std::size_t invalid = 0;
     std::u16string out;
     out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        int need;
-        char32_t cp;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the first trail byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1, cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2, cp = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;  // no encoded surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3, cp = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            out.push_back(kReplacement);
-            ++invalid;
-            ++i;
-            continue;
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
         // One replacement for the longest valid beginning of a sequence.
-        std::size_t j = i + 1;
-        bool ok = true;
-        for (int t = 0; t < need; ++t, ++j) {
-            const unsigned char lo = t == 0 ? low : 0x80, hi = t == 0 ? high : 0xBF;
-            if (j >= n || s[j] < lo || s[j] > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (s[j] & 0x3F);
-        }
-        if (ok) {
-            AppendCodePoint(out, cp);
+        const Utf8Char c = DecodeUtf8At(bytes, i);
+        if (c.valid) {
+            AppendCodePoint(out, c.codePoint);
         } else {
             out.push_back(kReplacement);
-            invalid += j - i;
+            invalid += c.length;
         }
-        i = j;
+        i += c.length;
     }
     if (invalidBytes) *invalidBytes = invalid;
     return out;
@@ -147,8 +143,7 @@ std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
         const std::size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
         const int err = errno;
         for (char* p = buffer; p + 1 < to; p += 2)
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                (static_cast<unsigned char>(p[1]) << 8)));
+            out.push_back(static_cast<char16_t>(Le16At(p)));
         if (r != static_cast<std::size_t>(-1)) break;
         if (err == E2BIG) continue;
         // A byte the code page does not know, or a sequence cut off at the end.

@@ -15,6 +15,17 @@ inline constexpr const char* kCodePageVariable = "PANELCAST_CODEPAGE";
 // A PANELCAST_CODEPAGE that iconv does not know is passed over.
 std::string AnsiCharset();
 
+// One character of strict UTF-8 at bytes[at] (at < bytes.size()): no
+// overlong forms, no surrogates, nothing above U+10FFFF. A malformed sequence
+// is not valid and its length is that of its longest valid beginning (at least
+// one byte), where decoding goes on.
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 1;
+    bool valid = false;
+};
+Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at);
+
 // What is wrong with PANELCAST_CODEPAGE, in a sentence naming its value;
 // empty when it is unset, empty, or names a character set iconv knows.
 std::string CodePageVariableProblem();

@@ -10,9 +10,11 @@
 #include <utility>
 #include <string_view>
 
+#include "converter/output/codepage.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/text_pager.h"
 
 namespace panelcast {
 namespace {
@@ -56,41 +58,15 @@ std::optional<FrameName> ParseFrameName(std::string_view name) {
     return frame;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// Returns the offset of the first bad byte, or npos; counts UTF-16 units.
+// Returns the offset of the first byte that is not strict UTF-8, or npos;
+// counts UTF-16 units.
 std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
     units = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
-        std::size_t length;
-        char32_t cp;
-        if (b0 < 0x80) {
-            length = 1;
-            cp = b0;
-        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            cp = b0 & 0x0F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            cp = b0 & 0x07;
-        } else {
-            return i;
-        }
-        if (i + length > bytes.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[i + k]);
-            if ((b & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        units += cp >= 0x10000 ? 2 : 1;
-        i += length;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Char c = DecodeUtf8At(bytes, i);
+        if (!c.valid) return i;
+        units += c.codePoint >= 0x10000 ? 2 : 1;
+        i += c.length;
     }
     return std::string_view::npos;
 }
@@ -346,7 +322,7 @@ private:
         }
         if (size > kPageReadLimit)
             return "is " + std::to_string(size) + " bytes, far more than a page of " +
-                   std::to_string(kPageUnitLimit) + " units";
+                   std::to_string(kPageCells) + " units";
         std::string why;
         const auto bytes = ReadWhole(path, size, why);
         if (!bytes) return "cannot be read: " + why;
@@ -354,9 +330,9 @@ private:
         const std::size_t bad = FindBadUtf8(*bytes, units);
         if (bad != std::string_view::npos)
             return "is not valid UTF-8 (at byte " + std::to_string(bad) + ")";
-        if (units > kPageUnitLimit)
+        if (units > static_cast<std::size_t>(kPageCells))
             return "holds " + std::to_string(units) + " UTF-16 units; a page holds at most " +
-                   std::to_string(kPageUnitLimit);
+                   std::to_string(kPageCells);
         return {};
     }
 

@@ -47,9 +47,6 @@ struct PackageCheck {
     bool Sound() const { return Count(CheckSeverity::Error) == 0; }
 };
 
-// A page holds at most this many UTF-16 code units.
-inline constexpr std::size_t kPageUnitLimit = 55;
-
 // Checks the package in folder (the output folder "adv").
 PackageCheck CheckPackage(const std::string& folder);
 

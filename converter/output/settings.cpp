@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "converter/output/ascii.h"
 #include "converter/output/input_file.h"
 
 namespace panelcast {
@@ -14,16 +15,6 @@ std::string_view Trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 std::string Limit(std::string_view value, std::size_t limit) {
@@ -66,13 +57,13 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
             const auto close = view.find(']');
             const auto name = close == std::string_view::npos ? view.substr(1)
                                                               : view.substr(1, close - 1);
-            inSection = EqualNoCase(Trim(name), section);
+            inSection = EqualsNoCase(Trim(name), section);
             continue;
         }
         if (!inSection) continue;
         const auto equals = view.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!EqualNoCase(Trim(view.substr(0, equals)), key)) continue;
+        if (!EqualsNoCase(Trim(view.substr(0, equals)), key)) continue;
         auto value = Trim(view.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())

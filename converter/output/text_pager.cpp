@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "converter/output/ascii.h"
 #include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
@@ -13,12 +14,6 @@ namespace {
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // Units the UTF-8 form of a page cannot hold: halves of surrogate pairs
 // without their other half. Each becomes U+FFFD in the page.

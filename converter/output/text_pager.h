@@ -15,6 +15,7 @@ namespace panelcast {
 // Utf16Be is read by swapping each unit's bytes and then taken as Utf16Le.
 enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2, Utf16Be = 3 };
 
+// A page holds at most this many UTF-16 code units: 5 lines of 11 cells.
 inline constexpr int kPageCells = 55;
 inline constexpr int kLineCells = 11;
 inline constexpr const char* kCantFindFile = "Cant find file!";

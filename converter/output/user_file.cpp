@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "converter/output/ascii.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -14,12 +15,7 @@ namespace panelcast {
 bool HasFileExtension(const std::string& path, std::string_view extension) {
     const std::string name = FileNameOf(path);
     if (name.size() <= extension.size()) return false;
-    const std::string_view tail = std::string_view(name).substr(name.size() - extension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(tail[i]) != lower(extension[i])) return false;
-    }
-    return true;
+    return EndsWithNoCase(name, extension);
 }
 
 int CreateUserFile(const std::string& path, std::string& error) {

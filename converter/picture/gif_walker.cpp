@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "converter/output/little_endian.h"
+
 namespace panelcast {
 
 namespace {
@@ -37,8 +39,6 @@ constexpr std::uint32_t kImagePacked = 9;
 constexpr std::uint32_t kControlPacked = 3;
 constexpr std::uint32_t kControlDelay = 4;
 
-constexpr std::uint32_t kHeaderLength = 13;
-
 // A length that does not fit the 32-bit result has no valid length.
 std::int32_t NarrowLength(std::int64_t length) {
     if (length <= 0 || length > std::numeric_limits<std::int32_t>::max()) return 0;
@@ -61,14 +61,12 @@ std::optional<std::uint8_t> GifStream::ByteAt(std::uint64_t position) const {
 }
 
 std::optional<std::uint16_t> GifStream::WordAt(std::uint64_t position) const {
-    const auto low = ByteAt(position);
-    const auto high = ByteAt(position + 1);
-    if (!low || !high) return std::nullopt;
-    return static_cast<std::uint16_t>(*low | (*high << 8));
+    if (gifData == nullptr || position >= gifSize || position + 1 >= gifSize) return std::nullopt;
+    return Le16At(gifData + position);
 }
 
 std::uint32_t GifStream::FirstBlockPos() const {
-    return kHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
+    return kGifHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
 }
 
 GifBlockKind GifStream::BlockKind() const {

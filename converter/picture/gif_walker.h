@@ -32,6 +32,10 @@ struct FrameOffset {
     std::int32_t top = 0;
 };
 
+// The GIF header: signature and version (6 bytes), then the logical screen
+// descriptor (7 bytes). The global colour table, if any, follows it.
+inline constexpr std::uint32_t kGifHeaderLength = 13;
+
 // The delay of a frame without a graphic control extension.
 inline constexpr std::int32_t kNoDelay = -1;
 

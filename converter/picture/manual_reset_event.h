@@ -28,11 +28,6 @@ public:
         return changed.wait_for(lock, timeout, [this] { return signalled; });
     }
 
-    void Wait() {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return signalled; });
-    }
-
 private:
     std::mutex mutex;  // guards signalled
     std::condition_variable changed;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "converter/output/input_file.h"
+#include "converter/output/little_endian.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -18,7 +19,6 @@ namespace {
 constexpr std::uint32_t kScreenWidthAt = 6;
 constexpr std::uint32_t kScreenHeightAt = 8;
 constexpr std::uint32_t kScreenPackedAt = 10;
-constexpr std::uint32_t kHeaderLength = 13;
 
 // A frame of an animation stays on screen at least this long.
 constexpr std::uint32_t kMinFrameShowTime = 500;
@@ -26,10 +26,6 @@ constexpr std::uint32_t kMinFrameShowTime = 500;
 bool IsGifData(const std::uint8_t* data, std::uint32_t size) {
     return size >= 6 && std::memcmp(data, "GIF", 3) == 0 &&
            (std::memcmp(data + 3, "87a", 3) == 0 || std::memcmp(data + 3, "89a", 3) == 0);
-}
-
-std::uint16_t WordOf(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
 
 }  // namespace
@@ -114,14 +110,14 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
     }
 
     isGif = true;
-    if (size < kHeaderLength) {
+    if (size < kGifHeaderLength) {
         reason = "the GIF ends inside its header";
         return false;
     }
     const std::uint8_t packed = memory[kScreenPackedAt];
     if (packed & 0x80) globalColorTableSize = 3 * (2 << (packed & 7));
-    pictureWidth = WordOf(memory + kScreenWidthAt);
-    pictureHeight = WordOf(memory + kScreenHeightAt);
+    pictureWidth = Le16At(memory + kScreenWidthAt);
+    pictureHeight = Le16At(memory + kScreenHeightAt);
     // Every frame is captured as the whole logical screen, so the screen is
     // the size of every DOB image. A screen of 0 in a side shows nothing and
     // one over 255 gives no DOB image at all: both are refused before a frame

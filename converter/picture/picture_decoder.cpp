@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include "converter/output/little_endian.h"
+
 namespace panelcast {
 
 namespace {
@@ -72,12 +74,6 @@ std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf, bool opaque) {
     return picture;
 }
 
-std::uint32_t Little(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
 std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 // The bitmap loader takes its colour table and row buffers from the header
@@ -87,19 +83,19 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
     // +10 pixel offset, +14 header size, +18 width, +22 height (+20 for the
     // 12-byte OS/2 header), +46 colours used.
     if (size < 26) return "the BMP file ends inside its header";
-    if (Little(data + 10, 4) > size) return "the BMP header places its pixels past the end of the file";
-    const std::uint32_t header = Little(data + 14, 4);
+    if (Le32At(data + 10) > size) return "the BMP header places its pixels past the end of the file";
+    const std::uint32_t header = Le32At(data + 14);
     std::int64_t width = 0, height = 0;
     if (header == 12) {
-        width = Little(data + 18, 2);
-        height = Little(data + 20, 2);
+        width = Le16At(data + 18);
+        height = Le16At(data + 20);
     } else if (header == 16 || header == 40 || header == 52 || header == 56 || header == 64 ||
                header == 108 || header == 124) {
         // A palette of more colours than the file has bytes for.
-        if (header >= 40 && (size < 50 || std::uint64_t{Little(data + 46, 4)} * 4 > size))
+        if (header >= 40 && (size < 50 || std::uint64_t{Le32At(data + 46)} * 4 > size))
             return "the BMP header asks for a colour table larger than the file";
-        width = Magnitude(static_cast<std::int32_t>(Little(data + 18, 4)));
-        height = Magnitude(static_cast<std::int32_t>(Little(data + 22, 4)));
+        width = Magnitude(static_cast<std::int32_t>(Le32At(data + 18)));
+        height = Magnitude(static_cast<std::int32_t>(Le32At(data + 22)));
     } else {
         return "the BMP header has a size (" + std::to_string(header) + ") no BMP has";
     }
@@ -242,7 +238,7 @@ std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMe
         SetReason(reason, "the frame ends inside its image descriptor");
         return nullptr;
     }
-    const std::uint32_t width = Little(&frameMemory[at + 5], 2), height = Little(&frameMemory[at + 7], 2);
+    const std::uint32_t width = Le16At(&frameMemory[at + 5]), height = Le16At(&frameMemory[at + 7]);
     if (width == 0 || height == 0) {
         SetReason(reason, "the frame is " + SizeText(width, height));
         return nullptr;

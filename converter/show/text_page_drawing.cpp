@@ -9,7 +9,6 @@
 #include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
 #include "converter/output/user_file.h"
-#include "converter/output/package_check.h"
 #include "converter/output/text_pager.h"
 
 namespace panelcast {
@@ -52,14 +51,14 @@ bool ReadTextPage(const std::string& path, std::u16string& units, std::string* e
     bool more = false;
     if (ReadInput(path, 0, kPageReadLimit, bytes, why, &more) != InputFault::None) return fail(why);
     if (more)
-        return fail("is far more than a page of " + std::to_string(kPageUnitLimit) + " units");
+        return fail("is far more than a page of " + std::to_string(kPageCells) + " units");
     units = Utf8ToUtf16(bytes);
     // The decoder turns each malformed sequence into U+FFFD, so only valid
     // UTF-8 comes back to the same bytes.
     if (Utf16ToUtf8(units) != bytes) return fail("is not valid UTF-8");
-    if (units.size() > kPageUnitLimit)
+    if (units.size() > static_cast<std::size_t>(kPageCells))
         return fail("holds " + std::to_string(units.size()) +
-                    " UTF-16 units; a page holds at most " + std::to_string(kPageUnitLimit));
+                    " UTF-16 units; a page holds at most " + std::to_string(kPageCells));
     return true;
 }
 

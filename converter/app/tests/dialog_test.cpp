@@ -28,9 +28,9 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::AnimatedGif;
-using shell_testing::GrayBmp;
-using shell_testing::RunUntil;
+using testing_support::AnimatedGif;
+using testing_support::GrayBmp;
+using testing_support::RunUntil;
 using testing_support::FileNames;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -83,7 +83,7 @@ protected:
 
     TempDir work;
     TempDir source;
-    shell_testing::CurrentDirectory cwd{work.Path()};
+    testing_support::CurrentDirectory cwd{work.Path()};
     std::deque<std::optional<std::string>> choices;
     std::vector<std::string> messages;
     std::vector<std::string> opened;
@@ -230,14 +230,14 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     Open({"panelcast"});
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
-    shell_testing::RunFor(std::chrono::milliseconds(300));
+    testing_support::RunFor(std::chrono::milliseconds(300));
 
     wxUIActionSimulator mouse;
     auto clickAt = [&](wxPoint client) {
         mouse.MouseMove(dialog->ClientToScreen(client));
-        shell_testing::RunFor(std::chrono::milliseconds(100));
+        testing_support::RunFor(std::chrono::milliseconds(100));
         mouse.MouseClick();
-        shell_testing::RunFor(std::chrono::milliseconds(200));
+        testing_support::RunFor(std::chrono::milliseconds(200));
     };
 
     const wxRect empty = dialog->LinkArea();
@@ -247,7 +247,7 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     EXPECT_EQ(opened, std::vector<std::string>{kWebPageAddress}) << "a click opens the page with no picture";
 
     Add(source / "small.bmp");
-    shell_testing::RunFor(std::chrono::milliseconds(100));
+    testing_support::RunFor(std::chrono::milliseconds(100));
     const wxRect area = dialog->LinkArea();
     EXPECT_EQ(area, wxRect(empty.GetPosition(), wxSize(10, 8)));
     clickAt(area.GetPosition() + wxPoint(9, 7));
@@ -271,7 +271,7 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
         messages.push_back(text.utf8_string());
         mostOpen = std::max(mostOpen, ++open);
         // The user reads the box for a while; its event loop runs meanwhile.
-        shell_testing::RunFor(std::chrono::milliseconds(250));
+        testing_support::RunFor(std::chrono::milliseconds(250));
         --open;
     };
     dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
@@ -279,7 +279,7 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
 
     Add(source / "anim.gif");
     ASSERT_TRUE(RunUntil([this] { return !dialog->Preview().IsPlaying(); }));
-    shell_testing::RunFor(std::chrono::milliseconds(600));
+    testing_support::RunFor(std::chrono::milliseconds(600));
 
     EXPECT_EQ(mostOpen, 1) << "no box opens inside another";
     std::string all;
@@ -332,15 +332,15 @@ TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
     Open({"panelcast"});
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
-    shell_testing::RunFor(std::chrono::milliseconds(300));
+    testing_support::RunFor(std::chrono::milliseconds(300));
     Add(source / "anim.gif");
 
     wxUIActionSimulator mouse;
     auto clickAt = [&](wxPoint screen) {
         mouse.MouseMove(screen);
-        shell_testing::RunFor(std::chrono::milliseconds(100));
+        testing_support::RunFor(std::chrono::milliseconds(100));
         mouse.MouseClick();
-        shell_testing::RunFor(std::chrono::milliseconds(100));
+        testing_support::RunFor(std::chrono::milliseconds(100));
     };
     wxWindow* deleteAll = dialog->FindWindow(kIdDeleteAll);
     clickAt(deleteAll->GetScreenRect().GetPosition() + wxPoint(5, 5));
@@ -375,7 +375,7 @@ TEST_F(DialogTest, ALargePictureIsShownScaledDownAboveTheButtons) {
     WriteFile(source / "photo.bmp", GrayBmp(1600, 1200));
     Open({"panelcast"});
     Add(source / "photo.bmp");
-    shell_testing::RunFor(std::chrono::milliseconds(100));
+    testing_support::RunFor(std::chrono::milliseconds(100));
 
     const wxRect area = dialog->LinkArea();
     const wxSize room = dialog->PreviewRoom();
@@ -416,7 +416,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     fs::create_directories(source);
     WriteFile(source / "notes.txt", "words");
     WriteFile(work / "adv.sh", "touch packed\n");
-    shell_testing::CurrentDirectory cwd(work);
+    testing_support::CurrentDirectory cwd(work);
     std::vector<std::string> messages;
     ConverterDialogSeams seams;
     seams.showMessage = [&](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
@@ -534,15 +534,15 @@ TEST(OpenFileDialog, OpensAndClosesWithoutGtkComplaints) {
         },
         &complaints);
     testing_support::TempDir folder;
-    WriteFile(folder / "a.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(folder / "a.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(folder / "b.txt", "b");
     {
-        shell_testing::CurrentDirectory cwd(folder.Path());
+        testing_support::CurrentDirectory cwd(folder.Path());
         wxDialog owner(nullptr, wxID_ANY, "Panelcast");
         owner.Show();
         const auto dialog = NewOpenFileDialog(&owner);
         wxTheApp->CallAfter([&] {
-            shell_testing::RunFor(std::chrono::milliseconds(500));
+            testing_support::RunFor(std::chrono::milliseconds(500));
             dialog->EndModal(wxID_CANCEL);
         });
         EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
@@ -555,6 +555,7 @@ TEST(AboutBox, HasItsCaptionAndAnOkButton) {
     AboutDialog about(nullptr);
     EXPECT_EQ(about.GetTitle(), "About Panelcast");
     EXPECT_EQ(about.GetClientSize(), about.ConvertDialogToPixels(wxSize(235, 86)));
+    EXPECT_NE(about.FindWindowByLabel("Panelcast Version " PROJECT_VERSION), nullptr);
     auto* ok = dynamic_cast<wxButton*>(about.FindWindow(wxID_OK));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetLabel(), "OK");

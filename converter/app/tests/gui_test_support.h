@@ -1,15 +1,15 @@
 #pragma once
-// Helpers of the dialog tests: waiting while the GUI runs, besides the
-// sample inputs of sample_bytes.h.
+// Helpers of the dialog tests: waiting while the GUI runs.
 #include <wx/app.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-#include "converter/app/tests/sample_bytes.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/test_support.h"
 
-namespace shell_testing {
+namespace testing_support {
 
 // Lets the GUI handle its events until done() holds or the time is up.
 inline bool RunUntil(const std::function<bool()>& done,
@@ -30,4 +30,4 @@ inline void RunFor(std::chrono::milliseconds span) {
     RunUntil([] { return false; }, span);
 }
 
-}  // namespace shell_testing
+}  // namespace testing_support

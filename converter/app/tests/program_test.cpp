@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "converter/app/tests/sample_bytes.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -58,8 +58,8 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     testing_support::TempDir sampleFolder;
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES))
         fs::copy(entry.path(), sampleFolder.Path() / entry.path().filename());
-    testing_support::WriteFile(sampleFolder / "anim.bmp", shell_testing::AnimatedGif(6, 0));
-    testing_support::WriteFile(sampleFolder / "still.bmp", shell_testing::GrayBmp(16, 12));
+    testing_support::WriteFile(sampleFolder / "anim.bmp", testing_support::AnimatedGif(6, 0));
+    testing_support::WriteFile(sampleFolder / "still.bmp", testing_support::GrayBmp(16, 12));
 
     std::string program = PANELCAST_PROGRAM;
     std::string samples = sampleFolder.Path().string();

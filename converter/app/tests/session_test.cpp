@@ -21,7 +21,8 @@
 #include "converter/app/converter_session.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/preview_fit.h"
-#include "converter/app/tests/sample_bytes.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -46,7 +47,7 @@ class SessionAfterAnAnimation : public ::testing::TestWithParam<NextStep> {};
 TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     testing_support::TempDir work;
     testing_support::TempDir source;
-    WriteFile(source / "anim.gif", shell_testing::AnimatedGif(4, 0));
+    WriteFile(source / "anim.gif", testing_support::AnimatedGif(4, 0));
     WriteFile(source / "next.txt", "next");
     WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
     SilentReporter reporter;
@@ -85,12 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
 
-class ListReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { problems.push_back(problem); }
-    std::vector<Problem> problems;
-};
-
 TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     testing_support::TempDir work;
     testing_support::TempDir source;
@@ -100,7 +95,7 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     const std::string kept = old ? old : "";
     ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
     ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
-    ListReporter reporter;
+    testing_support::RecordingReporter reporter;
     OutputFolderWriter folder(work.Path().string());
     PictureCtrl preview(work.Path().string(), reporter, &folder);
     ConverterSession session(work.Path().string(), folder, preview, reporter);
@@ -109,8 +104,8 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     else ::unsetenv("PANELCAST_CODEPAGE");
     ::unsetenv("LC_ALL");
 
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(reporter.problems[0].message,
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].message,
               "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known "
               "ones); texts without a byte-order mark are read in UTF-8 instead");
     EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), "caf\xC3\xA9");
@@ -124,7 +119,7 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     const std::string kept = old ? old : "";
     ::unsetenv("PANELCAST_CODEPAGE");
     ::setenv("LC_ALL", "C", 1);
-    ListReporter reporter;
+    testing_support::RecordingReporter reporter;
     OutputFolderWriter folder(work.Path().string());
     PictureCtrl preview(work.Path().string(), reporter, &folder);
     ConverterSession session(work.Path().string(), folder, preview, reporter);
@@ -133,19 +128,13 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
     ::unsetenv("LC_ALL");
 
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(DescribeProblem(reporter.problems[0]),
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(DescribeProblem(reporter.Problems()[0]),
               (work.Path() / "gbk.txt").string() +
                   ": 6 bytes are not valid UTF-8; set PANELCAST_CODEPAGE to the file's character set, "
                   "for example GBK");
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
 }
-
-class ListingReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
 
 // FIFOs in the source folder and as the settings file: the start-up batch
 // neither blocks on them (the window would never show) nor reads them; the
@@ -156,16 +145,16 @@ TEST(SessionStartUp, PassesOverFifos) {
     for (const char* name : {"pipe.bmp", "pipe.txt"})
         ASSERT_EQ(::mkfifo((source.Path() / name).c_str(), 0666), 0);
     ASSERT_EQ(::mkfifo((work.Path() / "advTimeSetting.ini").c_str(), 0666), 0);
-    WriteFile(source / "photo.bmp", shell_testing::GrayBmp(2, 2));
+    WriteFile(source / "photo.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(source / "z.txt", "z");
-    ListingReporter reporter;
+    testing_support::RecordingReporter reporter;
     OutputFolderWriter folder(work.Path().string());
     PictureCtrl preview(work.Path().string(), reporter, &folder);
     ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.StartUp({"panelcast", source.Path().string()});
     EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
     const std::string fifo = "is a FIFO, not a regular file; it is not read";
-    EXPECT_EQ(reporter.lines,
+    EXPECT_EQ(reporter.Lines(),
               (std::vector<std::string>{
                   (work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
                       "; the default display time is used",
@@ -189,7 +178,7 @@ TEST(PackagingScript, StartsOnlyAReadableScript) {
 // A session in a scratch current directory, with its own writer.
 struct SessionInFolder {
     testing_support::TempDir work;
-    ListingReporter reporter;
+    testing_support::RecordingReporter reporter;
     OutputFolderWriter folder{work.Path().string()};
     PictureCtrl preview{work.Path().string(), reporter, &folder};
     ConverterSession session{work.Path().string(), folder, preview, reporter};
@@ -207,8 +196,8 @@ TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
     s.session.DeleteAll();
     EXPECT_EQ(s.session.Add(s.work / "in/a.txt"), ConverterSession::AddOutcome::Refused);
     EXPECT_EQ(testing_support::FileNames(s.work / "victim"), std::vector<std::string>{"keep.txt"});
-    ASSERT_EQ(s.reporter.lines.size(), 3u);
-    for (const auto& line : s.reporter.lines) EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
+    ASSERT_EQ(s.reporter.Lines().size(), 3u);
+    for (const auto& line : s.reporter.Lines()) EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
 }
 
 TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
@@ -358,7 +347,7 @@ TEST(ClearingReporter, SumsUpWhatStayed) {
 TEST(PlaybackWaiter, RunsWhatWaitsInOrderOnceTheAnimationHasEnded) {
     testing_support::TempDir work;
     testing_support::TempDir source;
-    WriteFile(source / "anim.gif", shell_testing::AnimatedGif(3, 0));
+    WriteFile(source / "anim.gif", testing_support::AnimatedGif(3, 0));
     SilentReporter reporter;
     PictureCtrl preview(work.Path().string(), reporter);
     fs::create_directory(work.Path() / "adv");

@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "converter/app/tests/sample_bytes.h"
-#include "converter/cli/tests/cli_run.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// timeout(1) ends a blocked run with status 124.
-testing_support::CommandResult RunBounded(const TempDir& dir, const std::string& args) {
-    return testing_support::RunIn(dir, "timeout", "-s KILL 20 '" PANELCAST_CLI "' " + args);
-}
+using testing_support::RunCliBounded;
 
 void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0) << path; }
 
@@ -45,7 +42,7 @@ TEST_P(CliInputTest, RefusesWhatIsNoRegularFileAndGoesOn) {
     const InputCase& c = GetParam();
     TempDir dir;
     c.prepare(dir);
-    const auto run = RunBounded(dir, c.args);
+    const auto run = RunCliBounded(dir, c.args);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
     // check reports on standard output, the others on standard error.
     EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << c.what << ": " << run.err;
@@ -81,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"fifo as the settings file",
                   [](const TempDir& d) {
                       MakeFifo(d.Path() / "advTimeSetting.ini");
-                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                      WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
                   "convert p.bmp", 1,
                   "advTimeSetting.ini: " + kFifoRefused + "; the default display time is used",
@@ -97,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"link to the zero device as the settings file",
                   [](const TempDir& d) {
                       fs::create_symlink("/dev/zero", d.Path() / "advTimeSetting.ini");
-                      WriteFile(d.Path() / "p.bmp", shell_testing::GrayBmp(2, 2));
+                      WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
                   "convert p.bmp", 1, "is a character device, not a regular file",
                   "p.dob,3000\n\n"},
@@ -137,30 +134,30 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
     MakeFifo(dir / "pipe.png");
     for (const std::string input : {"in.dob", "in.txt"}) {
         SCOPED_TRACE(input);
-        auto run = RunBounded(dir, "render " + input + " -o out.png");
+        auto run = RunCliBounded(dir, "render " + input + " -o out.png");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("out.png: is a symbolic link"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(dir / "victim"), "keep");
         EXPECT_TRUE(fs::is_symlink(dir / "out.png"));
 
-        run = RunBounded(dir, "render " + input + " -o pipe.png");
+        run = RunCliBounded(dir, "render " + input + " -o pipe.png");
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("pipe.png: "), std::string::npos) << run.err;
 
         for (const char* name : {"out.gif", "out", ".png"}) {
-            run = RunBounded(dir, "render " + input + " -o " + name);
+            run = RunCliBounded(dir, "render " + input + " -o " + name);
             EXPECT_EQ(run.status, 1) << name;
             EXPECT_NE(run.err.find("must be a .png file"), std::string::npos) << name << ": " << run.err;
             EXPECT_FALSE(fs::exists(dir / name)) << name;
         }
-        run = RunBounded(dir, "render " + input + " -o OUT.PNG");
+        run = RunCliBounded(dir, "render " + input + " -o OUT.PNG");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(fs::is_regular_file(dir / "OUT.PNG"));
         fs::remove(dir / "OUT.PNG");
     }
 
     MakeFifo(dir / "page.txt");
-    auto run = RunBounded(dir, "render page.txt -o page.png");
+    auto run = RunCliBounded(dir, "render page.txt -o page.png");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("page.txt: " + kFifoRefused), std::string::npos) << run.err;
 
@@ -169,7 +166,7 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
     WriteFile(dir / "adv/advertising.index", "a.dob,3000\n\n");
     fs::create_symlink("victim", dir / "show.gif");
     for (const char* name : {"show.gif", "out.png"}) {
-        run = RunBounded(dir, std::string("preview -o ") + name);
+        run = RunCliBounded(dir, std::string("preview -o ") + name);
         EXPECT_EQ(run.status, 1) << name << ": " << run.err;
         EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(dir / "victim"), "keep");

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "converter/cli/tests/cli_run.h"
+#include "tests/support/cli_run.h"
 #include "converter/output/package_writer.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using cli_run::RunCli;
+using testing_support::RunCli;
 using testing_support::FileNames;
 using testing_support::ReadFile;
 using testing_support::TempDir;

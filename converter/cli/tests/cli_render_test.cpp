@@ -7,12 +7,12 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "converter/cli/tests/cli_run.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using cli_run::RunCli;
+using testing_support::RunCli;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 

@@ -6,36 +6,18 @@
 #include <string>
 #include <sstream>
 
-#include "converter/cli/tests/cli_run.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using cli_run::RunCli;
-
-// Sets an environment variable, for this process and the tool it starts,
-// for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous) ::setenv(name, previous->c_str(), 1);
-        else ::unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using testing_support::RunCli;
 
 TEST(CliTest, PagesTextsOfAllFourEncodings) {
     TempDir dir;
@@ -176,6 +158,13 @@ TEST(CliTest, UsageErrors) {
     EXPECT_EQ(RunCli(dir, "--help").status, 0);
     EXPECT_EQ(RunCli(dir, "--version").status, 0);
     EXPECT_FALSE(fs::exists(dir / "adv"));
+}
+
+TEST(CliTest, ShowsTheProjectVersion) {
+    TempDir dir;
+    const auto run = RunCli(dir, "--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "panelcast-cli " PROJECT_VERSION "\n");
 }
 
 }  // namespace

@@ -3,20 +3,16 @@
 #include <filesystem>
 
 #include "converter/convert/batch.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RecordingReporter;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-class CollectingReporter : public Reporter {
-public:
-    void Report(const Problem& problem) override { problems.push_back(problem); }
-    std::vector<Problem> problems;
-};
 
 TEST(ClearFolderTest, FilesGoAtEveryDepthFoldersStay) {
     TempDir dir;
@@ -25,9 +21,9 @@ TEST(ClearFolderTest, FilesGoAtEveryDepthFoldersStay) {
     WriteFile(adv / "advertising.index", "x");
     WriteFile(adv / "sub" / "a.dob", "x");
     WriteFile(adv / "sub" / "deeper" / "b.txt", "x");
-    CollectingReporter reporter;
+    RecordingReporter reporter;
     ClearFolder(adv.string() + "/", reporter);
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
     EXPECT_TRUE(fs::is_directory(adv / "sub" / "deeper"));
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(adv))
@@ -43,9 +39,9 @@ TEST(ClearFolderTest, LinksAreRemovedNeverFollowed) {
     WriteFile(outside / "keep.txt", "precious");
     fs::create_directory_symlink(outside, adv / "linked-folder");
     fs::create_symlink(outside / "keep.txt", adv / "linked-file");
-    CollectingReporter reporter;
+    RecordingReporter reporter;
     ClearFolder(adv.string(), reporter);
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
     EXPECT_FALSE(fs::exists(fs::symlink_status(adv / "linked-folder")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(adv / "linked-file")));
     EXPECT_EQ(testing_support::ReadFile(outside / "keep.txt"), "precious");
@@ -53,10 +49,10 @@ TEST(ClearFolderTest, LinksAreRemovedNeverFollowed) {
 
 TEST(ClearFolderTest, MissingFolderIsReported) {
     TempDir dir;
-    CollectingReporter reporter;
+    RecordingReporter reporter;
     ClearFolder(dir / "nope", reporter);
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(reporter.problems[0].file, dir / "nope");
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].file, dir / "nope");
 }
 
 TEST(MatchingEntriesTest, CaseBlindInNameOrderWithFolders) {

@@ -12,21 +12,17 @@
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
 #include "converter/convert/parallel_convert.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RecordingReporter;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-class ListReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
 
 // Every file of a folder, at every depth, with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -108,7 +104,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
     fs::create_directories(dir / "adv/kept");
     fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
     if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
-    ListReporter reporter;
+    RecordingReporter reporter;
     OutputFolderWriter folder(currentDir);
     EXPECT_TRUE(folder.Open(/*create=*/false, nullptr));
     if (jobs == 0) {
@@ -127,7 +123,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
         ConvertInParallel(currentDir, folder, items, FakeConvert, options, reporter);
         EXPECT_EQ(lastDone, items.size());
     }
-    Outcome run{Snapshot(dir.Path()), reporter.lines};
+    Outcome run{Snapshot(dir.Path()), reporter.Lines()};
     for (auto& line : run.problems) {
         const auto at = line.find(currentDir);
         if (at != std::string::npos) line.replace(at, currentDir.size(), "CWD");
@@ -208,7 +204,7 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
         TempDir dir;
         OutputFolderWriter folder(dir.Path().string());
         EXPECT_TRUE(folder.Open(/*create=*/true, nullptr));
-        ListReporter reporter;
+        RecordingReporter reporter;
         if (jobs == 0) {
             for (const auto& item : items) page(item, dir.Path().string(), folder, reporter);
         } else {
@@ -216,7 +212,7 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
             options.jobs = jobs;
             ConvertInParallel(dir.Path().string(), folder, items, page, options, reporter);
         }
-        return std::make_pair(Snapshot(dir.Path()), reporter.lines);
+        return std::make_pair(Snapshot(dir.Path()), reporter.Lines());
     };
     const auto serial = run(0);
     EXPECT_EQ(run(8), serial);
@@ -270,15 +266,15 @@ TEST(ParallelConvertTest, ItemWhoseEntriesFailLeavesNoFiles) {
     std::vector<ConvertItem> items;
     for (int k = 0; k < 12; ++k)
         items.push_back({ConvertKind::File, (k % 2 ? "anim:a" : "text:t") + std::to_string(k) + ":3"});
-    ListReporter reporter;
+    RecordingReporter reporter;
     ParallelOptions options;
     options.jobs = 4;
     options.conflictKeys = FakeKeys;
     ConvertInParallel(dir.Path().string(), folder, items, FakeConvert, options, reporter);
     EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{"advertising.index"});
-    ASSERT_EQ(reporter.lines.size(), items.size());
-    EXPECT_NE(reporter.lines[0].find("cannot open the index"), std::string::npos) << reporter.lines[0];
-    EXPECT_NE(reporter.lines[0].find("text:t0:3 is left out"), std::string::npos) << reporter.lines[0];
+    ASSERT_EQ(reporter.Count(), items.size());
+    EXPECT_NE(reporter.Lines()[0].find("cannot open the index"), std::string::npos) << reporter.Lines()[0];
+    EXPECT_NE(reporter.Lines()[0].find("text:t0:3 is left out"), std::string::npos) << reporter.Lines()[0];
 }
 
 }  // namespace

@@ -7,22 +7,18 @@
 
 #include "converter/output/package_check.h"
 #include "converter/output/text_pager.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::RecordingReporter;
 using testing_support::ReadFile;
 using testing_support::ScratchMount;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-class CountingReporter : public Reporter {
-public:
-    void Report(const Problem&) override { ++count; }
-    int count = 0;
-};
 
 // Page n of a text of repeated 'a'..'z' letters, 55 a page.
 std::string ExpectedPage(const std::string& text, unsigned n) {
@@ -36,9 +32,9 @@ TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
     std::string text;
     for (int i = 0; i < 55 * 40; ++i) text.push_back(static_cast<char>('a' + i % 26));
     WriteFile(dir / "notes.txt", text);
-    CountingReporter reporter;
+    RecordingReporter reporter;
     TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
-    EXPECT_GT(reporter.count, 0);
+    EXPECT_GT(reporter.Count(), 0u);
 
     std::istringstream index(fs::exists(dir / "adv/advertising.index")
                                  ? ReadFile(dir / "adv/advertising.index")
@@ -74,9 +70,9 @@ TEST(DiskFaultTest, ReadOnlyOutputFolderWritesNothing) {
     ScratchMount disk(dir.Path() / "adv", 4096, /*readOnly=*/true);
     if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
     WriteFile(dir / "notes.txt", std::string(120, 'x'));
-    CountingReporter reporter;
+    RecordingReporter reporter;
     TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
-    EXPECT_EQ(reporter.count, 3);  // each of the three pages
+    EXPECT_EQ(reporter.Count(), 3u);  // each of the three pages
     EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv").empty());
 }
 

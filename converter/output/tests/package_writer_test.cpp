@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "converter/output/package_writer.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -21,12 +22,6 @@ using testing_support::FileNames;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-class ListReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override { lines.push_back(DescribeProblem(problem)); }
-    std::vector<std::string> lines;
-};
 
 struct InTheWay {
     const char* name;
@@ -110,9 +105,9 @@ TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
     fs::rename(dir / "adv", dir / "moved");
     fs::create_directory_symlink(dir / "victim", dir / "adv");
     EXPECT_FALSE(writer.IsCurrent());
-    ListReporter reporter;
+    testing_support::RecordingReporter reporter;
     writer.Clear(reporter);
-    EXPECT_TRUE(reporter.lines.empty());
+    EXPECT_TRUE(reporter.Lines().empty());
     EXPECT_EQ(FileNames(dir / "victim"), std::vector<std::string>{"keep.txt"});
     EXPECT_EQ(FileNames(dir / "moved"), std::vector<std::string>{"sub"});
     EXPECT_TRUE(FileNames(dir / "moved/sub").empty());

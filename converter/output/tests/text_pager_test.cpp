@@ -11,12 +11,15 @@
 
 #include "converter/output/codepage.h"
 #include "converter/output/text_pager.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
+using testing_support::RecordingReporter;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -36,29 +39,6 @@ std::string Utf16Le(std::u16string_view units) {
     }
     return bytes;
 }
-
-class CollectingReporter : public Reporter {
-public:
-    void Report(const Problem& problem) override { problems.push_back(problem); }
-    std::vector<Problem> problems;
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (previous) ::setenv(name, previous->c_str(), 1);
-        else ::unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 class TextPagerTest : public ::testing::Test {
 protected:
@@ -89,7 +69,7 @@ protected:
     }
 
     TempDir dir;
-    CollectingReporter reporter;
+    RecordingReporter reporter;
     TextPager pager{dir.Path().string(), reporter};
 };
 
@@ -108,7 +88,7 @@ TEST_P(PagingTest, CutsPagesOfFiveLinesByElevenCells) {
     EXPECT_EQ(Page(kBom + c.text), c.pages);
     EXPECT_EQ(Index(), IndexFor(static_cast<unsigned>(c.pages.size())));
     // Only warnings: a text that did not decode cleanly is still paged whole.
-    for (const auto& problem : reporter.problems)
+    for (const auto& problem : reporter.Problems())
         EXPECT_EQ(problem.kind, ProblemKind::Warning) << problem.message;
 }
 
@@ -184,19 +164,19 @@ TEST_F(TextPagerTest, TextOverTheLimitsIsRefusedWhole) {
              Case{"UTF-16 bytes over the limit", Utf16Le(std::u16string(kTextByteLimit / 2 + 1, u'\n')),
                   "bytes of text"},
          }) {
-        reporter.problems.clear();
+        reporter.Clear();
         EXPECT_TRUE(Page(c.bytes).empty()) << c.what;
         EXPECT_EQ(Index(), "") << c.what;
-        ASSERT_EQ(reporter.problems.size(), 1u) << c.what;
-        EXPECT_NE(reporter.problems[0].message.find(c.message), std::string::npos)
-            << c.what << ": " << reporter.problems[0].message;
-        EXPECT_NE(reporter.problems[0].message.find("none of it is written"), std::string::npos);
+        ASSERT_EQ(reporter.Problems().size(), 1u) << c.what;
+        EXPECT_NE(reporter.Problems()[0].message.find(c.message), std::string::npos)
+            << c.what << ": " << reporter.Problems()[0].message;
+        EXPECT_NE(reporter.Problems()[0].message.find("none of it is written"), std::string::npos);
     }
     // A 0 byte ends the text, however much follows it.
-    reporter.problems.clear();
+    reporter.Clear();
     EXPECT_EQ(Page("ab" + std::string(1, '\0') + std::string(kTextByteLimit, 'x')),
               (std::vector<std::string>{"ab"}));
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
 }
 
 TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
@@ -204,7 +184,7 @@ TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
     { std::ofstream touch(path); }
     std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
     pager.PageTextFile(path);
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
     EXPECT_EQ(Index(), "");
 }
 
@@ -212,11 +192,11 @@ TEST_F(TextPagerTest, NoRegularFileIsRead) {
     const auto fifo = dir.Path() / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
-        reporter.problems.clear();
+        reporter.Clear();
         pager.PageTextFile(path);
-        ASSERT_EQ(reporter.problems.size(), 1u) << path;
-        EXPECT_NE(reporter.problems[0].message.find("not a regular file; it is not read"),
-                  std::string::npos) << reporter.problems[0].message;
+        ASSERT_EQ(reporter.Problems().size(), 1u) << path;
+        EXPECT_NE(reporter.Problems()[0].message.find("not a regular file; it is not read"),
+                  std::string::npos) << reporter.Problems()[0].message;
     }
     EXPECT_EQ(Index(), "");
 }
@@ -232,7 +212,7 @@ TEST_F(TextPagerTest, NothingForByteOrderMarkAlone) {
     EXPECT_TRUE(Page(kBom).empty());
     EXPECT_TRUE(Page(Utf16Le(u"")).empty());
     EXPECT_EQ(Index(), "");
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
 }
 
 TEST_F(TextPagerTest, AnsiUsesTheNamedCodePage) {
@@ -282,11 +262,11 @@ TEST_F(TextPagerTest, DetectsEncodingByByteOrderMark) {
 TEST_F(TextPagerTest, MissingFileOrFolderIsReported) {
     std::filesystem::create_directory(dir / "folder.txt");
     for (const std::string& path : {dir / "missing.txt", dir / "folder.txt"}) {
-        reporter.problems.clear();
+        reporter.Clear();
         pager.PageTextFile(path);
-        ASSERT_EQ(reporter.problems.size(), 1u);
-        EXPECT_EQ(reporter.problems[0].message, "Cant find file!");
-        EXPECT_EQ(reporter.problems[0].file, path);
+        ASSERT_EQ(reporter.Problems().size(), 1u);
+        EXPECT_EQ(reporter.Problems()[0].message, "Cant find file!");
+        EXPECT_EQ(reporter.Problems()[0].file, path);
     }
     EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv").size(), 0u);
 }
@@ -297,22 +277,22 @@ TEST_F(TextPagerTest, PageThatCannotBeWrittenGetsNoIndexLine) {
     Page(kBom + Letters(150));
     EXPECT_EQ(Index(), "notes-01.txt,6000\nnotes-03.txt,6000\n");
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-03.txt"));
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(reporter.problems[0].file, (dir.Path() / "adv" / "notes-02.txt").string());
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].file, (dir.Path() / "adv" / "notes-02.txt").string());
 }
 
 TEST_F(TextPagerTest, PageWhoseLineCannotBeAppendedIsRemovedAgain) {
     std::filesystem::create_directory(dir.Path() / "adv" / "advertising.index");
     Page(kBom + Letters(60));
     EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv") == std::vector<std::string>{"advertising.index"});
-    EXPECT_EQ(reporter.problems.size(), 2u);  // one for each page
+    EXPECT_EQ(reporter.Count(), 2u);  // one for each page
 }
 
 TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
     std::filesystem::remove(dir.Path() / "adv");
     Page(kBom + "hello");
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_NE(reporter.problems[0].message.find("cannot create"), std::string::npos);
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_NE(reporter.Problems()[0].message.find("cannot create"), std::string::npos);
 }
 
 struct PageNameCase {
@@ -358,13 +338,13 @@ TEST_P(UndecodedTextTest, IsSaidOncePerFileAndStillPaged) {
     const auto pages = Page(c.bytes);
     EXPECT_EQ(pages.size(), 1u);
     if (c.warning.empty()) {
-        EXPECT_TRUE(reporter.problems.empty());
+        EXPECT_TRUE(reporter.Problems().empty());
         return;
     }
-    ASSERT_EQ(reporter.problems.size(), 1u);
-    EXPECT_EQ(reporter.problems[0].file, dir / "notes.txt");
-    EXPECT_EQ(reporter.problems[0].message, c.warning);
-    EXPECT_EQ(reporter.problems[0].kind, ProblemKind::Warning);
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].file, dir / "notes.txt");
+    EXPECT_EQ(reporter.Problems()[0].message, c.warning);
+    EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,7 +380,7 @@ TEST_F(TextPagerTest, Utf16BigEndianIsPagedAsLittleEndian) {
     ASSERT_EQ(expected.size(), 1u);
     EXPECT_EQ(Page(big), expected);
     EXPECT_EQ(Page(big + "z"), expected);  // a trailing odd byte is dropped there too
-    EXPECT_TRUE(reporter.problems.empty());
+    EXPECT_TRUE(reporter.Problems().empty());
 }
 
 }  // namespace

@@ -11,17 +11,17 @@
 namespace panelcast {
 namespace {
 
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 
 // Top row white, black, red; bottom row green, blue, mid gray.
 const std::vector<std::uint32_t> kWorkedExample = {0xFFFFFFFF, 0xFF000000, 0xFFFF0000,
                                                    0xFF00FF00, 0xFF0000FF, 0xFF808080};
 const Bytes kWorkedExampleDob = {0x03, 0x02, 0xF0, 0xAA, 0x7A};
 
-class DobWriter : public testing::Test, public testdata::PictureTest {
+class DobWriter : public testing::Test, public testing_support::PictureTest {
 protected:
     void WriteSettings(const std::string& text) {
         testing_support::WriteFile(dir.Path() / "advTimeSetting.ini", text);
@@ -82,11 +82,11 @@ TEST_F(DobWriter, OneFrameGifIsAStillPicture) {
 // one item, and a frame that fails takes the item out and ends its writing.
 TEST(DobWriterHandedAWriter, AnimationIsOneItemAndAFailedFrameDropsIt) {
     testing_support::TempDir dir;
-    testdata::RecordingReporter reporter;
+    testing_support::RecordingReporter reporter;
     std::vector<GifFrameSpec> frames(3);
     for (auto& frame : frames) frame.indices = {1};
     const std::string gif = dir / "anim.gif";
-    ASSERT_TRUE(testdata::WriteFile(gif, BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames)));
+    ASSERT_TRUE(testing_support::WriteFile(gif, BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames)));
     for (const std::size_t failFrom : {std::size_t(-1), std::size_t(3)}) {
         testing_support::RecordingWriter writer;
         writer.failFrom = failFrom;
@@ -109,10 +109,10 @@ TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
     testing_support::TempDir root;
     const auto currentDir = root.Path() / "work.bmp";
     std::filesystem::create_directories(currentDir / "adv");
-    testdata::RecordingReporter reporter;
+    testing_support::RecordingReporter reporter;
     PictureCtrl control(currentDir.string(), reporter);
     const std::string source = root / "photo.bmp";
-    testdata::WriteFile(source, BuildBmp(3, 2, kWorkedExample));
+    testing_support::WriteFile(source, BuildBmp(3, 2, kWorkedExample));
     ASSERT_EQ(control.Load(source), 1);
     control.Draw();
     EXPECT_EQ(testing_support::ReadFile(currentDir / "adv" / "photo.dob"),

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
-using panelcast::testdata::Bytes;
-using panelcast::testdata::GifFrameSpec;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 
 Bytes Sunrise() {
     constexpr int width = 64, height = 32, horizon = 22;
@@ -31,7 +31,7 @@ Bytes Sunrise() {
             pixels.push_back(0xFF000000 | rgb);
         }
     }
-    return panelcast::testdata::BuildBmp(width, height, pixels);
+    return testing_support::BuildBmp(width, height, pixels);
 }
 
 Bytes Spinner() {
@@ -65,7 +65,7 @@ Bytes Spinner() {
         frame.delay = 10;
         frames.push_back(frame);
     }
-    return panelcast::testdata::BuildGif(size, size, {0xFFFFFF, 0x000000, 0x808080, 0x00FF00}, frames, true);
+    return testing_support::BuildGif(size, size, {0xFFFFFF, 0x000000, 0x808080, 0x00FF00}, frames, true);
 }
 
 }  // namespace
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    bool ok = panelcast::testdata::WriteFile(folder + "/sunrise.bmp", Sunrise());
-    ok = panelcast::testdata::WriteFile(folder + "/spinner.gif", Spinner()) && ok;
+    bool ok = testing_support::WriteFile(folder + "/sunrise.bmp", Sunrise());
+    ok = testing_support::WriteFile(folder + "/spinner.gif", Spinner()) && ok;
     if (!ok) std::fprintf(stderr, "make-samples: cannot write the samples into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

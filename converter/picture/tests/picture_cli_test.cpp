@@ -6,23 +6,22 @@
 #include <filesystem>
 #include <map>
 
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
-using testdata::FrameSpec;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
+using testing_support::FrameSpec;
 using testing_support::TempDir;
 
-testing_support::CommandResult RunCli(const TempDir& dir, const std::string& args) {
-    return testing_support::RunIn(dir, PANELCAST_CLI, args);
-}
+using testing_support::RunCli;
 
 // Every file of the package with its bytes.
 std::map<std::string, std::string> Package(const fs::path& folder) {
@@ -59,10 +58,10 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
     // The folder takes its *.bmp entries first, by name; the GIF test looks
     // at the content, so blink.bmp plays as an animation, and plays through
     // before photo.bmp is loaded.
-    testdata::WriteFile(dir / "in/blink.bmp", Blink());
-    testdata::WriteFile(dir / "in/photo.bmp", Photo());
+    testing_support::WriteFile(dir / "in/blink.bmp", Blink());
+    testing_support::WriteFile(dir / "in/photo.bmp", Photo());
     testing_support::WriteFile(dir / "in/notes.txt", "Hi there");
-    testdata::WriteFile(dir / "in/skipped.gif", Blink());
+    testing_support::WriteFile(dir / "in/skipped.gif", Blink());
 
     const auto run = RunCli(dir, "convert --clear in");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -88,7 +87,7 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
 
 TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
     TempDir dir;
-    testdata::WriteFile(dir / "blink.gif", Blink());
+    testing_support::WriteFile(dir / "blink.gif", Blink());
     testing_support::WriteFile(dir / "a.bmp", "no picture at all");
     testing_support::WriteFile(dir / "advTimeSetting.ini", "[IntervalTime]\nDynamicGifLastPicPlayTime=2000\n");
 
@@ -104,7 +103,7 @@ TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
 TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     TempDir dir;
     fs::create_directory(dir / "in");
-    testdata::WriteFile(dir / "in/wide.bmp", BuildBmp(300, 1, std::vector<std::uint32_t>(300, 0xFF000000)));
+    testing_support::WriteFile(dir / "in/wide.bmp", BuildBmp(300, 1, std::vector<std::uint32_t>(300, 0xFF000000)));
     testing_support::WriteFile(dir / "in/broken.bmp", "BM but nothing more");
 
     const auto run = RunCli(dir, "convert in");
@@ -166,8 +165,8 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
                                 FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 10, -1)});
     Bytes cutSecond(two.begin(), two.end() - 6);
     TempDir dir;
-    testdata::WriteFile(dir / "notrailer.gif", noTrailer);
-    testdata::WriteFile(dir / "cutsecond.gif", cutSecond);
+    testing_support::WriteFile(dir / "notrailer.gif", noTrailer);
+    testing_support::WriteFile(dir / "cutsecond.gif", cutSecond);
     const auto run = RunCli(dir, "convert notrailer.gif cutsecond.gif");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
@@ -180,9 +179,9 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
 // transparency still shows the background under it.
 TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
     TempDir dir;
-    testdata::WriteFile(dir / "zero.bmp",
-                        BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testdata::BmpKind::Bitfields32));
-    testdata::WriteFile(dir / "clear.png", testdata::BuildPng(2, 1, {0x00000000, 0xFF000000}));
+    testing_support::WriteFile(dir / "zero.bmp",
+                        BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testing_support::BmpKind::Bitfields32));
+    testing_support::WriteFile(dir / "clear.png", testing_support::BuildPng(2, 1, {0x00000000, 0xFF000000}));
     const auto run = RunCli(dir, "convert zero.bmp clear.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/zero.dob"), Str({0x02, 0x01, 0xAF}));   // black, red
@@ -268,7 +267,7 @@ TEST(PictureCli, CroppedTransparentFramesGiveWholeComposedFrames) {
     std::vector<std::uint8_t> third(8 * 6, kWhite);
     third[3] = kClear;
     TempDir dir;
-    testdata::WriteFile(dir / "pil.gif",
+    testing_support::WriteFile(dir / "pil.gif",
                         BuildGif(24, 16, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x808080},
                                  {FrameSpec(0, 0, 24, 16, first, 0, 10, kClear),
                                   FrameSpec(12, 6, 9, 7, second, 0, 10, kClear),

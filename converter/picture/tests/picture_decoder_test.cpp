@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 
 namespace panelcast {
 namespace {
 
-using testdata::BmpKind;
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::GifFrameSpec;
+using testing_support::BmpKind;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::GifFrameSpec;
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
 
@@ -63,7 +63,7 @@ TEST(PictureDecoder, BitmapPixelsAreOpaqueWhateverTheirFourthByte) {
 
 TEST(PictureDecoder, ReadsPngWithItsAlpha) {
     const std::vector<std::uint32_t> pixels = {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFF000000};
-    const auto bytes = testdata::BuildPng(2, 2, pixels);
+    const auto bytes = testing_support::BuildPng(2, 2, pixels);
     const auto picture = DecodePicture(bytes.data(), bytes.size());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 2);
@@ -133,11 +133,11 @@ TEST(PictureDecoder, CutOutFrameIsDecodedAtItsOwnSize) {
     EXPECT_EQ(frame->height, 2);
     EXPECT_EQ(frame->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
     // A frame far outside a huge screen costs only its own pixels.
-    GifFrameSpec far = testdata::FrameSpec(60000, 60000, 1, 1, {1});
+    GifFrameSpec far = testing_support::FrameSpec(60000, 60000, 1, 1, {1});
     const auto lone = DecodeGifFrame(BuildGif(65535, 65535, {0xFFFFFF, 0x000000}, {far}));
     ASSERT_TRUE(lone);
     EXPECT_EQ(lone->pixels, (std::vector<std::uint32_t>{kOpaque | 0x000000}));
-    GifFrameSpec empty = testdata::FrameSpec(0, 0, 0, 2, {});
+    GifFrameSpec empty = testing_support::FrameSpec(0, 0, 0, 2, {});
     std::string reason;
     EXPECT_FALSE(DecodeGifFrame(BuildGif(4, 3, {0xFFFFFF, 0x000000}, {empty}), &reason));
     EXPECT_EQ(reason, "the frame is 0 x 2 pixels");
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 // over the limit stops it there, whatever the format.
 TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
     // A PNG header of 30000 x 30000 followed by nothing more.
-    const auto png = testdata::BuildPngWithoutPixels(30000, 30000);
+    const auto png = testing_support::BuildPngWithoutPixels(30000, 30000);
     std::string reason;
     EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
@@ -207,7 +207,7 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
 }
 
 TEST(PictureDecoder, DamagedPictureSaysWhy) {
-    auto png = testdata::BuildPng(2, 2, std::vector<std::uint32_t>(4, kOpaque));
+    auto png = testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, kOpaque));
     png[20] ^= 1;  // the header no longer matches its checksum
     std::string reason;
     EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));

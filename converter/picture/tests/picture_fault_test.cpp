@@ -14,17 +14,17 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 using testing_support::ReadFile;
 using testing_support::ScratchMount;
 
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
 GifFrameSpec Frame(int left, int top, int width, int height, std::uint8_t color) {
-    return testdata::FrameSpec(left, top, width, height,
+    return testing_support::FrameSpec(left, top, width, height,
                                std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), color), 1, 5, -1);
 }
 
@@ -45,7 +45,7 @@ void ExpectIndexNamesWholeImages(const fs::path& adv) {
     }
 }
 
-class PictureFault : public testing::Test, public testdata::PictureTest {
+class PictureFault : public testing::Test, public testing_support::PictureTest {
 protected:
     void Convert(const std::string& name, const Bytes& bytes) {
         if (control.Load(Source(name, bytes))) {

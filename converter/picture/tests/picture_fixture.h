@@ -10,28 +10,13 @@
 
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
-namespace panelcast::testdata {
+namespace testing_support {
 
-class RecordingReporter final : public Reporter {
-public:
-    void Report(const Problem& problem) override {
-        std::lock_guard lock(mutex);
-        problems.push_back(problem);
-    }
-    std::vector<Problem> Problems() const {
-        std::lock_guard lock(mutex);
-        return problems;
-    }
-
-private:
-    mutable std::mutex mutex;  // guards problems
-    std::vector<Problem> problems;
-};
-
-class RecordingWindow final : public PictureWindow {
+class RecordingWindow final : public panelcast::PictureWindow {
 public:
     void ResizeTo(int width, int height) override {
         resizedWidth = width;
@@ -71,7 +56,7 @@ public:
     testing_support::TempDir dir;
     RecordingReporter reporter;
     RecordingWindow window;
-    PictureCtrl control;
+    panelcast::PictureCtrl control;
 };
 
-}  // namespace panelcast::testdata
+}  // namespace testing_support

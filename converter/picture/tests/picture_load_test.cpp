@@ -7,11 +7,11 @@
 namespace panelcast {
 namespace {
 
-using testdata::BmpKind;
-using testdata::BuildBmp;
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
+using testing_support::BmpKind;
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 
 // The two-frame file of the walker tests: delays 10 and 20, disposals 1 and 2.
 Bytes TwoFrames(int firstDelay = 10, int secondDelay = 20) {
@@ -36,7 +36,7 @@ GifFrameSpec Frame(int left, int top, int width, int height, int delay = 10, boo
 
 const std::vector<std::uint32_t> kColors = {0xFFFFFF, 0x000000};
 
-class PictureLoad : public testing::Test, public testdata::PictureTest {};
+class PictureLoad : public testing::Test, public testing_support::PictureTest {};
 
 TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
     const Bytes file = TwoFrames();
@@ -82,7 +82,7 @@ struct ShowTimeCase {
 
 void PrintTo(const ShowTimeCase& c, std::ostream* out) { *out << c.firstDelay << ", " << c.lastDelay; }
 
-class FrameShowTime : public testing::TestWithParam<ShowTimeCase>, public testdata::PictureTest {};
+class FrameShowTime : public testing::TestWithParam<ShowTimeCase>, public testing_support::PictureTest {};
 
 TEST_P(FrameShowTime, ComesFromTheLastFrameCut) {
     const Bytes file = TwoFrames(GetParam().firstDelay, GetParam().lastDelay);
@@ -182,7 +182,7 @@ struct NotAPicture {
 
 void PrintTo(const NotAPicture& c, std::ostream* out) { *out << c.name; }
 
-class PictureLoadFailure : public testing::TestWithParam<NotAPicture>, public testdata::PictureTest {};
+class PictureLoadFailure : public testing::TestWithParam<NotAPicture>, public testing_support::PictureTest {};
 
 TEST_P(PictureLoadFailure, EndsEmpty) {
     const auto previous = Source("before.bmp", BuildBmp(1, 1, {0xFF000000}));
@@ -226,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
         NotAPicture{"GifScreenOver255", BuildGif(256, 2, kColors, {Frame(0, 0, 1, 1)}),
                     "its logical screen is 256 x 2 pixels, and a DOB image holds at most 255 x 255"},
         NotAPicture{"GifFrameOver255",
-                    BuildGif(2, 2, kColors, {Frame(0, 0, 1, 1), testdata::FrameSpec(0, 0, 300, 1, std::vector<std::uint8_t>(300, 1))}),
+                    BuildGif(2, 2, kColors, {Frame(0, 0, 1, 1), testing_support::FrameSpec(0, 0, 300, 1, std::vector<std::uint8_t>(300, 1))}),
                     "its frame 2 is 300 x 1 pixels"},
         NotAPicture{"BmpCutShort", Prefix(BuildBmp(4, 4, std::vector<std::uint32_t>(16, 0xFF000000)), 20),
                     "the BMP file ends inside its header"},
-        NotAPicture{"PngCutShort", Prefix(testdata::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
+        NotAPicture{"PngCutShort", Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
                     "the PNG data is damaged"},
         NotAPicture{"JpegSignatureOnly", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, "the JPEG data is damaged"},
         NotAPicture{"TiffSignatureOnly", Bytes{'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00}, "the TIFF data is damaged"},
@@ -277,7 +277,7 @@ TEST_F(PictureLoad, UnloadReturnsToEmpty) {
 }
 
 TEST(ExtractBaseName, IsTheTextBetweenTheLastSeparatorAndTheLastFullStop) {
-    testdata::RecordingReporter reporter;
+    testing_support::RecordingReporter reporter;
     PictureCtrl control("/nowhere", reporter);
     const std::pair<const char*, const char*> cases[] = {
         {"/pics/anim.gif", "anim"}, {"/pics/clip.small.gif", "clip.small"}, {"anim.gif", "anim"},

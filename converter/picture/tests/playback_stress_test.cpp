@@ -19,9 +19,9 @@
 namespace panelcast {
 namespace {
 
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
 
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
@@ -56,7 +56,7 @@ std::pair<std::string, std::map<std::string, std::uintmax_t>> Snapshot(const std
     return {index, sizes};
 }
 
-class PlaybackStress : public testing::Test, public testdata::PictureTest {};
+class PlaybackStress : public testing::Test, public testing_support::PictureTest {};
 
 TEST_F(PlaybackStress, InterruptedAnimationsLeaveAWholePackage) {
     std::mt19937 random(20261221);

@@ -11,16 +11,16 @@
 namespace panelcast {
 namespace {
 
-using testdata::BuildGif;
-using testdata::Bytes;
-using testdata::GifFrameSpec;
-using testdata::FrameSpec;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
+using testing_support::FrameSpec;
 
 // Colour indices of the test animations.
 constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
-class Playback : public testing::Test, public testdata::PictureTest {
+class Playback : public testing::Test, public testing_support::PictureTest {
 protected:
     // Loads the animation and plays it through.
     void Play(const std::string& name, int width, int height, const std::vector<GifFrameSpec>& frames) {
@@ -68,7 +68,7 @@ struct DisposalCase {
 
 void PrintTo(const DisposalCase& c, std::ostream* out) { *out << c.name; }
 
-class PlaybackDisposal : public testing::TestWithParam<DisposalCase>, public testdata::PictureTest {};
+class PlaybackDisposal : public testing::TestWithParam<DisposalCase>, public testing_support::PictureTest {};
 
 TEST_P(PlaybackDisposal, DecidesWhatTheNextFrameIsDrawnOver) {
     const auto path = Source("d.gif", BuildGif(2, 1, kPalette,

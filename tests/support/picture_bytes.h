@@ -1,12 +1,12 @@
 #pragma once
-// Builds small GIF and BMP files byte by byte, for the tests and for the
-// sample generator. The GIF pixel data is LZW-coded without compression (a
+// Builds small GIF, BMP and PNG files byte by byte, for the tests, the
+// benchmark and the sample generator. The GIF pixel data is LZW-coded without compression (a
 // clear code before the table would grow), which every decoder reads.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace panelcast::testdata {
+namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -58,4 +58,11 @@ Bytes BuildPngWithoutPixels(int width, int height);
 
 bool WriteFile(const std::string& path, const Bytes& bytes);
 
-}  // namespace panelcast::testdata
+// Ready-made inputs, as file contents.
+// A 24-bit BMP of width x height, all mid gray.
+std::string GrayBmp(int width, int height);
+// A GIF89a animation on a 2 x 2 screen: frames of one pixel, each shown for
+// delay hundredths of a second.
+std::string AnimatedGif(int frames, int delay);
+
+}  // namespace testing_support

@@ -1,9 +1,9 @@
-#include "converter/picture/tests/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace panelcast::testdata {
+namespace testing_support {
 
 namespace {
 
@@ -325,4 +325,18 @@ GifFrameSpec FrameSpec(int left, int top, int width, int height, std::vector<std
     return frame;
 }
 
-}  // namespace panelcast::testdata
+std::string GrayBmp(int width, int height) {
+    const std::vector<std::uint32_t> gray(static_cast<std::size_t>(width * height), 0xFF808080);
+    const Bytes bmp = BuildBmp(width, height, gray);
+    return std::string(bmp.begin(), bmp.end());
+}
+
+std::string AnimatedGif(int frames, int delay) {
+    std::vector<GifFrameSpec> specs;
+    for (int i = 0; i < frames; ++i)
+        specs.push_back(GifFrameSpec{i % 2, i % 2, 1, 1, {0}, true, delay, 1, -1, false});
+    const Bytes gif = BuildGif(2, 2, {0x000000, 0xFFFFFF}, specs);
+    return std::string(gif.begin(), gif.end());
+}
+
+}  // namespace testing_support
