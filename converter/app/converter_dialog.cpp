@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "converter/app/about_dialog.h"
+#include "converter/app/picture_settings.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/resources/panelcast16.xpm"
 #include "converter/app/resources/panelcast32.xpm"
@@ -156,6 +158,8 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
         seams.openWebPage = OpenInBrowser;
     if (!seams.showAbout)
         seams.showAbout = ShowAboutBox;
+    if (!seams.popUpMenu)
+        seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
 
     std::weak_ptr<int> alive = aliveToken;
     messages = std::make_unique<MessageQueue>(
@@ -171,6 +175,8 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
     outputFolder = std::make_unique<OutputFolderWriter>(currentDir);
     preview = std::make_unique<PictureCtrl>(currentDir, *reporter, outputFolder.get());
     session = std::make_unique<ConverterSession>(currentDir, *outputFolder, *preview, *reporter);
+    // Before the start-up batch, which converts with them too.
+    preview->SetOptions(LoadPictureSettings());
     waiter = std::make_unique<PlaybackWaiter>(*preview);
     waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         waiter->RunReady();
@@ -226,6 +232,9 @@ void ConverterDialog::CreateControls() {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); }, kIdConvert);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
     Bind(wxEVT_CHAR_HOOK, &ConverterDialog::OnCharHook, this);
+    Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
+         kIdInvert);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     Centre();
@@ -329,6 +338,56 @@ void ConverterDialog::OnConvert() {
         if (!started)
             ShowMessage(wxString::FromUTF8(kStartFailed));
     });
+}
+
+std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
+    const PictureOptions& options = preview->Options();
+    auto menu = std::make_unique<wxMenu>();
+    menu->AppendCheckItem(kIdFitPictures, "Fit pictures to the panel")->Check(options.fit);
+    menu->AppendCheckItem(kIdGrayFromLuminance, "Gray from luminance")->Check(options.tone.gray == GrayMode::Luma);
+    menu->AppendSeparator();
+    menu->AppendRadioItem(kIdDitherNone, "Dither: none")->Check(options.tone.dither == DitherMode::None);
+    menu->AppendRadioItem(kIdDitherOrdered, "Dither: ordered")->Check(options.tone.dither == DitherMode::Ordered);
+    menu->AppendRadioItem(kIdDitherDiffusion, "Dither: diffusion")
+        ->Check(options.tone.dither == DitherMode::Diffusion);
+    menu->AppendSeparator();
+    menu->AppendCheckItem(kIdInvert, "Invert")->Check(options.tone.invert);
+    return menu;
+}
+
+void ConverterDialog::OnOptionsMenu(int id) {
+    if (id < kIdFitPictures || id > kIdInvert)
+        return;
+    // A playing animation converts to its end with the options it began
+    // with; the change comes after it, as Add does.
+    AfterPlayback([this, id] {
+        PictureOptions options = preview->Options();
+        switch (id) {
+        case kIdFitPictures: options.fit = !options.fit; break;
+        case kIdGrayFromLuminance:
+            options.tone.gray = options.tone.gray == GrayMode::Luma ? GrayMode::Mean : GrayMode::Luma;
+            break;
+        case kIdDitherNone: options.tone.dither = DitherMode::None; break;
+        case kIdDitherOrdered: options.tone.dither = DitherMode::Ordered; break;
+        case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
+        case kIdInvert: options.tone.invert = !options.tone.invert; break;
+        default: return;
+        }
+        preview->SetOptions(options);
+        if (!SavePictureSettings(options))
+            reporter->Report({PictureSettingsPath(), "the picture settings cannot be saved; they hold until the program ends"});
+    });
+}
+
+void ConverterDialog::OnContextMenu(wxContextMenuEvent& event) {
+    // Only the free area offers the menu: a right click on a button or the
+    // preview is theirs.
+    if (event.GetEventObject() != this) {
+        event.Skip();
+        return;
+    }
+    const std::unique_ptr<wxMenu> menu = CreateOptionsMenu();
+    seams.popUpMenu(this, *menu);
 }
 
 void ConverterDialog::OnCharHook(wxKeyEvent& event) {

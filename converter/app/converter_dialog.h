@@ -17,6 +17,7 @@
 
 class wxFileDialog;
 class wxGauge;
+class wxMenu;
 class wxStaticText;
 
 namespace panelcast {
@@ -30,6 +31,13 @@ enum ConverterDialogId : int {
     kIdPreview = 1000,
     kIdConvert = 1010,
     kIdDeleteAll = 1011,
+    // The picture options of the right-click menu.
+    kIdFitPictures = 1101,
+    kIdGrayFromLuminance = 1102,
+    kIdDitherNone = 1103,
+    kIdDitherOrdered = 1104,
+    kIdDitherDiffusion = 1105,
+    kIdInvert = 1106,
 };
 
 // The web page a click on the preview opens.
@@ -46,6 +54,8 @@ struct ConverterDialogSeams {
     std::function<void(const std::string& address)> openWebPage;
     // Shows the About box.
     std::function<void(wxWindow* parent)> showAbout;
+    // Pops up a menu at the mouse and runs the item chosen.
+    std::function<void(wxWindow* parent, wxMenu& menu)> popUpMenu;
 };
 
 // The filter of the open-file dialog: four file types, the first selected.
@@ -84,6 +94,13 @@ public:
     void OnDeleteAll();
     void OnConvert();
 
+    // The right-click menu of the dialog's free area: the picture options,
+    // checked as they are now.
+    std::unique_ptr<wxMenu> CreateOptionsMenu() const;
+    // A choice from that menu: the option changes for every later picture
+    // and is kept for the next run.
+    void OnOptionsMenu(int id);
+
     PictureCtrl& Preview() { return *preview; }
     PreviewWindow& PreviewArea() { return *previewWindow; }
     const std::string& CurrentDir() const { return currentDir; }
@@ -114,6 +131,7 @@ private:
     void CreateControls();
     void RunStartUp(const std::vector<std::string>& arguments);
     void OnCharHook(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
 
     ConverterDialogSeams seams;
     std::string currentDir;

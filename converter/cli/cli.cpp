@@ -11,6 +11,7 @@
 
 #include "converter/cli/cli_check.h"
 #include "converter/cli/cli_convert_jobs.h"
+#include "converter/cli/cli_picture_options.h"
 #include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
 #include "converter/convert/batch.h"
@@ -25,7 +26,7 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] [PICTURE OPTIONS] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -43,6 +44,20 @@ constexpr const char* kUsage =
     "              of waiting for it to finish\n"
     "  -j N        convert with N workers (default: the number of processors);\n"
     "              the package comes out as with -j 1\n"
+    "\n"
+    "  Picture options, for every picture of the run (none given: the plain\n"
+    "  conversion):\n"
+    "  --fit[=WxH]  scale a picture larger than W x H (default 255x255) down to\n"
+    "               fit, keeping its aspect ratio, after turning it upright by its\n"
+    "               EXIF orientation; an animation as a whole\n"
+    "  --gray=mean|luma\n"
+    "               gray as the mean of red, green and blue (default), or as\n"
+    "               their luminance (Rec. 709), to the nearest level\n"
+    "  --dither=none|ordered|diffusion\n"
+    "               no dithering (default), an 8x8 Bayer pattern, or error\n"
+    "               diffusion; still parts of an animation never flicker\n"
+    "  --invert     level 15 - level, for panels wired the other way\n"
+    "\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -83,7 +98,7 @@ private:
 };
 
 int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
-            std::ostream& err) {
+            const PictureOptions& pictureOptions, std::ostream& err) {
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
         err << "panelcast-cli: " << problem << "; nothing is converted\n";
@@ -125,11 +140,15 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     if (clear) folder.Clear(reporter);
 
     if (jobs > 1) {
-        ConvertWithJobs(currentDir, folder, paths, jobs, reporter, err,
+        ConvertWithJobs(currentDir, folder, paths, jobs, pictureOptions, reporter, err,
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
-    ConvertInTurn(currentDir, folder, PlanConversion(paths, reporter), ConvertOneItem, reporter);
+    const ItemConverter convert = [&pictureOptions](const ConvertItem& item, const std::string& dir,
+                                                    PackageWriter& writer, Reporter& itemReporter) {
+        ConvertOneItemWith(item, dir, writer, itemReporter, pictureOptions);
+    };
+    ConvertInTurn(currentDir, folder, PlanConversion(paths, reporter), convert, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -160,6 +179,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     bool wait = true;
     unsigned jobs = AvailableProcessors();
     bool jobsValid = true;
+    PictureOptions pictureOptions;
+    std::string optionError;
     std::vector<std::string> paths;
     bool optionsDone = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -173,6 +194,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         } else if (!optionsDone && ParseJobsOption(args, i, jobs, jobsValid)) {
             if (!jobsValid) {
                 err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
+                return 2;
+            }
+        } else if (const OptionMatch match = optionsDone ? OptionMatch::NotOurs
+                                                         : ParsePictureOption(arg, pictureOptions, optionError);
+                   match != OptionMatch::NotOurs) {
+            if (match == OptionMatch::Bad) {
+                err << "panelcast-cli: " << optionError << '\n' << kUsage;
                 return 2;
             }
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
@@ -189,7 +217,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
         return 2;
     }
-    return Convert(paths, clear, wait, jobs, err);
+    return Convert(paths, clear, wait, jobs, pictureOptions, err);
 }
 
 }  // namespace panelcast

@@ -7,6 +7,7 @@
 
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -20,7 +21,8 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
 // folder of currentDir: the package comes out as a serial run writes it.
 // With showProgress a line on err tells how far it got.
 void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
-                     const std::vector<std::string>& paths, unsigned jobs, Reporter& reporter,
+                     const std::vector<std::string>& paths, unsigned jobs,
+                     const PictureOptions& pictureOptions, Reporter& reporter,
                      std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

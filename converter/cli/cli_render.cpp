@@ -3,20 +3,18 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <ostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/output/user_file.h"
+#include "converter/show/gray_picture.h"
 #include "converter/show/text_page_drawing.h"
 
 namespace panelcast {
@@ -28,10 +26,6 @@ constexpr const char* kRenderUsage =
 // The largest DOB image (255 x 255) has 32515 bytes; a file far longer is
 // refused by its size alone.
 constexpr std::uintmax_t kDobReadLimit = 1 << 20;
-
-struct PixbufUnref {
-    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
-};
 
 bool ParseScale(const std::string& text, int& scale) {
     const char* end = text.data() + text.size();
@@ -88,36 +82,7 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
                                  std::to_string(DobFileLength(width, height)));
     }
 
-    const int outWidth = image.width * scale, outHeight = image.height * scale;
-    std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
-        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, outWidth, outHeight));
-    if (!pixbuf) return fail(pngPath, "not enough memory for the picture");
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    for (int y = 0; y < outHeight; ++y) {
-        guchar* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        const std::uint8_t* levels =
-            image.levels.data() + static_cast<std::size_t>(y / scale) * image.width;
-        for (int x = 0; x < outWidth; ++x) {
-            // Level 0 is white, 15 black, in even steps.
-            const auto gray = static_cast<guchar>(255 - 17 * levels[x / scale]);
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = gray;
-        }
-    }
-
-    gchar* png = nullptr;
-    gsize pngSize = 0;
-    GError* gerror = nullptr;
-    if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &pngSize, "png", &gerror, nullptr)) {
-        const std::string why = gerror ? gerror->message : "unknown error";
-        if (gerror) g_error_free(gerror);
-        return fail(pngPath, "cannot encode the PNG: " + why);
-    }
-    std::string writeError;
-    const bool written = WriteUserFile(pngPath, png, pngSize, writeError);
-    g_free(png);
-    if (!written) return fail(pngPath, writeError);
-    return true;
+    return WriteGrayPng(ScaleDob(image, scale), pngPath, error);
 }
 
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {

@@ -4,6 +4,7 @@
 
 #include "converter/convert/parallel_convert.h"
 #include "converter/output/report.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -14,5 +15,8 @@ namespace panelcast {
 // returns. Files and index lines go through writer.
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
                     Reporter& reporter);
+// The same, every picture converted with options.
+void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                        Reporter& reporter, const PictureOptions& options);
 
 }  // namespace panelcast

@@ -7,6 +7,7 @@
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
+#include "converter/picture/fit.h"
 #include "converter/picture/picture_ctrl.h"
 
 namespace panelcast {
@@ -22,10 +23,20 @@ void PictureCtrl::LeaveOutItem() {
                                                 " frame(s) written before are removed again"});
 }
 
-int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bitmap) {
+int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& captured) {
     const std::string indexPath = writer->OutputDir() + kIndexFileName;
     const std::string name = FileNameOf(DobPathOf(captureName));
     const std::string dobPath = writer->OutputDir() + name;
+
+    // Fitted first, when asked, so that all that follows sees the picture
+    // as it is written.
+    Bitmap fitted;
+    if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
+        reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
+        LeaveOutItem();
+        return 1;
+    }
+    const Bitmap& bitmap = options.fit ? fitted : captured;
 
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
@@ -42,7 +53,12 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& bit
     if (bitmap.width <= 0 || bitmap.height <= 0) return 1;
 
     std::vector<std::uint8_t> bytes;
-    try {
+    if (!options.IsPlain()) {
+        if (!EncodeWithOptions(bitmap, dobPath, bytes)) {
+            LeaveOutItem();
+            return 1;
+        }
+    } else try {
         // The encoder takes the rows bottom-up.
         std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
         const auto width = static_cast<std::size_t>(bitmap.width);

@@ -10,6 +10,7 @@
 #include "converter/output/input_file.h"
 #include "converter/output/little_endian.h"
 #include "converter/output/package.h"
+#include "converter/picture/fit.h"
 
 namespace panelcast {
 
@@ -102,7 +103,7 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
 
 bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason) {
     if (!IsGifData(memory, size)) {
-        picture = DecodePicture(memory, size, &reason);
+        picture = DecodePicture(memory, size, &reason, options.fit);
         if (!picture) return false;
         pictureWidth = picture->width;
         pictureHeight = picture->height;
@@ -128,7 +129,8 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         reason = screen + ", so nothing on it can be shown";
         return false;
     }
-    if (pictureWidth > kMaxDobSide || pictureHeight > kMaxDobSide) {
+    // Fitted, the captured screen is scaled down before it is written.
+    if (!options.fit && (pictureWidth > kMaxDobSide || pictureHeight > kMaxDobSide)) {
         reason = screen + ", and a DOB image holds at most " + std::to_string(kMaxDobSide) + " x " +
                  std::to_string(kMaxDobSide);
         return false;
@@ -152,7 +154,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         FrameSize frameSize;
         FrameOffset frameOffset;
         if (!CutFrame(totalSize, delay, frameSize, frameOffset, disposal)) break;
-        if (frameSize.width > kMaxDobSide || frameSize.height > kMaxDobSide) {
+        if (!options.fit && (frameSize.width > kMaxDobSide || frameSize.height > kMaxDobSide)) {
             reason = "its frame " + std::to_string(number) + " is " + std::to_string(frameSize.width) + " x " +
                      std::to_string(frameSize.height) + " pixels, and a DOB image holds at most " +
                      std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide);
@@ -232,7 +234,12 @@ bool PictureCtrl::FitsInMemoryPicture(int width, int height) {
 }
 
 int PictureCtrl::PrepareMemoryPicture(int width, int height) {
-    if (PictureWindow* w = window.load()) w->ResizeTo(width, height);
+    if (PictureWindow* w = window.load()) {
+        // Fitted, the preview shows the picture at the size it is written.
+        const PictureSize shown = options.fit ? FittedSize({width, height}, {options.fitWidth, options.fitHeight})
+                                              : PictureSize{width, height};
+        w->ResizeTo(shown.width, shown.height);
+    }
     if (!FitsInMemoryPicture(width, height)) return 0;
     try {
         memoryDc = std::make_unique<MemoryPicture>(width, height);
@@ -262,6 +269,7 @@ void PictureCtrl::Unload() {
     currentFrame = 0;
     gifSize = 0;
     backgroundColor = kWhiteColor;
+    ForgetConversion();
 }
 
 std::uint32_t PictureCtrl::AnimationFrameCount() const {
@@ -271,6 +279,15 @@ std::uint32_t PictureCtrl::AnimationFrameCount() const {
 
 bool PictureCtrl::CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const {
     if (!memoryDc) return false;
+    if (!options.IsPlain()) {
+        std::lock_guard hold(convertedLock);
+        if (convertedView) {
+            pixels = convertedView->pixels;
+            width = convertedView->width;
+            height = convertedView->height;
+            return true;
+        }
+    }
     memoryDc->CopyAll(pixels);
     width = memoryDc->Width();
     height = memoryDc->Height();

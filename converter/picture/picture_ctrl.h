@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "converter/picture/manual_reset_event.h"
 #include "converter/picture/memory_picture.h"
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -47,9 +49,6 @@ struct FrameInfo {
     std::uint32_t disposal = 0;     // GIF disposal method, 0 to 7
 };
 
-// A DOB image stores its width and height in one byte each.
-inline constexpr int kMaxDobSide = 255;
-
 class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
@@ -61,6 +60,12 @@ public:
     PictureCtrl& operator=(const PictureCtrl&) = delete;
 
     void SetWindow(PictureWindow* window);
+
+    // What every picture loaded from now on is converted with; waits for
+    // a playing animation first. The preview then shows the pictures as
+    // they are written, unless the options are the plain ones.
+    void SetOptions(const PictureOptions& options);
+    const PictureOptions& Options() const { return options; }
 
     // 1 on success, 0 on failure. Ends a playing animation first; a load
     // that fails before the file is read leaves the picture loaded before.
@@ -82,8 +87,9 @@ public:
     void WaitForPlayback();
     bool IsPlaying() const;
 
-    // Copies the memory picture (0x00RRGGBB, top row first) for painting.
-    // Returns false when there is none yet.
+    // Copies the memory picture (0x00RRGGBB, top row first) for painting,
+    // or with options other than the plain ones the picture written last as
+    // the panel shows it. Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
     // Loading, on the owner's thread. These three change what the playback
@@ -154,6 +160,13 @@ private:
     // False, and reported, when a memory picture of this size is not made.
     bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);
+    // The DOB bytes of bitmap (fitted already) under options, and the
+    // preview of them; false, and reported, when memory runs out.
+    bool EncodeWithOptions(const Bitmap& bitmap, const std::string& dobPath, std::vector<std::uint8_t>& bytes);
+    // After an animation's pass: the preview shows the cleared picture.
+    void ShowClearedConversion();
+    // A new picture: no frame before it, nothing converted to show yet.
+    void ForgetConversion();
 
     Reporter& reporter;
     std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
@@ -162,6 +175,10 @@ private:
     std::string sourcePath;                  // the file loaded last, for reports
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
+    PictureOptions options;                  // set by SetOptions only
+    ToneMapper toneMapper;                   // used by the writer, one call at a time
+    mutable std::mutex convertedLock;        // guards convertedView
+    std::optional<Bitmap> convertedView;     // the picture written last, as the panel shows it
 };
 
 }  // namespace panelcast

@@ -43,6 +43,10 @@ struct LoaderDeleter {
     void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
 
+struct PixbufDeleter {
+    void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+
 std::unique_ptr<DecodedPicture> PixelsOf(const GdkPixbuf* pixbuf, bool opaque) {
     if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
@@ -163,7 +167,7 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
 }
 
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason) {
+                                              std::string* reason, bool upright) {
     const Format* format = FormatOf(data, size);
     if (format == nullptr) {
         SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
@@ -202,11 +206,16 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
         SetReason(reason, TooLargeReason(guard.width, guard.height));
         return nullptr;
     }
-    const GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
     if (pixbuf == nullptr) {
         SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
         return nullptr;
     }
+    // A new picture, or the same one with a reference more when there is
+    // nothing to turn.
+    std::unique_ptr<GdkPixbuf, PixbufDeleter> turned(upright ? gdk_pixbuf_apply_embedded_orientation(pixbuf)
+                                                             : nullptr);
+    if (turned) pixbuf = turned.get();
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
     auto picture = PixelsOf(pixbuf, isBmp);

@@ -34,9 +34,11 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size);
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when
 // given, says why in words for people ("the PNG data is damaged: ..."). BMP
-// pixels come out opaque whatever their fourth byte holds.
+// pixels come out opaque whatever their fourth byte holds. With upright, a
+// picture that records how the camera was held (EXIF orientation) is turned
+// to stand as it was taken.
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason = nullptr);
+                                              std::string* reason = nullptr, bool upright = false);
 
 // A standalone GIF of one frame, as the walker cuts it out. Its screen is
 // narrowed to the frame and the frame moved to the screen's corner before it

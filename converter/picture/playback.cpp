@@ -129,6 +129,7 @@ void PictureCtrl::PlayAnimation() {
             currentFrame = 0;
             isConverting = false;
             memoryDc->Fill(Rect{0, 0, pictureWidth, pictureHeight}, backgroundColor);
+            ShowClearedConversion();
             stopRequested = true;
         }
     } while (!stopRequested);

@@ -1,0 +1,73 @@
+#include "converter/app/picture_settings.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+
+namespace panelcast {
+
+namespace {
+
+constexpr const char* kFitKey = "/Pictures/Fit";
+constexpr const char* kGrayKey = "/Pictures/Gray";
+constexpr const char* kDitherKey = "/Pictures/Dither";
+constexpr const char* kInvertKey = "/Pictures/Invert";
+
+wxString FromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+
+wxFileConfig OpenAt(const std::string& path) {
+    return wxFileConfig(wxEmptyString, wxEmptyString, FromPath(path), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+}
+
+}  // namespace
+
+std::string PictureSettingsPath() {
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (xdg != nullptr && xdg[0] == '/') {
+        folder = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        folder = std::string(home != nullptr ? home : "") + "/.config";
+    }
+    return folder + "/panelcast/panelcast.conf";
+}
+
+PictureOptions ReadPictureOptions(const wxConfigBase& config) {
+    PictureOptions options;
+    options.fit = config.ReadBool(kFitKey, false);
+    ParseGrayMode(config.Read(kGrayKey, "mean").utf8_string(), options.tone.gray);
+    ParseDitherMode(config.Read(kDitherKey, "none").utf8_string(), options.tone.dither);
+    options.tone.invert = config.ReadBool(kInvertKey, false);
+    return options;
+}
+
+void WritePictureOptions(wxConfigBase& config, const PictureOptions& options) {
+    config.Write(kFitKey, options.fit);
+    config.Write(kGrayKey, wxString(GrayModeName(options.tone.gray)));
+    config.Write(kDitherKey, wxString(DitherModeName(options.tone.dither)));
+    config.Write(kInvertKey, options.tone.invert);
+}
+
+PictureOptions LoadPictureSettings() {
+    // A damaged file is read as far as it goes; wxWidgets would say so in a
+    // log window of its own.
+    wxLogNull quiet;
+    return ReadPictureOptions(OpenAt(PictureSettingsPath()));
+}
+
+bool SavePictureSettings(const PictureOptions& options) {
+    wxLogNull quiet;
+    const std::string path = PictureSettingsPath();
+    const wxFileName file(FromPath(path));
+    if (!wxFileName::DirExists(file.GetPath()) && !wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL))
+        return false;
+    wxFileConfig config = OpenAt(path);
+    WritePictureOptions(config, options);
+    return config.Flush();
+}
+
+}  // namespace panelcast

@@ -1,0 +1,28 @@
+#pragma once
+// The picture options of the window, kept between runs in the user's
+// configuration folder: $XDG_CONFIG_HOME/panelcast/panelcast.conf
+// (~/.config when XDG_CONFIG_HOME is not set).
+#include <wx/string.h>
+
+#include <string>
+
+#include "converter/picture/picture_options.h"
+
+class wxConfigBase;
+
+namespace panelcast {
+
+// Where the settings live; the folder need not exist.
+std::string PictureSettingsPath();
+
+// The stored options; the plain conversion where nothing (or nothing
+// sensible) is stored.
+PictureOptions ReadPictureOptions(const wxConfigBase& config);
+void WritePictureOptions(wxConfigBase& config, const PictureOptions& options);
+
+// Read from and written to PictureSettingsPath. Saving creates the folder;
+// false when the file cannot be written.
+PictureOptions LoadPictureSettings();
+bool SavePictureSettings(const PictureOptions& options);
+
+}  // namespace panelcast

@@ -1,0 +1,121 @@
+// The picture options of the dialog's right-click menu: what it offers,
+// that a choice is kept for the next run and that the start-up batch and
+// the preview use it.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "converter/app/converter_dialog.h"
+#include "converter/app/picture_settings.h"
+#include "converter/app/tests/gui_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class OptionsMenuTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (dialog) dialog->Preview().WaitForPlayback();
+        dialog.reset();
+    }
+
+    ConverterDialog& Open(std::vector<std::string> arguments) {
+        dialog.reset();
+        ConverterDialogSeams seams;
+        seams.showMessage = [this](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
+        seams.popUpMenu = [this](wxWindow*, wxMenu& menu) {
+            for (const wxMenuItem* item : menu.GetMenuItems())
+                if (!item->IsSeparator())
+                    offered.push_back(item->GetItemLabelText().utf8_string() + (item->IsChecked() ? " [x]" : ""));
+        };
+        dialog = std::make_unique<ConverterDialog>(arguments, seams);
+        return *dialog;
+    }
+
+    void RightClick(wxWindow* on) {
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, on->GetId(), wxDefaultPosition);
+        event.SetEventObject(on);
+        on->GetEventHandler()->ProcessEvent(event);
+    }
+
+    TempDir config;
+    testing_support::ScopedEnv configHome{"XDG_CONFIG_HOME", config.Path().c_str()};
+    TempDir work;
+    TempDir source;
+    testing_support::CurrentDirectory cwd{work.Path()};
+    std::vector<std::string> messages;
+    std::vector<std::string> offered;
+    std::unique_ptr<ConverterDialog> dialog;
+};
+
+TEST_F(OptionsMenuTest, TheFreeAreaOffersTheOptionsAndAButtonDoesNot) {
+    Open({"panelcast"});
+    RightClick(dialog->FindWindow(kIdAdd));
+    EXPECT_TRUE(offered.empty());
+    RightClick(dialog.get());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel", "Gray from luminance",
+                                                 "Dither: none [x]", "Dither: ordered", "Dither: diffusion",
+                                                 "Invert"}));
+    EXPECT_FALSE(fs::exists(PictureSettingsPath())) << "nothing is stored before a choice";
+}
+
+TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
+    Open({"panelcast"});
+    dialog->OnOptionsMenu(kIdFitPictures);
+    dialog->OnOptionsMenu(kIdGrayFromLuminance);
+    dialog->OnOptionsMenu(kIdDitherOrdered);
+    dialog->OnOptionsMenu(kIdInvert);
+    dialog->OnOptionsMenu(kIdInvert);  // and off again
+    ASSERT_EQ(PictureSettingsPath(), (config.Path() / "panelcast/panelcast.conf").string());
+    ASSERT_TRUE(fs::exists(PictureSettingsPath()));
+
+    // Too large for a DOB image unless it is fitted; a mid gray between two
+    // levels, which the ordered dither mixes of both.
+    WriteFile(source / "big.bmp", testing_support::GrayBmp(300, 200));
+    Open({"panelcast", source.Path().string()});
+    offered.clear();
+    RightClick(dialog.get());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
+                                                 "Dither: none", "Dither: ordered [x]", "Dither: diffusion",
+                                                 "Invert"}));
+    const std::string dob = ReadFile(work.Path() / "adv/big.dob");
+    ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
+    EXPECT_EQ(std::uint8_t(dob[0]), 255);
+    EXPECT_EQ(std::uint8_t(dob[1]), 170);
+    EXPECT_TRUE(dob.find("\x78") != std::string::npos || dob.find("\x87") != std::string::npos)
+        << "levels 8 and 7 side by side";
+    EXPECT_TRUE(messages.empty());
+
+    // The preview shows the picture as written: fitted, and in the panel's grays.
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(dialog->Preview().CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(width, 255);
+    EXPECT_EQ(height, 170);
+    for (std::uint32_t pixel : pixels) ASSERT_TRUE(pixel == 0x777777u || pixel == 0x888888u) << std::hex << pixel;
+}
+
+TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {
+    // The configuration folder is a file: nothing can be saved below it.
+    WriteFile(config / "panelcast", "in the way");
+    Open({"panelcast"});
+    dialog->OnOptionsMenu(kIdDitherDiffusion);
+    EXPECT_TRUE(testing_support::RunUntil([this] { return !messages.empty(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("panelcast.conf"), std::string::npos) << messages[0];
+    EXPECT_EQ(dialog->Preview().Options().tone.dither, DitherMode::Diffusion);
+}
+
+}  // namespace
+}  // namespace panelcast

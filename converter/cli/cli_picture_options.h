@@ -1,0 +1,18 @@
+#pragma once
+// convert's picture options: --fit[=WxH], --gray=mean|luma,
+// --dither=none|ordered|diffusion, --invert.
+#include <string>
+
+#include "converter/picture/picture_options.h"
+
+namespace panelcast {
+
+enum class OptionMatch {
+    NotOurs,  // arg is none of the picture options
+    Taken,    // arg was one, and options holds it now
+    Bad,      // arg was one with a value it does not take; error says why
+};
+
+OptionMatch ParsePictureOption(const std::string& arg, PictureOptions& options, std::string& error);
+
+}  // namespace panelcast

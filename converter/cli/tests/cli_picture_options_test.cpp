@@ -1,0 +1,85 @@
+// convert's picture options, run as the user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunCli;
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+const std::string kSamples = "'" PANELCAST_SAMPLES "' '" PANELCAST_SAMPLES "/spinner.gif'";
+
+// Converts the samples with options in dir; the package's folder.
+fs::path ConvertSamples(const TempDir& dir, const std::string& options, const std::string& jobs = "-j 1") {
+    const auto run = RunCli(dir, "convert " + jobs + " " + options + " " + kSamples);
+    EXPECT_EQ(run.status, 0) << options << ": " << run.err;
+    return dir.Path() / "adv";
+}
+
+TEST(CliPictureOptions, WithoutOptionsThePackageStaysAsItWas) {
+    TempDir one, two, three;
+    const fs::path plain = ConvertSamples(one, "");
+    // The samples fit the panel, so fitting and the default tone settings
+    // go the converting way and must still give the plain bytes.
+    const fs::path defaults = ConvertSamples(two, "--fit --gray=mean --dither=none");
+    const fs::path inverted = ConvertSamples(three, "--invert");
+    ASSERT_EQ(FileNames(plain), FileNames(defaults));
+    ASSERT_EQ(FileNames(plain), FileNames(inverted));
+    int images = 0;
+    for (const std::string& name : FileNames(plain)) {
+        const std::string bytes = ReadFile(plain / name);
+        EXPECT_EQ(ReadFile(defaults / name), bytes) << name;
+        if (!name.ends_with(".dob")) {
+            EXPECT_EQ(ReadFile(inverted / name), bytes) << name;
+            continue;
+        }
+        ++images;
+        // Inverted: every level turned round, the header and the padding
+        // nibble of an odd pixel count left as they are.
+        std::string turned = bytes;
+        const std::size_t pixels = std::size_t(std::uint8_t(bytes[0])) * std::uint8_t(bytes[1]);
+        for (std::size_t k = 0; k < pixels; ++k) turned[2 + k / 2] ^= static_cast<char>((k & 1) ? 0xF0 : 0x0F);
+        EXPECT_EQ(ReadFile(inverted / name), turned) << name;
+    }
+    EXPECT_GE(images, 2);
+}
+
+TEST(CliPictureOptions, AllOptionsTogetherWithJobsGiveTheSerialPackage) {
+    TempDir one, two;
+    const std::string options = "--fit=100x40 --gray=luma --dither=diffusion --invert";
+    const fs::path serial = ConvertSamples(one, options);
+    const fs::path parallel = ConvertSamples(two, options, "-j 4");
+    ASSERT_EQ(FileNames(parallel), FileNames(serial));
+    for (const std::string& name : FileNames(serial))
+        EXPECT_EQ(ReadFile(parallel / name), ReadFile(serial / name)) << name;
+    // sunrise.bmp is 64 x 32: fitted into 100 x 40 it stays; the header says so.
+    const std::string sunrise = ReadFile(serial / "sunrise.dob");
+    EXPECT_EQ(std::uint8_t(sunrise[0]), 64);
+    EXPECT_EQ(std::uint8_t(sunrise[1]), 32);
+}
+
+TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
+    TempDir dir;
+    testing_support::WriteFile(dir / "a.txt", "text");
+    for (const char* args : {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
+                             "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither",
+                             "--invert=yes"}) {
+        const auto run = RunCli(dir, std::string("convert ") + args + " a.txt");
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.err.find(std::string(args).substr(0, 5)), std::string::npos) << args << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "adv"));
+    const auto help = RunCli(dir, "--help");
+    for (const char* option : {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion", "--invert"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// What a convert run may ask beyond the plain conversion, for every picture
+// of the run: fitting to the panel (after the picture is turned upright by
+// its EXIF orientation) and the tone settings. The defaults are the plain
+// conversion, byte for byte.
+#include "converter/output/tone.h"
+
+namespace panelcast {
+
+// A DOB image stores its width and height in one byte each.
+inline constexpr int kMaxDobSide = 255;
+
+struct PictureOptions {
+    // Scale a picture larger than fitWidth x fitHeight down to fit, keeping
+    // its aspect ratio; turn it upright first. Smaller pictures stay as
+    // they are.
+    bool fit = false;
+    int fitWidth = kMaxDobSide;   // 1 to kMaxDobSide
+    int fitHeight = kMaxDobSide;  // 1 to kMaxDobSide
+    ToneOptions tone;
+
+    bool IsPlain() const { return !fit && tone.IsPlain(); }
+    bool operator==(const PictureOptions&) const = default;
+};
+
+}  // namespace panelcast

@@ -1,0 +1,225 @@
+// Pictures converted with options: fitted to the panel (turned upright
+// first), dithered, shown in the preview as they are written.
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <set>
+
+#include "converter/output/dob.h"
+#include "converter/picture/tests/picture_fixture.h"
+
+namespace panelcast {
+namespace {
+
+using testing_support::BuildBmp;
+using testing_support::BuildGif;
+using testing_support::Bytes;
+using testing_support::GifFrameSpec;
+
+struct Dob {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> levels;  // top row first
+};
+
+Dob ReadDob(const Bytes& bytes) {
+    Dob dob;
+    if (bytes.size() < 2) return dob;
+    dob.width = bytes[0];
+    dob.height = bytes[1];
+    for (std::size_t k = 0; k < std::size_t(dob.width) * dob.height && 2 + k / 2 < bytes.size(); ++k)
+        dob.levels.push_back((k & 1) ? bytes[2 + k / 2] >> 4 : bytes[2 + k / 2] & 0x0F);
+    return dob;
+}
+
+// An RGB picture of width x height, coloured by colour(x, y), in the
+// format GdkPixbuf saves as type ("png", "jpeg").
+template <typename Colour>
+Bytes SavedPicture(int width, int height, const char* type, Colour colour) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = colour(x, y);
+            guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + 3 * x;
+            p[0] = static_cast<guint8>(rgb >> 16);
+            p[1] = static_cast<guint8>(rgb >> 8);
+            p[2] = static_cast<guint8>(rgb);
+        }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    const gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr);
+    g_object_unref(pixbuf);
+    Bytes bytes = saved ? Bytes(buffer, buffer + size) : Bytes();
+    g_free(buffer);
+    return bytes;
+}
+
+// jpeg with an EXIF block saying the camera was turned: orientation 6, the
+// picture is to be turned a quarter clockwise to stand upright.
+Bytes WithExifOrientation6(const Bytes& jpeg) {
+    // +0 marker APP1, +2 length, +4 "Exif\0\0", +10 TIFF header (little
+    // endian, first IFD at 8), +18 one entry: tag 0x0112 SHORT 1 value 6,
+    // +32 no next IFD.
+    const Bytes app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
+                        1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);  // SOI
+    out.insert(out.end(), app1.begin(), app1.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+class PictureOptionsTest : public testing::Test, public testing_support::PictureTest {
+protected:
+    void Use(PictureOptions options) { control.SetOptions(options); }
+    static PictureOptions Fit() {
+        PictureOptions options;
+        options.fit = true;
+        return options;
+    }
+};
+
+TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
+    // Columns of one pixel, black and white by turns: sampled instead of
+    // averaged, they would come out as black and white bands.
+    const std::string path = Source("photo.png", SavedPicture(4000, 3000, "png", [](int x, int) {
+        return x % 2 ? 0xFFFFFFu : 0u;
+    }));
+    ASSERT_EQ(control.Load(path), 1);
+    EXPECT_EQ(control.Draw(), 1);
+    EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));  // too large without --fit
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_NE(reporter.Problems()[0].message.find("4000 x 3000"), std::string::npos);
+
+    Use(Fit());
+    ASSERT_EQ(control.Load(path), 1);
+    EXPECT_EQ(window.resizedWidth, 255);
+    EXPECT_EQ(window.resizedHeight, 191);
+    EXPECT_EQ(control.Draw(), 1);
+    const Dob dob = ReadDob(OutputBytes("photo.dob"));
+    EXPECT_EQ(dob.width, 255);
+    EXPECT_EQ(dob.height, 191);
+    EXPECT_EQ(OutputBytes("photo.dob").size(), DobFileLength(255, 191));
+    const std::set<std::uint8_t> levels(dob.levels.begin(), dob.levels.end());
+    EXPECT_TRUE(levels == std::set<std::uint8_t>({7}) || levels == std::set<std::uint8_t>({8}) ||
+                levels == std::set<std::uint8_t>({7, 8}))
+        << levels.size() << " levels, from " << int(*levels.begin()) << " to " << int(*levels.rbegin());
+    EXPECT_EQ(Index(), "photo.dob,3000\n\n");
+    EXPECT_EQ(reporter.Problems().size(), 1u);
+}
+
+TEST_F(PictureOptionsTest, FitTurnsAJpegUprightByItsExifOrientation) {
+    // Stored 40 wide and 20 high, its left half black: upright it stands
+    // 20 wide and 40 high with its top half black.
+    const Bytes jpeg = SavedPicture(40, 20, "jpeg", [](int x, int) { return x < 20 ? 0u : 0xFFFFFFu; });
+    ASSERT_FALSE(jpeg.empty());
+    const std::string path = Source("turned.jpg", WithExifOrientation6(jpeg));
+
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    const Dob asStored = ReadDob(OutputBytes("turned.dob"));
+    EXPECT_EQ(asStored.width, 40);
+    EXPECT_EQ(asStored.height, 20);
+
+    Use(Fit());
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    const Dob upright = ReadDob(OutputBytes("turned.dob"));
+    ASSERT_EQ(upright.width, 20);
+    ASSERT_EQ(upright.height, 40);
+    EXPECT_GE(upright.levels[5 * 20 + 10], 14);   // top: black
+    EXPECT_LE(upright.levels[35 * 20 + 10], 1);   // bottom: white
+}
+
+TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
+    // A logical screen of 300 x 150; the second frame is a small square.
+    GifFrameSpec first = testing_support::FrameSpec(0, 0, 300, 150, std::vector<std::uint8_t>(300 * 150, 1), 1);
+    GifFrameSpec second = testing_support::FrameSpec(100, 50, 10, 10, std::vector<std::uint8_t>(100, 0), 1);
+    const std::string path = Source("wide.gif", BuildGif(300, 150, {0x000000, 0xFFFFFF}, {first, second}));
+    EXPECT_EQ(control.Load(path), 0);  // too large for a DOB image
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+
+    Use(Fit());
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    control.WaitForPlayback();
+    for (const char* name : {"wide-01.dob", "wide-02.dob"}) {
+        const Dob dob = ReadDob(OutputBytes(name));
+        EXPECT_EQ(dob.width, 255) << name;
+        EXPECT_EQ(dob.height, 128) << name;
+    }
+    // The square, 10 pixels at (100, 50), lands near (85, 43) in frame 2 only.
+    EXPECT_LE(ReadDob(OutputBytes("wide-01.dob")).levels[47 * 255 + 89], 1);
+    EXPECT_GE(ReadDob(OutputBytes("wide-02.dob")).levels[47 * 255 + 89], 14);
+    EXPECT_EQ(Index(), "wide-01.dob,500\nwide-02.dob,1500\n\n");
+}
+
+TEST_F(PictureOptionsTest, APictureThatFitsIsWrittenAsWithoutOptions) {
+    std::vector<std::uint32_t> pixels(64 * 32);
+    for (std::size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<std::uint32_t>(k * 2654435761u >> 8);
+    const std::string path = Source("small.bmp", BuildBmp(64, 32, pixels));
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    const Bytes plain = OutputBytes("small.dob");
+    Use(Fit());
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    EXPECT_EQ(OutputBytes("small.dob"), plain);
+}
+
+TEST_F(PictureOptionsTest, DiffusionLeavesTheStillPixelsOfAnAnimationAlone) {
+    // A mid gray that diffusion turns into a pattern, with a black square
+    // that moves across it.
+    auto frameWithSquareAt = [](int left) {
+        std::vector<std::uint8_t> indices(32 * 16, 1);
+        for (int y = 4; y < 8; ++y)
+            for (int x = left; x < left + 4; ++x) indices[y * 32 + x] = 0;
+        return testing_support::FrameSpec(0, 0, 32, 16, indices, 1);
+    };
+    const std::string path =
+        Source("moving.gif", BuildGif(32, 16, {0x000000, 0x7A7A7A}, {frameWithSquareAt(2), frameWithSquareAt(20)}));
+    PictureOptions options;
+    options.tone.dither = DitherMode::Diffusion;
+    Use(options);
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    control.WaitForPlayback();
+    const Dob one = ReadDob(OutputBytes("moving-01.dob")), two = ReadDob(OutputBytes("moving-02.dob"));
+    ASSERT_EQ(one.levels.size(), 32u * 16u);
+    ASSERT_EQ(two.levels.size(), 32u * 16u);
+    int still = 0, changed = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool square = y >= 4 && y < 8 && ((x >= 2 && x < 6) || (x >= 20 && x < 24));
+            if (square) continue;
+            ++still;
+            changed += one.levels[y * 32 + x] != two.levels[y * 32 + x];
+        }
+    EXPECT_EQ(changed, 0) << "of " << still << " still pixels";
+    EXPECT_GT(std::set<std::uint8_t>(one.levels.begin(), one.levels.end()).size(), 2u);  // dithered at all
+}
+
+TEST_F(PictureOptionsTest, ThePreviewShowsThePictureAsWritten) {
+    const std::string path = Source("white.bmp", BuildBmp(4, 2, std::vector<std::uint32_t>(8, 0xFFFFFFFF)));
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(pixels[0], 0xFFFFFFu);
+
+    PictureOptions options;
+    options.tone.invert = true;
+    Use(options);
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(8, 0x000000u));  // white inverted is level 15, black
+}
+
+}  // namespace
+}  // namespace panelcast
