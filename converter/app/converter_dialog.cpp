@@ -172,8 +172,9 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
             });
         });
     reporter = std::make_unique<DialogReporter>(*messages);
-    preview = std::make_unique<PictureCtrl>(currentDir, *reporter);
-    session = std::make_unique<ConverterSession>(currentDir, *preview, *reporter);
+    outputFolder = std::make_unique<OutputFolderWriter>(currentDir);
+    preview = std::make_unique<PictureCtrl>(currentDir, *reporter, outputFolder.get());
+    session = std::make_unique<ConverterSession>(currentDir, *outputFolder, *preview, *reporter);
     // Before the start-up batch, which converts with them too.
     preview->SetOptions(LoadPictureSettings());
     waiter = std::make_unique<PlaybackWaiter>(*preview);

@@ -137,6 +137,7 @@ private:
     std::string currentDir;
     std::unique_ptr<MessageQueue> messages;
     std::unique_ptr<DialogReporter> reporter;
+    std::unique_ptr<OutputFolderWriter> outputFolder;  // before preview, which writes through it
     std::unique_ptr<PictureCtrl> preview;
     std::unique_ptr<ConverterSession> session;
     std::unique_ptr<PlaybackWaiter> waiter;

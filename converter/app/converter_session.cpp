@@ -96,15 +96,41 @@ void PlaybackWaiter::RunReady() {
     running = false;
 }
 
-ConverterSession::ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter)
-    : currentDir(std::move(currentDir)), preview(preview), reporter(reporter), pager(this->currentDir, reporter) {}
+ConverterSession::ConverterSession(std::string currentDir, OutputFolderWriter& folder,
+                                   PictureCtrl& preview, Reporter& reporter)
+    : currentDir(std::move(currentDir)),
+      folder(folder),
+      preview(preview),
+      reporter(reporter),
+      pager(this->currentDir, reporter, &folder) {}
+
+bool ConverterSession::OutputFolderReady(bool create) {
+    // The folder is looked at afresh before each action: one put in its place
+    // (or a link) since the last is noticed. The lock stays with the
+    // program from the first action to its end.
+    if (folder.IsCurrent()) return true;
+    std::string error;
+    if (!folder.Open(create, &error)) {
+        reporter.Report({folder.OutputDir(), error});
+        return false;
+    }
+    const auto locked = folder.Lock(/*wait=*/false, &error);
+    if (locked == OutputFolderWriter::LockResult::Taken) return true;
+    if (locked == OutputFolderWriter::LockResult::Busy)
+        error = "another run is writing into the output folder; nothing is written until it ends";
+    folder.Close();
+    reporter.Report({folder.OutputDir(), error});
+    return false;
+}
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
     // Said once; every text of the session is then read in the default.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty())
         reporter.Report({"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() +
                                  " instead", ProblemKind::Warning});
-    PrepareOutputFolder();
+    // An output folder that is a link, no folder, or busy is reported; then
+    // nothing of the batch is written.
+    if (!PrepareOutputFolder()) return;
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.
     const std::string source = SourceFolderOf(arguments);
@@ -112,19 +138,10 @@ void ConverterSession::StartUp(const std::vector<std::string>& arguments, const 
         ConvertSourceFolder(source, progress);
 }
 
-void ConverterSession::PrepareOutputFolder() {
-    const std::string folder = OutputFolder();
-    std::error_code error;
-    if (fs::is_directory(folder, error)) {
-        ClearOutputFolder(folder);
-        return;
-    }
-    if (fs::exists(fs::symlink_status(folder, error))) {
-        reporter.Report({folder, "the output folder is in the way of something that is not a folder"});
-        return;
-    }
-    if (!fs::create_directory(folder, error) && error)
-        reporter.Report({folder, "cannot create the output folder: " + error.message()});
+bool ConverterSession::PrepareOutputFolder() {
+    if (!OutputFolderReady(/*create=*/true)) return false;
+    ClearOutputFolder();
+    return true;
 }
 
 void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
@@ -132,11 +149,13 @@ void ConverterSession::ConvertSourceFolder(const std::string& folder, const Prog
     // A file that needs more memory than there is fails alone; the batch goes on.
     steps.convertPicture = [this](const std::string& path) {
         bool loaded = false;
-        ConvertReportingFailure(path, reporter, [&] { loaded = ConvertBatchPicture(path); });
+        if (!ConvertReportingFailure(path, reporter, [&] { loaded = ConvertBatchPicture(path); }))
+            this->folder.DropItem();  // what it wrote half-way goes again
         return loaded;
     };
     steps.convertText = [this](const std::string& path) {
-        ConvertReportingFailure(path, reporter, [&] { pager.PageTextFile(path); });
+        if (!ConvertReportingFailure(path, reporter, [&] { pager.PageTextFile(path); }))
+            this->folder.DropItem();
     };
     steps.progress = progress;
     ConvertFolder(folder, steps);
@@ -157,8 +176,9 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // Loading stops a running animation part-way and loses its later frames
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
+    if (!OutputFolderReady(/*create=*/true)) return AddOutcome::Refused;
     AddOutcome outcome = AddOutcome::Text;
-    ConvertReportingFailure(path, reporter, [&] {
+    const bool converted = ConvertReportingFailure(path, reporter, [&] {
         if (preview.Load(path)) {
             outcome = AddOutcome::Picture;
             preview.Draw();
@@ -171,21 +191,23 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
         }
         pager.PageTextFile(path);
     });
+    // What a conversion that threw half-way wrote goes out again.
+    if (!converted) folder.DropItem();
     return outcome;
 }
 
 void ConverterSession::DeleteAll() {
     // A half-written animation would race with the deletion.
     preview.WaitForPlayback();
-    const std::string folder = OutputFolder();
+    // Nothing there, nothing to delete, nothing to say.
     std::error_code error;
-    if (fs::is_directory(folder, error))
-        ClearOutputFolder(folder);
+    if (!fs::exists(fs::symlink_status(OutputFolder(), error))) return;
+    if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
 }
 
-void ConverterSession::ClearOutputFolder(const std::string& folder) {
-    ClearingReporter gathered(folder);
-    ClearFolder(folder, gathered);
+void ConverterSession::ClearOutputFolder() {
+    ClearingReporter gathered(OutputFolder());
+    folder.Clear(gathered);
     gathered.PassOn(reporter);
 }
 

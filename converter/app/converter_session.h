@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
@@ -75,21 +76,26 @@ class ConverterSession {
 public:
     using Progress = std::function<void(std::size_t number, std::size_t total, const std::string& path)>;
 
-    // preview and reporter must outlive the session.
-    ConverterSession(std::string currentDir, PictureCtrl& preview, Reporter& reporter);
+    // folder (the writer of currentDir/adv that preview writes through too),
+    // preview and reporter must outlive the session. The session opens the
+    // folder and takes its lock at the first action and keeps it to the end.
+    ConverterSession(std::string currentDir, OutputFolderWriter& folder, PictureCtrl& preview,
+                     Reporter& reporter);
 
     // Empties the output folder (or creates it), then converts the source
     // folder named by arguments (see SourceFolderOf). Every animation of the
     // batch plays to its end before the next file loads.
     void StartUp(const std::vector<std::string>& arguments, const Progress& progress = {});
 
-    // Empties the output folder, or creates it when it is missing.
-    void PrepareOutputFolder();
+    // Empties the output folder, or creates it when it is missing. False,
+    // reported, when it is a link, no folder, or another run writes there.
+    bool PrepareOutputFolder();
 
     // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
     void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
-    // Refused: a picture that cannot be read; reported, nothing written.
+    // Refused: a picture that cannot be read, or an output folder that is
+    // not usable (a link, no folder, busy); reported, nothing written.
     enum class AddOutcome { Picture, Text, Refused };
     // Waits for a running animation, then loads and draws path; a file that
     // is no picture is paged as text. An animation is still
@@ -107,9 +113,13 @@ public:
 
 private:
     bool ConvertBatchPicture(const std::string& path);
-    void ClearOutputFolder(const std::string& folder);
+    // Opens (and locks) the output folder unless the one held is still it.
+    bool OutputFolderReady(bool create);
+    // Empties the open output folder; what stays is summed up in one report.
+    void ClearOutputFolder();
 
     std::string currentDir;
+    OutputFolderWriter& folder;
     PictureCtrl& preview;
     Reporter& reporter;
     TextPager pager;

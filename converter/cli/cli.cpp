@@ -1,7 +1,5 @@
 #include "converter/cli/cli.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <iostream>
@@ -9,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "converter/cli/cli_check.h"
@@ -22,13 +19,14 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/output/codepage.h"
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/version.h"
 
 namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [-j N] [PICTURE OPTIONS] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] [PICTURE OPTIONS] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -42,6 +40,8 @@ constexpr const char* kUsage =
     "(any character set iconv knows), else in the locale's character set.\n"
     "\n"
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
+    "  --no-wait   fail at once when another run is writing into ./adv, instead\n"
+    "              of waiting for it to finish\n"
     "  -j N        convert with N workers (default: the number of processors);\n"
     "              the package comes out as with -j 1\n"
     "\n"
@@ -97,12 +97,7 @@ private:
     bool failed = false;
 };
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs,
+int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
             const PictureOptions& pictureOptions, std::ostream& err) {
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
@@ -116,25 +111,44 @@ int Convert(const std::vector<std::string>& paths, bool clear, unsigned jobs,
         err << "panelcast-cli: cannot read the current directory: " << ec.message() << '\n';
         return 1;
     }
-    const std::string outputDir = OutputDirOf(currentDir);
-    if (IsFolder(outputDir)) {
-        if (clear) ClearFolder(outputDir, reporter);
-    } else if (::mkdir(outputDir.c_str(), 0777) != 0) {
-        err << "panelcast-cli: " << outputDir << ": cannot create the output folder: "
-            << std::strerror(errno) << '\n';
+    OutputFolderWriter folder(currentDir);
+    std::string error;
+    if (!folder.Open(/*create=*/true, &error)) {
+        err << "panelcast-cli: " << folder.OutputDir() << ": " << error << '\n';
         return 1;
     }
+    // One run at a time writes into one output folder; a second one waits
+    // for the first for as long as it runs, or, with --no-wait, gives up.
+    auto locked = folder.Lock(/*wait=*/false, &error);
+    if (locked == OutputFolderWriter::LockResult::Busy) {
+        if (!wait) {
+            err << "panelcast-cli: " << folder.OutputDir()
+                << ": another run is writing into the output folder; not waiting (--no-wait)\n";
+            return 1;
+        }
+        err << "panelcast-cli: " << folder.OutputDir()
+            << ": another run is writing into the output folder; waiting for it to finish\n"
+            << std::flush;
+        locked = folder.Lock(/*wait=*/true, &error);
+    }
+    if (locked != OutputFolderWriter::LockResult::Taken) {
+        err << "panelcast-cli: " << folder.OutputDir() << ": " << error << '\n';
+        return 1;
+    }
+    // Older versions of -j worked through a scratch folder of links here.
+    RemoveStaleScratchFolders(currentDir);
+    if (clear) folder.Clear(reporter);
 
     if (jobs > 1) {
-        ConvertWithJobs(currentDir, paths, jobs, pictureOptions, reporter, err,
+        ConvertWithJobs(currentDir, folder, paths, jobs, pictureOptions, reporter, err,
                         &err == &std::cerr && ::isatty(STDERR_FILENO));
         return reporter.Failed() ? 1 : 0;
     }
     const ItemConverter convert = [&pictureOptions](const ConvertItem& item, const std::string& dir,
-                                                    Reporter& itemReporter) {
-        ConvertOneItemWith(item, dir, itemReporter, pictureOptions);
+                                                    PackageWriter& writer, Reporter& itemReporter) {
+        ConvertOneItemWith(item, dir, writer, itemReporter, pictureOptions);
     };
-    ConvertInTurn(currentDir, PlanConversion(paths, reporter), convert, reporter);
+    ConvertInTurn(currentDir, folder, PlanConversion(paths, reporter), convert, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -162,6 +176,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return 2;
     }
     bool clear = false;
+    bool wait = true;
     unsigned jobs = AvailableProcessors();
     bool jobsValid = true;
     PictureOptions pictureOptions;
@@ -174,6 +189,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             optionsDone = true;
         } else if (!optionsDone && arg == "--clear") {
             clear = true;
+        } else if (!optionsDone && arg == "--no-wait") {
+            wait = false;
         } else if (!optionsDone && ParseJobsOption(args, i, jobs, jobsValid)) {
             if (!jobsValid) {
                 err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
@@ -200,7 +217,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
         return 2;
     }
-    return Convert(paths, clear, jobs, pictureOptions, err);
+    return Convert(paths, clear, wait, jobs, pictureOptions, err);
 }
 
 }  // namespace panelcast

@@ -76,18 +76,19 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
     return true;
 }
 
-void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
-                     unsigned jobs, const PictureOptions& pictureOptions, Reporter& reporter,
+void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
+                     const std::vector<std::string>& paths, unsigned jobs,
+                     const PictureOptions& pictureOptions, Reporter& reporter,
                      std::ostream& err, bool showProgress) {
     ProgressLine line(reporter, err, showProgress);
     ParallelOptions options;
     options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
     const ItemConverter convert = [&pictureOptions](const ConvertItem& item, const std::string& dir,
-                                                    Reporter& itemReporter) {
-        ConvertOneItemWith(item, dir, itemReporter, pictureOptions);
+                                                    PackageWriter& writer, Reporter& itemReporter) {
+        ConvertOneItemWith(item, dir, writer, itemReporter, pictureOptions);
     };
-    ConvertInParallel(currentDir, PlanConversion(paths, line), convert, options, line);
+    ConvertInParallel(currentDir, folder, PlanConversion(paths, line), convert, options, line);
     line.Finish();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/picture/picture_options.h"
 
@@ -16,11 +17,12 @@ namespace panelcast {
 bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
                      bool& valid);
 
-// convert with jobs workers (more than one) into currentDir/adv, which
-// exists: the package comes out as a serial run writes it. With showProgress
-// a line on err tells how far it got.
-void ConvertWithJobs(const std::string& currentDir, const std::vector<std::string>& paths,
-                     unsigned jobs, const PictureOptions& pictureOptions, Reporter& reporter,
+// convert with jobs workers (more than one) into folder, the open output
+// folder of currentDir: the package comes out as a serial run writes it.
+// With showProgress a line on err tells how far it got.
+void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
+                     const std::vector<std::string>& paths, unsigned jobs,
+                     const PictureOptions& pictureOptions, Reporter& reporter,
                      std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

@@ -10,43 +10,13 @@
 #include <unistd.h>
 
 #include "converter/output/ascii.h"
+#include "converter/output/package_writer.h"
 
 namespace panelcast {
 namespace {
 
 bool IsDots(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
-
-// Clears the folder open at dirFd. Works on descriptors relative to the
-// folder itself, so a folder swapped for a link half-way cannot lead the
-// clearing elsewhere.
-void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter) {
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        reporter.Report({shownPath, std::string("cannot list the folder: ") + std::strerror(errno)});
-        ::close(dirFd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsDots(entry->d_name)) continue;
-        const std::string name = entry->d_name;
-        const std::string path = JoinPath(shownPath, name);
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            const int child = ::openat(::dirfd(dir), name.c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
-                reporter.Report({path, std::string("cannot open the folder: ") + std::strerror(errno)});
-                continue;
-            }
-            ClearOpenFolder(child, path, reporter);
-        } else if (::unlinkat(::dirfd(dir), name.c_str(), 0) != 0) {
-            reporter.Report({path, std::string("cannot delete the file: ") + std::strerror(errno)});
-        }
-    }
-    ::closedir(dir);
 }
 
 }  // namespace
@@ -59,12 +29,14 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 void ClearFolder(const std::string& folder, Reporter& reporter) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder given as a link is not followed: its target is not ours.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         reporter.Report({folder, std::string("cannot open the folder: ") + std::strerror(errno)});
         return;
     }
-    ClearOpenFolder(fd, folder, reporter);
+    ClearFolderAt(fd, folder, reporter);
+    ::close(fd);
 }
 
 std::vector<std::string> MatchingEntries(const std::string& folder, std::string_view extension) {

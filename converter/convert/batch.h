@@ -13,7 +13,9 @@ namespace panelcast {
 
 // Deletes every file in folder and, at any depth, in its subfolders; the
 // folders stay. A symbolic link is removed as the entry it is and never
-// followed. Files that cannot be deleted are reported and stay.
+// followed, folder itself included: a link there is refused. Files that
+// cannot be deleted are reported and stay. The output folder is cleared
+// through its writer (OutputFolderWriter::Clear).
 void ClearFolder(const std::string& folder, Reporter& reporter);
 
 // The names of the entries directly in folder whose names end in extension

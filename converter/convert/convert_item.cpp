@@ -5,14 +5,15 @@
 
 namespace panelcast {
 
-void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-    ConvertOneItemWith(item, currentDir, reporter, PictureOptions{});
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                    Reporter& reporter) {
+    ConvertOneItemWith(item, currentDir, writer, reporter, PictureOptions{});
 }
 
-void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, Reporter& reporter,
-                        const PictureOptions& options) {
-    TextPager pager(currentDir, reporter);
-    PictureCtrl preview(currentDir, reporter);
+void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                        Reporter& reporter, const PictureOptions& options) {
+    TextPager pager(currentDir, reporter, &writer);
+    PictureCtrl preview(currentDir, reporter, &writer);
     preview.SetOptions(options);
     preview.pacedPlayback = false;  // nobody watches: frames follow each other at once
     auto convertPicture = [&] {

@@ -12,10 +12,11 @@ namespace panelcast {
 // one, else a text; a folder's "*.bmp" entry that is no picture is reported
 // and skipped. Each call has a control and a pager of its own, so calls on
 // different threads share nothing; an animation plays through before it
-// returns.
-void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Reporter& reporter);
+// returns. Files and index lines go through writer.
+void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                    Reporter& reporter);
 // The same, every picture converted with options.
-void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, Reporter& reporter,
-                        const PictureOptions& options);
+void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                        Reporter& reporter, const PictureOptions& options);
 
 }  // namespace panelcast

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -13,19 +10,16 @@
 #include <thread>
 
 #include <sched.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
 #include "converter/convert/batch.h"
 
 namespace panelcast {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -52,23 +46,54 @@ private:
     std::vector<Problem> problems;
 };
 
-// Keeps a worker's index entries for the item it converts.
-class HeldIndex final : public IndexSink {
+// A worker's writer: the item's files go straight into the output folder,
+// its index entries are kept until the item's turn comes. The playback
+// thread of a picture writes too, so this is locked.
+class HeldItemWriter final : public PackageWriter {
 public:
-    void Append(std::string_view entry) override {
+    explicit HeldItemWriter(OutputFolderWriter& folder) : folder(folder) {}
+
+    const std::string& OutputDir() const override { return folder.OutputDir(); }
+    void BeginItem() override {
+        std::lock_guard hold(lock);
+        filesAtStart = files.size();
+        entriesAtStart = entries.size();
+    }
+    bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
+                        std::string* error) override {
+        if (!folder.CreateFile(name, data, size, error)) return false;
+        std::lock_guard hold(lock);
+        files.emplace_back(name);
+        return true;
+    }
+    bool AppendIndexEntry(std::string_view entry, std::string* error) override {
+        (void)error;
         std::lock_guard hold(lock);
         entries.append(entry);
+        return true;
     }
-    std::string Take() {
+    void DropItem() override {
         std::lock_guard hold(lock);
-        std::string taken;
-        taken.swap(entries);
-        return taken;
+        for (std::size_t k = filesAtStart; k < files.size(); ++k) folder.RemoveFile(files[k]);
+        files.resize(filesAtStart);
+        entries.resize(entriesAtStart);
+    }
+    // What the worker's item wrote: its entries, and the files they name.
+    void Take(std::string& takenEntries, std::vector<std::string>& takenFiles) {
+        std::lock_guard hold(lock);
+        takenEntries.swap(entries);
+        takenFiles.swap(files);
+        entries.clear();
+        files.clear();
+        filesAtStart = entriesAtStart = 0;
     }
 
 private:
-    std::mutex lock;  // guards entries
+    OutputFolderWriter& folder;
+    std::mutex lock;  // guards files, entries and the item's start in each
+    std::vector<std::string> files;
     std::string entries;
+    std::size_t filesAtStart = 0, entriesAtStart = 0;
 };
 
 struct ItemState {
@@ -76,19 +101,20 @@ struct ItemState {
     bool direct = false;            // no workers: converted in its turn, straight into the package
     std::vector<Problem> problems;  // in the order the item reported them
     std::string entries;            // its index entries, each after its file is written
+    std::vector<std::string> files; // the files it wrote, removed again when its entries fail
 };
 
 class ParallelRun {
 public:
-    ParallelRun(const std::string& currentDir, const std::vector<ConvertItem>& items,
-                const ItemConverter& convert, const ParallelOptions& options, Reporter& reporter,
-                std::string scratch)
+    ParallelRun(const std::string& currentDir, OutputFolderWriter& folder,
+                const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                const ParallelOptions& options, Reporter& reporter)
         : currentDir(currentDir),
+          folder(folder),
           items(items),
           convert(convert),
           options(options),
           reporter(reporter),
-          scratch(std::move(scratch)),
           states(items.size()),
           after(items.size()) {
         lookahead = options.lookahead ? options.lookahead : 4 * std::size_t{options.jobs};
@@ -112,12 +138,8 @@ public:
             static_cast<unsigned>(std::min<std::size_t>(std::max(options.jobs, 1u), items.size()));
         std::vector<std::thread> threads;
         for (unsigned w = 0; w < workers; ++w) {
-            // A worker works through a current directory of its own: a link
-            // to the real one. Where no link can be made, nobody works apart.
-            const std::string dir = scratch + "/" + std::to_string(w);
-            if (::symlink(currentDir.c_str(), dir.c_str()) != 0) break;
             try {
-                threads.emplace_back(&ParallelRun::Work, this, dir);
+                threads.emplace_back(&ParallelRun::Work, this);
             } catch (const std::system_error&) {
                 break;  // fewer workers; with none, everything is converted in turn
             }
@@ -135,12 +157,9 @@ public:
 
 private:
     // A worker converts its items, one after the other, into the package
-    // itself, through its link dir. Only its index is routed away, to be
-    // appended in item order.
-    void Work(const std::string& dir) {
-        const std::string index = IndexPathOf(OutputDirOf(dir));
-        HeldIndex held;
-        RouteIndexEntries(index, &held);
+    // itself; only their index entries wait, to be appended in item order.
+    void Work() {
+        HeldItemWriter held(folder);
         for (;;) {
             std::size_t i;
             {
@@ -150,20 +169,22 @@ private:
                 });
                 if (nextToStart >= items.size()) break;
                 i = nextToStart++;
+                // Committed, not only done: an earlier item whose entries
+                // fail takes its files out again, and must not take this
+                // one's file of the same name with it.
                 changed.wait(hold, [&] {
                     return std::all_of(after[i].begin(), after[i].end(),
-                                       [&](std::size_t j) { return states[j].done; });
+                                       [&](std::size_t j) { return j < committed; });
                 });
             }
             ItemState state;
-            ConvertOne(i, dir, held, state);
+            ConvertOne(i, held, state);
             std::unique_lock hold(lock);
             states[i] = std::move(state);
             states[i].done = true;
             changed.notify_all();
             CommitWhatIsDone(hold);
         }
-        RouteIndexEntries(index, nullptr);
     }
 
     // Whichever worker finds the next item in line done puts it into the
@@ -184,46 +205,44 @@ private:
         committing = false;
     }
 
-    // Paths through the worker's link read as the paths in the real package.
-    std::string ShownPath(const std::string& path, const std::string& dir) const {
-        if (path.compare(0, dir.size(), dir) == 0 &&
-            (path.size() == dir.size() || path[dir.size()] == '/'))
-            return currentDir + path.substr(dir.size());
-        return path;
-    }
-
-    void ConvertOne(std::size_t i, const std::string& dir, HeldIndex& index, ItemState& state) {
+    void ConvertOne(std::size_t i, HeldItemWriter& writer, ItemState& state) {
         HeldReporter held;
-        ConvertReportingFailure(items[i].path, held, [&] { convert(items[i], dir, held); });
+        // An item that throws half-way takes out what it wrote so far.
+        writer.BeginItem();
+        if (!ConvertReportingFailure(items[i].path, held,
+                                     [&] { convert(items[i], currentDir, writer, held); }))
+            writer.DropItem();
         state.problems = held.Take();
-        for (auto& problem : state.problems) problem.file = ShownPath(problem.file, dir);
-        state.entries = index.Take();
+        writer.Take(state.entries, state.files);
     }
 
     // Puts item i into the package: its problems, then its index entries.
     void Commit(std::size_t i) {
         ItemState& state = states[i];
         if (state.direct) {
-            ConvertReportingFailure(items[i].path, reporter,
-                                    [&] { convert(items[i], currentDir, reporter); });
+            ConvertInTurn(currentDir, folder, {items[i]}, convert, reporter);
             return;
         }
         for (const auto& problem : state.problems) reporter.Report(problem);
-        // All of an item's entries in one append: the same bytes as one a line.
-        const std::string realIndex = IndexPathOf(OutputDirOf(currentDir));
+        // All of an item's entries in one append: the same bytes as one a
+        // line. When they cannot go in, its files go out again.
         std::string error;
-        if (!state.entries.empty() && !AppendIndexEntry(realIndex, state.entries, &error))
-            reporter.Report({realIndex, error});
+        if (!state.entries.empty() && !folder.AppendEntries(state.entries, &error)) {
+            reporter.Report({folder.OutputDir() + kIndexFileName,
+                             error + "; " + items[i].path + " is left out"});
+            for (const auto& file : state.files) folder.RemoveFile(file);
+        }
         state.problems.clear();
         state.entries.clear();
+        state.files.clear();
     }
 
     const std::string& currentDir;
+    OutputFolderWriter& folder;
     const std::vector<ConvertItem>& items;
     const ItemConverter& convert;
     const ParallelOptions& options;
     Reporter& reporter;
-    const std::string scratch;
     std::size_t lookahead;
 
     std::mutex lock;  // guards states, nextToStart, committed and committing
@@ -233,50 +252,6 @@ private:
     std::size_t nextToStart = 0;
     std::size_t committed = 0;
     bool committing = false;  // a worker is putting items into the package
-};
-
-// Removes the scratch folder of links at the end, and also when the run is
-// interrupted (Ctrl+C, a hang-up, kill): a folder of links back to the
-// current directory should not stay behind. The handler only unlinks the
-// paths made ready beforehand, which is safe in a signal handler.
-std::vector<std::string> scratchPaths;  // the links, then the folder; set while a run lasts
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RemoveScratchAndRaise(int signal) {
-    for (std::size_t k = 0; k + 1 < scratchPaths.size(); ++k) ::unlink(scratchPaths[k].c_str());
-    if (!scratchPaths.empty()) ::rmdir(scratchPaths.back().c_str());
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-class ScratchGuard {
-public:
-    ScratchGuard(const std::string& scratch, std::size_t workers) {
-        for (std::size_t w = 0; w < workers; ++w) scratchPaths.push_back(scratch + "/" + std::to_string(w));
-        scratchPaths.push_back(scratch);
-        struct sigaction action {};
-        action.sa_handler = RemoveScratchAndRaise;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t k = 0; k < std::size(kCleanedSignals); ++k) {
-            // A signal the caller ignores stays ignored.
-            struct sigaction old {};
-            ::sigaction(kCleanedSignals[k], nullptr, &old);
-            previous[k] = old;
-            if (old.sa_handler != SIG_IGN) ::sigaction(kCleanedSignals[k], &action, nullptr);
-        }
-    }
-    ~ScratchGuard() {
-        for (std::size_t k = 0; k < std::size(kCleanedSignals); ++k)
-            ::sigaction(kCleanedSignals[k], &previous[k], nullptr);
-        std::error_code ec;
-        fs::remove_all(scratchPaths.back(), ec);
-        scratchPaths.clear();
-    }
-    ScratchGuard(const ScratchGuard&) = delete;
-    ScratchGuard& operator=(const ScratchGuard&) = delete;
-
-private:
-    struct sigaction previous[std::size(kCleanedSignals)] {};
 };
 
 }  // namespace
@@ -320,28 +295,25 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
     return items;
 }
 
-void ConvertInTurn(const std::string& currentDir, const std::vector<ConvertItem>& items,
-                   const ItemConverter& convert, Reporter& reporter,
+void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                   Reporter& reporter,
                    const std::function<void(std::size_t done, std::size_t total)>& progress) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ConvertReportingFailure(items[i].path, reporter,
-                                [&] { convert(items[i], currentDir, reporter); });
+        // An item that throws half-way takes out what it wrote so far.
+        writer.BeginItem();
+        if (!ConvertReportingFailure(items[i].path, reporter,
+                                     [&] { convert(items[i], currentDir, writer, reporter); }))
+            writer.DropItem();
         if (progress) progress(i + 1, items.size());
     }
 }
 
-void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertItem>& items,
-                       const ItemConverter& convert, const ParallelOptions& options,
-                       Reporter& reporter) {
+void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder,
+                       const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                       const ParallelOptions& options, Reporter& reporter) {
     if (items.empty()) return;
-    std::string scratch = currentDir + "/.panelcast-convert-XXXXXX";
-    if (!::mkdtemp(scratch.data())) {
-        // Nowhere to work apart: one file after the other, as a serial run.
-        ConvertInTurn(currentDir, items, convert, reporter, options.progress);
-        return;
-    }
-    ScratchGuard guard(scratch, std::min<std::size_t>(std::max(options.jobs, 1u), items.size()));
-    ParallelRun(currentDir, items, convert, options, reporter, scratch).Run();
+    ParallelRun(currentDir, folder, items, convert, options, reporter).Run();
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {

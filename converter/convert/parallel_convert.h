@@ -2,12 +2,10 @@
 // Converting many files at once while the package comes out byte for byte as
 // one file after the other gives it.
 //
-// Workers write the items' files straight into the package, each through a
-// current directory of its own (a link to the real one, in a hidden scratch
-// folder), so the settings and the output folder are the real ones. Only the
-// index is routed away: each worker's entries are held per item and appended
-// in the serial order, with the item's problems, by whichever worker finds
-// the next item in line done.
+// Workers write the items' files straight into the package through a
+// writer of their own, which keeps each item's index entries; they are
+// appended in the serial order, with the item's problems, by whichever worker
+// finds the next item in line done.
 // Items that may write a file of the same name are converted one after the
 // other, in their order, so the last one's file stays.
 #include <cstddef>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 
 namespace panelcast {
@@ -38,11 +37,12 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
 // also names by itself is not left out.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
 
-// Converts one item into the package below currentDir ("currentDir/adv/"),
-// reporting to reporter. Called on worker threads, one item per call, so it
-// must keep no state across calls that other threads share.
-using ItemConverter =
-    std::function<void(const ConvertItem& item, const std::string& currentDir, Reporter& reporter)>;
+// Converts one item through writer (into the package below currentDir,
+// "currentDir/adv/"; the settings are read there too), reporting to
+// reporter. Called on worker threads, one item per call, so it must keep no
+// state across calls that other threads share.
+using ItemConverter = std::function<void(const ConvertItem& item, const std::string& currentDir,
+                                         PackageWriter& writer, Reporter& reporter)>;
 
 struct ParallelOptions {
     unsigned jobs = 1;
@@ -63,20 +63,22 @@ struct ParallelOptions {
 // key when B is A-NN: a trailing "-digits" is not part of a key.
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
-// Converts items into currentDir/adv one after the other on this thread. An
-// item whose conversion throws (out of memory, say) is reported as failed,
-// and the next one goes on.
-void ConvertInTurn(const std::string& currentDir, const std::vector<ConvertItem>& items,
-                   const ItemConverter& convert, Reporter& reporter,
+// Converts items through writer (into currentDir/adv) one after the other on
+// this thread. An item whose conversion throws (out of memory, say) is
+// reported as failed, what it wrote so far is taken out again, and the next
+// one goes on.
+void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                   Reporter& reporter,
                    const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
-// Converts items into currentDir/adv (which must exist) with options.jobs
-// workers. Where no scratch folder or link can be made, the items are
+// Converts items into folder, the open output folder of currentDir, with
+// options.jobs workers. Where no thread can be started, the items are
 // converted one after the other on the calling thread instead. An item that
 // throws is reported as failed, as in ConvertInTurn.
-void ConvertInParallel(const std::string& currentDir, const std::vector<ConvertItem>& items,
-                       const ItemConverter& convert, const ParallelOptions& options,
-                       Reporter& reporter);
+void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder,
+                       const std::vector<ConvertItem>& items, const ItemConverter& convert,
+                       const ParallelOptions& options, Reporter& reporter);
 
 // The number of processors this process may run on (at least 1).
 unsigned AvailableProcessors();

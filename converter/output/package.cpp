@@ -1,22 +1,11 @@
 #include "converter/output/package.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <shared_mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace panelcast {
 namespace {
-
-// Serialises appends of this process. O_APPEND keeps each write whole on its
-// own; the lock also keeps two writers from interleaving a retry.
-std::mutex indexLock;  // guards appends to every index file
 
 std::string Concat(std::initializer_list<std::string_view> parts) {
     std::string out;
@@ -27,21 +16,7 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-// Index routes, looked up at every append while any exists.
-std::atomic<bool> anyRoute{false};
-std::shared_mutex routeLock;  // guards routes
-std::map<std::string, IndexSink*, std::less<>> routes;
-
 }  // namespace
-
-void RouteIndexEntries(const std::string& indexPath, IndexSink* sink) {
-    std::unique_lock hold(routeLock);
-    if (sink)
-        routes[indexPath] = sink;
-    else
-        routes.erase(indexPath);
-    anyRoute = !routes.empty();
-}
 
 std::string OutputDirOf(std::string_view currentDir) {
     return Concat({currentDir, "/", kOutputFolderName, "/"});
@@ -103,45 +78,6 @@ std::string LastFrameIndexLine(std::string_view name, std::string_view showTime)
 std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
     return Concat({pageName, "-", TwoDigitNumber(page), ".txt,",
                    std::to_string(kTextPageShowTime), "\n"});
-}
-
-bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error) {
-    if (anyRoute) {
-        std::shared_lock hold(routeLock);
-        if (const auto route = routes.find(indexPath); route != routes.end()) {
-            route->second->Append(entry);
-            return true;
-        }
-    }
-    std::lock_guard<std::mutex> hold(indexLock);
-    const int fd = ::open(indexPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (error) *error = std::string("cannot open the index: ") + std::strerror(errno);
-        return false;
-    }
-    const ssize_t written = ::write(fd, entry.data(), entry.size());
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written != static_cast<ssize_t>(entry.size())) {
-        // A short append leaves a torn line; cut the file back to where it was.
-        if (written > 0) {
-            const int again = ::open(indexPath.c_str(), O_WRONLY | O_CLOEXEC);
-            if (again >= 0) {
-                const off_t end = ::lseek(again, 0, SEEK_END);
-                if (end >= written) (void)::ftruncate(again, end - written);
-                ::close(again);
-            }
-        }
-        if (error)
-            *error = std::string("cannot append to the index: ") +
-                     std::strerror(written < 0 ? writeErrno : ENOSPC);
-        return false;
-    }
-    if (!closed) {
-        if (error) *error = std::string("cannot close the index: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,

@@ -1,7 +1,8 @@
 #pragma once
 // The slideshow package: where every file goes, how it is named and what its
 // line in the index looks like. Every writer goes through these helpers so
-// that the names stay the same everywhere.
+// that the names stay the same everywhere; the files themselves go through a
+// PackageWriter (package_writer.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,27 +51,10 @@ std::string FrameIndexLine(std::string_view name, std::uint32_t frameShowTime);
 std::string LastFrameIndexLine(std::string_view name, std::string_view showTime);
 std::string TextPageIndexLine(std::string_view pageName, unsigned page);
 
-// Appends one whole entry to the index with a single write, creating the file
-// when it is missing. Appends from different threads never interleave.
-// On failure returns false and says why in *error.
-bool AppendIndexEntry(const std::string& indexPath, std::string_view entry, std::string* error);
-
-// Takes the entries meant for one index path in place of the file. A
-// parallel conversion routes each worker's index here and appends the
-// entries to the real index itself, in the serial order.
-class IndexSink {
-public:
-    virtual ~IndexSink() = default;
-    // Called from any thread that writes to the routed index.
-    virtual void Append(std::string_view entry) = 0;
-};
-
-// From now on AppendIndexEntry gives the entries for indexPath (compared as
-// written, not resolved) to sink; a null sink ends the route.
-void RouteIndexEntries(const std::string& indexPath, IndexSink* sink);
-
 // Creates or truncates path and writes data whole. A file that could not be
-// written whole is removed again, so nothing half-written stays behind.
+// written whole is removed again, so nothing half-written stays behind. For
+// files outside the package (a rendered PNG); the package itself is written
+// through a PackageWriter (package_writer.h).
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
                     std::string* error);
 

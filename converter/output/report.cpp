@@ -4,7 +4,18 @@ namespace panelcast {
 
 std::string DescribeProblem(const Problem& problem) {
     if (problem.file.empty()) return problem.message;
-    return problem.file + ": " + problem.message;
+    // A file name may hold line breaks; in the message they must not start
+    // lines of their own.
+    std::string file;
+    for (const char c : problem.file) {
+        if (c == '\n')
+            file += "\\n";
+        else if (c == '\r')
+            file += "\\r";
+        else
+            file += c;
+    }
+    return file + ": " + problem.message;
 }
 
 }  // namespace panelcast

@@ -25,7 +25,8 @@ public:
 };
 
 // The one way a problem becomes a sentence: "file: message", or the message
-// alone when no file is named.
+// alone when no file is named. A line feed or carriage return in the file's
+// name shows as \n or \r.
 std::string DescribeProblem(const Problem& problem);
 
 // Runs step, the conversion of one item. When it throws (std::bad_alloc

@@ -70,8 +70,12 @@ bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::strin
 
 }  // namespace
 
-TextPager::TextPager(std::string currentDir, Reporter& reporter)
-    : currentDir(std::move(currentDir)), reporter(reporter) {}
+TextPager::TextPager(std::string currentDir, Reporter& reporter, PackageWriter* writer)
+    : currentDir(std::move(currentDir)),
+      reporter(reporter),
+      ownWriter(writer ? nullptr : std::make_unique<OutputFolderWriter>(
+                                       this->currentDir, OutputFolderWriter::Opening::PerItem)),
+      writer(writer ? *writer : *ownWriter) {}
 
 TextEncoding TextPager::DetectTextEncoding(const std::string& path) {
     std::string head, why;
@@ -209,14 +213,19 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units,
 bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page) {
     const std::string pageName = PageNameOf(path);
     const std::string pagePath = TextPagePath(currentDir, pageName, page);
+    const std::string fileName = FileNameOf(pagePath);
     std::string error;
-    if (!WriteWholeFile(pagePath, pageUtf8.data(), pageUtf8.size(), &error)) {
-        reporter.Report({pagePath, error});
+    // Each page is an item of its own: a page that fails is left out and the
+    // later ones still come, with their numbers.
+    writer.BeginItem();
+    if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &error)) {
+        reporter.Report({writer.OutputDir() + fileName, error});
         return false;
     }
-    const std::string indexPath = IndexPathOf(OutputDirOf(currentDir));
-    if (!AppendIndexEntry(indexPath, TextPageIndexLine(pageName, page), &error)) {
-        reporter.Report({indexPath, error});
+    if (!writer.AppendIndexEntry(TextPageIndexLine(pageName, page), &error)) {
+        // A page no line names would only confuse the device: it goes again.
+        writer.DropItem();
+        reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + fileName + " is removed again"});
         return false;
     }
     return true;

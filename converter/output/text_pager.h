@@ -2,11 +2,13 @@
 // Turns a text file into pages of 5 lines by 11 cells, each written as a
 // UTF-8 file in the output folder with its line in the slideshow index.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "report.h"
+#include "converter/output/package_writer.h"
+#include "converter/output/report.h"
 
 namespace panelcast {
 
@@ -26,8 +28,10 @@ inline constexpr std::size_t kTextByteLimit = 4u << 20;
 
 class TextPager {
 public:
-    // currentDir is the folder that holds the output folder "adv".
-    TextPager(std::string currentDir, Reporter& reporter);
+    // currentDir is the folder that holds the output folder "adv"; pages
+    // and index lines go through writer, which must outlive the pager.
+    // Without one the pager writes into currentDir/adv on its own.
+    TextPager(std::string currentDir, Reporter& reporter, PackageWriter* writer = nullptr);
 
     // Pages the file at path. Problems go to the reporter.
     void PageTextFile(const std::string& path);
@@ -42,7 +46,8 @@ public:
     static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind,
                                      std::size_t* invalidBytes = nullptr);
     // Writes one page file and its index line; returns false when the page
-    // could not be written whole (then nothing of it stays).
+    // could not be written whole or its line could not be appended (then
+    // nothing of it stays).
     bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
 
     // The page name: the file name without its final extension, the part
@@ -67,6 +72,8 @@ private:
 
     std::string currentDir;
     Reporter& reporter;
+    std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
+    PackageWriter& writer;
 };
 
 }  // namespace panelcast

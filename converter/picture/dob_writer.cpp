@@ -5,21 +5,34 @@
 
 #include "converter/output/dob.h"
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/picture_ctrl.h"
 
 namespace panelcast {
 
+void PictureCtrl::LeaveOutItem() {
+    writer->DropItem();
+    // The later frames of an animation are drawn, but no longer written: the
+    // animation goes into the package whole or not at all.
+    if (AnimationFrameCount() == 0) return;
+    isConverting = false;
+    if (currentFrame > 0)
+        reporter.Report(Problem{sourcePath, "is left out: the " + std::to_string(currentFrame.load()) +
+                                                " frame(s) written before are removed again"});
+}
+
 int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& captured) {
-    const std::string dobPath = DobPathOf(captureName);
-    const std::string name = FileNameOf(dobPath);
+    const std::string name = FileNameOf(DobPathOf(captureName));
+    const std::string dobPath = writer->OutputDir() + name;
 
     // Fitted first, when asked, so that all that follows sees the picture
     // as it is written.
     Bitmap fitted;
     if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
         reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
+        LeaveOutItem();
         return 1;
     }
     const Bitmap& bitmap = options.fit ? fitted : captured;
@@ -33,13 +46,17 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
                                                 " pixels, and a DOB image holds at most " +
                                                 std::to_string(kMaxDobSide) + " x " +
                                                 std::to_string(kMaxDobSide)});
+        LeaveOutItem();
         return 1;
     }
     if (bitmap.width <= 0 || bitmap.height <= 0) return 1;
 
     std::vector<std::uint8_t> bytes;
     if (!options.IsPlain()) {
-        if (!EncodeWithOptions(bitmap, dobPath, bytes)) return 1;
+        if (!EncodeWithOptions(bitmap, dobPath, bytes)) {
+            LeaveOutItem();
+            return 1;
+        }
     } else try {
         // The encoder takes the rows bottom-up.
         std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
@@ -52,6 +69,7 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
         bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
     } catch (const std::bad_alloc&) {
         reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
+        LeaveOutItem();
         return 1;
     }
     WriteDobFile(captureName, bytes);
@@ -59,12 +77,13 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
 }
 
 void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector<std::uint8_t>& bytes) {
-    const std::string indexPath = IndexPathOf(outputDir);
-    const std::string dobPath = DobPathOf(captureName);
-    const std::string name = FileNameOf(dobPath);
+    const std::string indexPath = writer->OutputDir() + kIndexFileName;
+    const std::string name = FileNameOf(DobPathOf(captureName));
+    const std::string dobPath = writer->OutputDir() + name;
     std::string error;
-    if (!WriteWholeFile(dobPath, bytes.data(), bytes.size(), &error)) {
+    if (!writer->WriteWholeFile(name, bytes.data(), bytes.size(), &error)) {
         reporter.Report(Problem{dobPath, error + "; the image gets no index line"});
+        LeaveOutItem();
         return;
     }
 
@@ -85,8 +104,9 @@ void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector
         line = FrameIndexLine(name, frameShowTime);
     }
     if (!settingsProblem.empty()) reporter.Report(Problem{settingsPath, settingsProblem});
-    if (!AppendIndexEntry(indexPath, line, &error)) {
+    if (!writer->AppendIndexEntry(line, &error)) {
         reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
+        LeaveOutItem();
     }
 }
 

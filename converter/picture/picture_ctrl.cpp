@@ -90,8 +90,12 @@ bool DecoderReadsAsWalked(const std::uint8_t* data, std::uint32_t size, std::int
 
 }  // namespace
 
-PictureCtrl::PictureCtrl(std::string currentDir, Reporter& reporter)
-    : currentDir(std::move(currentDir)), reporter(reporter) {
+PictureCtrl::PictureCtrl(std::string currentDir, Reporter& reporter, PackageWriter* writer)
+    : currentDir(std::move(currentDir)),
+      reporter(reporter),
+      ownWriter(writer ? nullptr : std::make_unique<OutputFolderWriter>(
+                                       this->currentDir, OutputFolderWriter::Opening::PerItem)),
+      writer(writer ? writer : ownWriter.get()) {
     outputDir = OutputDirOf(this->currentDir);
 }
 

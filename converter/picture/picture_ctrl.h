@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/picture/gif_walker.h"
 #include "converter/picture/manual_reset_event.h"
@@ -53,7 +54,9 @@ struct FrameInfo {
 class PictureCtrl : public GifStream {
 public:
     // currentDir holds the output folder "adv"; problems go to reporter.
-    PictureCtrl(std::string currentDir, Reporter& reporter);
+    // DOB images and index lines go through writer, which must outlive the
+    // control; without one the control writes into currentDir/adv on its own.
+    PictureCtrl(std::string currentDir, Reporter& reporter, PackageWriter* writer = nullptr);
     ~PictureCtrl();
     PictureCtrl(const PictureCtrl&) = delete;
     PictureCtrl& operator=(const PictureCtrl&) = delete;
@@ -106,8 +109,10 @@ public:
     // named after captureName. Nothing when rect is empty.
     std::optional<Bitmap> CaptureRect(const MemoryPicture& source, const Rect& rect,
                                       const std::string& captureName);
-    // Writes bitmap as the DOB image of captureName and appends its index
-    // line. Returns 1; problems go to the reporter.
+    // Writes bitmap as the DOB image of captureName (its file name, in the
+    // writer's folder) and appends its index line. Returns 1; problems go to
+    // the reporter. When a frame fails, the animation's frames so far are
+    // taken out of the package again and its later frames are not written.
     int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
 
     // With the plain options a picture is encoded in the same pass that
@@ -165,6 +170,8 @@ private:
     void PlayAnimation();
     void DisposeFrame(const FrameInfo& frame);
     void InvalidateWindow();
+    // Takes the item being written out of the package after a failure.
+    void LeaveOutItem();
     // False, and reported, when a memory picture of this size is not made.
     bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);
@@ -188,6 +195,8 @@ private:
     void ForgetConversion();
 
     Reporter& reporter;
+    std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
+    PackageWriter* writer;
     std::atomic<PictureWindow*> window{nullptr};
     std::string sourcePath;                  // the file loaded last, for reports
     bool unreadablePicture = false;          // see IsUnreadablePicture

@@ -66,6 +66,7 @@ int PictureCtrl::Draw() {
         return 0;
     }
     InvalidateWindow();
+    if (isConverting) writer->BeginItem();
     CaptureScreen(StillCaptureName(outputDir, baseName), dob);
     return 1;
 }
@@ -149,6 +150,8 @@ void PictureCtrl::DisposeFrame(const FrameInfo& frame) {
 void PictureCtrl::PlayAnimation() {
     // A pass stopped during a frame's wait left that frame's disposal due.
     DisposeFrame(frames[currentFrame]);
+    // A new pass is a new item; a resumed one goes on with its own.
+    if (currentFrame == 0 && isConverting) writer->BeginItem();
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];

@@ -53,6 +53,9 @@ protected:
     }
 
     ConverterDialog& Open(std::vector<std::string> arguments) {
+        // A dialog holds the output folder's lock to its end: the one before
+        // closes first, as a program ends before the next one starts.
+        dialog.reset();
         dialog = std::make_unique<ConverterDialog>(arguments, Seams());
         return *dialog;
     }
@@ -256,7 +259,10 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
 }
 
 TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
-    // Every frame fails to write: the output folder is a file now.
+    // Frame 3 cannot be written (a folder in its way): the playback thread
+    // reports it, takes the animation out again and says so. An animation
+    // goes in whole or not at all, so these are its only reports; how lines
+    // arriving while a box is open share the next box is MessageQueue's.
     WriteFile(source / "anim.gif", AnimatedGif(8, 0));
     int open = 0;
     int mostOpen = 0;
@@ -269,26 +275,24 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
         --open;
     };
     dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
-    fs::remove_all(work.Path() / "adv");
-    WriteFile(work / "adv", "in the way");
+    fs::create_directory(work.Path() / "adv" / "anim-03.dob");
 
     Add(source / "anim.gif");
     ASSERT_TRUE(RunUntil([this] { return !dialog->Preview().IsPlaying(); }));
     testing_support::RunFor(std::chrono::milliseconds(600));
 
     EXPECT_EQ(mostOpen, 1) << "no box opens inside another";
-    EXPECT_GE(messages.size(), 2u);
-    EXPECT_LT(messages.size(), 8u) << "frames that fail while a box is open share the next box";
     std::string all;
     for (const std::string& box : messages)
         all += box + "\n";
-    std::size_t at = 0;
-    for (int frame = 1; frame <= 8; ++frame) {
-        const std::string name = "anim-0" + std::to_string(frame) + ".dob";
-        const std::size_t found = all.find(name, at);
-        ASSERT_NE(found, std::string::npos) << name << " missing or out of order in:\n" << all;
-        at = found;
-    }
+    const std::size_t failed = all.find("anim-03.dob: cannot create the file");
+    ASSERT_NE(failed, std::string::npos) << all;
+    EXPECT_NE(all.find("anim.gif: is left out: the 2 frame(s) written before are removed again", failed),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(Output(), (std::vector<std::string>{"advertising.index", "anim-03.dob"}))
+        << "frames 1 and 2 are gone again";
+    EXPECT_EQ(Index(), "");
 }
 
 TEST_F(DialogTest, TheProblemsOfOneActionShareOneBox) {

@@ -51,8 +51,9 @@ TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     WriteFile(source / "next.txt", "next");
     WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
     SilentReporter reporter;
-    PictureCtrl preview(work.Path().string(), reporter);
-    ConverterSession session(work.Path().string(), preview, reporter);
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.PrepareOutputFolder();
 
     ASSERT_EQ(session.Add((source.Path() / "anim.gif").string()), ConverterSession::AddOutcome::Picture);
@@ -95,8 +96,9 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
     ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
     testing_support::RecordingReporter reporter;
-    PictureCtrl preview(work.Path().string(), reporter);
-    ConverterSession session(work.Path().string(), preview, reporter);
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.StartUp({"panelcast", source.Path().string()});
     if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
     else ::unsetenv("PANELCAST_CODEPAGE");
@@ -118,8 +120,9 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     ::unsetenv("PANELCAST_CODEPAGE");
     ::setenv("LC_ALL", "C", 1);
     testing_support::RecordingReporter reporter;
-    PictureCtrl preview(work.Path().string(), reporter);
-    ConverterSession session(work.Path().string(), preview, reporter);
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.PrepareOutputFolder();
     EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
     if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
@@ -145,8 +148,9 @@ TEST(SessionStartUp, PassesOverFifos) {
     WriteFile(source / "photo.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(source / "z.txt", "z");
     testing_support::RecordingReporter reporter;
-    PictureCtrl preview(work.Path().string(), reporter);
-    ConverterSession session(work.Path().string(), preview, reporter);
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.StartUp({"panelcast", source.Path().string()});
     EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
     const std::string fifo = "is a FIFO, not a regular file; it is not read";
@@ -169,6 +173,52 @@ TEST(PackagingScript, StartsOnlyAReadableScript) {
     for (int i = 0; i < 500 && (!fs::exists(where) || fs::file_size(where) == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFile(where), work.Path().string() + "\n") << "the script runs in the current directory";
+}
+
+// A session in a scratch current directory, with its own writer.
+struct SessionInFolder {
+    testing_support::TempDir work;
+    testing_support::RecordingReporter reporter;
+    OutputFolderWriter folder{work.Path().string()};
+    PictureCtrl preview{work.Path().string(), reporter, &folder};
+    ConverterSession session{work.Path().string(), folder, preview, reporter};
+};
+
+TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
+    SessionInFolder s;
+    fs::create_directory(s.work / "victim");
+    WriteFile(s.work / "victim/keep.txt", "keep");
+    fs::create_directory_symlink(s.work / "victim", s.work / "adv");
+    fs::create_directory(s.work / "in");
+    WriteFile(s.work / "in/a.txt", "text");
+
+    s.session.StartUp({"panelcast", s.work / "in"});
+    s.session.DeleteAll();
+    EXPECT_EQ(s.session.Add(s.work / "in/a.txt"), ConverterSession::AddOutcome::Refused);
+    EXPECT_EQ(testing_support::FileNames(s.work / "victim"), std::vector<std::string>{"keep.txt"});
+    ASSERT_EQ(s.reporter.Lines().size(), 3u);
+    for (const auto& line : s.reporter.Lines()) EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
+}
+
+TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
+    SessionInFolder s;
+    WriteFile(s.work / "a.txt", "text");
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    // A command-line run meanwhile finds the folder taken.
+    OutputFolderWriter other(s.work.Path().string());
+    ASSERT_TRUE(other.Open(/*create=*/false, nullptr));
+    EXPECT_EQ(other.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Busy);
+    other.Close();
+
+    // adv swapped for a link between two actions: Add refuses it.
+    fs::rename(s.work / "adv", s.work / "old");
+    fs::create_directory_symlink(s.work / "old", s.work / "adv");
+    EXPECT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Refused);
+    EXPECT_FALSE(fs::exists(s.work / "old/a-01.txt"));
+    // And a real folder again is taken up.
+    fs::remove(s.work / "adv");
+    EXPECT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Text);
+    EXPECT_EQ(ReadFile(s.work / "adv/a-01.txt"), "text");
 }
 
 struct Composed {

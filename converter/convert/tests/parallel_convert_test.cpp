@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
 #include "converter/convert/parallel_convert.h"
@@ -36,9 +37,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // do. The path says what to write: "still:NAME", "anim:NAME:FRAMES",
 // "text:NAME:PAGES", "fail:NAME", "oom:NAME" (runs out of memory); a "+MS" at the end makes it take MS
 // milliseconds longer, so that workers finish items out of order.
-void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-    const std::string outputDir = OutputDirOf(currentDir);
-    const std::string index = IndexPathOf(outputDir);
+void FakeConvert(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                 Reporter& reporter) {
+    const std::string outputDir = writer.OutputDir();
     const auto plus = item.path.find('+');
     const std::string recipe = item.path.substr(0, plus);
     const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
@@ -51,11 +52,11 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Reporte
     auto write = [&](const std::string& file, const std::string& line) {
         const std::string bytes = item.path + "/" + file;
         std::string error;
-        if (!WriteWholeFile(outputDir + file, bytes.data(), bytes.size(), &error)) {
+        if (!writer.WriteWholeFile(file, bytes.data(), bytes.size(), &error)) {
             reporter.Report({outputDir + file, error});
             return;
         }
-        AppendIndexEntry(index, line, nullptr);
+        writer.AppendIndexEntry(line, nullptr);
     };
     if (kind == "oom") throw std::bad_alloc();
     const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
@@ -104,8 +105,10 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
     fs::create_directories(dir / "adv/blocked.dob");  // a folder where a picture would go
     if (!settings.empty()) WriteFile(dir / "advTimeSetting.ini", settings);
     RecordingReporter reporter;
+    OutputFolderWriter folder(currentDir);
+    EXPECT_TRUE(folder.Open(/*create=*/false, nullptr));
     if (jobs == 0) {
-        ConvertInTurn(currentDir, items, FakeConvert, reporter);
+        ConvertInTurn(currentDir, folder, items, FakeConvert, reporter);
     } else {
         std::size_t lastDone = 0;
         ParallelOptions options;
@@ -117,7 +120,7 @@ Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std:
             EXPECT_EQ(total, items.size());
             lastDone = done;
         };
-        ConvertInParallel(currentDir, items, FakeConvert, options, reporter);
+        ConvertInParallel(currentDir, folder, items, FakeConvert, options, reporter);
         EXPECT_EQ(lastDone, items.size());
     }
     Outcome run{Snapshot(dir.Path()), reporter.Lines()};
@@ -195,19 +198,19 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
         items.push_back({ConvertKind::FolderText, path});
     }
     items.push_back({ConvertKind::FolderText, sources / "missing.txt"});
-    auto page = [](const ConvertItem& item, const std::string& currentDir, Reporter& reporter) {
-        TextPager(currentDir, reporter).PageTextFile(item.path);
-    };
+    auto page = [](const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                   Reporter& reporter) { TextPager(currentDir, reporter, &writer).PageTextFile(item.path); };
     auto run = [&](unsigned jobs) {
         TempDir dir;
-        fs::create_directory(dir / "adv");
+        OutputFolderWriter folder(dir.Path().string());
+        EXPECT_TRUE(folder.Open(/*create=*/true, nullptr));
         RecordingReporter reporter;
         if (jobs == 0) {
-            for (const auto& item : items) page(item, dir.Path().string(), reporter);
+            for (const auto& item : items) page(item, dir.Path().string(), folder, reporter);
         } else {
             ParallelOptions options;
             options.jobs = jobs;
-            ConvertInParallel(dir.Path().string(), items, page, options, reporter);
+            ConvertInParallel(dir.Path().string(), folder, items, page, options, reporter);
         }
         return std::make_pair(Snapshot(dir.Path()), reporter.Lines());
     };
@@ -251,6 +254,27 @@ TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
                        {ConvertKind::FolderText, "a.txt"},
                        {ConvertKind::FolderText, "b.txt"},
                        {ConvertKind::File, "nothing.txt"}}));
+}
+
+// When an item's entries cannot go into the index (every append fails), its
+// files go out again: no file is left that no line names.
+TEST(ParallelConvertTest, ItemWhoseEntriesFailLeavesNoFiles) {
+    TempDir dir;
+    fs::create_directories(dir / "adv/advertising.index");  // no index can be opened
+    OutputFolderWriter folder(dir.Path().string());
+    ASSERT_TRUE(folder.Open(/*create=*/false, nullptr));
+    std::vector<ConvertItem> items;
+    for (int k = 0; k < 12; ++k)
+        items.push_back({ConvertKind::File, (k % 2 ? "anim:a" : "text:t") + std::to_string(k) + ":3"});
+    RecordingReporter reporter;
+    ParallelOptions options;
+    options.jobs = 4;
+    options.conflictKeys = FakeKeys;
+    ConvertInParallel(dir.Path().string(), folder, items, FakeConvert, options, reporter);
+    EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{"advertising.index"});
+    ASSERT_EQ(reporter.Count(), items.size());
+    EXPECT_NE(reporter.Lines()[0].find("cannot open the index"), std::string::npos) << reporter.Lines()[0];
+    EXPECT_NE(reporter.Lines()[0].find("text:t0:3 is left out"), std::string::npos) << reporter.Lines()[0];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "converter/output/package_check.h"
 #include "converter/output/text_pager.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
@@ -59,7 +60,9 @@ TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
         ++pages;
     }
     EXPECT_LT(pages, 40u);
-    EXPECT_LE(listed, pages);
+    // Every page on the disk has its line: none is left that no line names.
+    EXPECT_EQ(listed, pages);
+    EXPECT_TRUE(CheckPackage(dir / "adv").Sound());
 }
 
 TEST(DiskFaultTest, ReadOnlyOutputFolderWritesNothing) {

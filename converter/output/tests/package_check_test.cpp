@@ -9,6 +9,7 @@
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/package_check.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
@@ -278,16 +279,16 @@ TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
 TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
     TempDir root;
     const std::string outputDir = OutputDirOf(root.Path().string());
-    fs::create_directory(outputDir);
-    const std::string indexPath = IndexPathOf(outputDir);
+    OutputFolderWriter writer(root.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
 
     auto writePicture = [&](const std::string& captureName, int w, int h,
                             const std::string& line) {
         const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0x123456);
         const auto bytes = EncodeDob(pixels.data(), w, h);
-        const std::string path = DobPathOf(captureName);
-        ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size(), nullptr));
-        ASSERT_TRUE(AppendIndexEntry(indexPath, line, nullptr));
+        const std::string name = FileNameOf(DobPathOf(captureName));
+        ASSERT_TRUE(writer.WriteWholeFile(name, bytes.data(), bytes.size(), nullptr));
+        ASSERT_TRUE(writer.AppendIndexEntry(line, nullptr));
     };
     auto still = [&](const std::string& base, int w, int h, const std::string& time) {
         const std::string capture = StillCaptureName(outputDir, base);
@@ -304,7 +305,7 @@ TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
     };
 
     SilentReporter reporter;
-    TextPager pager(root.Path().string(), reporter);
+    TextPager pager(root.Path().string(), reporter, &writer);
     auto text = [&](const std::string& name, const std::string& bytes) {
         WriteFile(root / name, bytes);
         pager.PageTextFile(root / name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -63,13 +64,14 @@ TEST(PackageNamesTest, TextPages) {
 TEST(SlideshowIndexTest, WorkedExampleHas102Bytes) {
     TempDir dir;
     const std::string index = IndexPathOf(OutputDirOf(dir.Path().string()));
-    std::filesystem::create_directory(dir / "adv");
+    OutputFolderWriter writer(dir.Path().string());
     std::string error;
+    ASSERT_TRUE(writer.Open(/*create=*/true, &error)) << error;
     for (const std::string& line :
          {StillIndexLine("photo.dob", kStillTimeDefault), FrameIndexLine("anim-01.dob", 500),
           FrameIndexLine("anim-02.dob", 500), LastFrameIndexLine("anim-03.dob", kLastFrameTimeDefault),
           TextPageIndexLine("notes", 1), TextPageIndexLine("notes", 2)})
-        ASSERT_TRUE(AppendIndexEntry(index, line, &error)) << error;
+        ASSERT_TRUE(writer.AppendIndexEntry(line, &error)) << error;
     const std::string expected =
         "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
         "notes-01.txt,6000\nnotes-02.txt,6000\n";
@@ -83,7 +85,9 @@ TEST(SlideshowIndexTest, EmptySettingValueKeepsTheComma) {
 
 TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
     TempDir dir;
-    const std::string index = dir / "advertising.index";
+    const std::string index = dir / "adv/advertising.index";
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
     constexpr int kThreads = 8, kLines = 300;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -97,7 +101,7 @@ TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
                 name += std::to_string(i);
                 name.append(200, 'x');
                 name += ".dob";
-                AppendIndexEntry(index, StillIndexLine(name, "3000"), nullptr);
+                writer.AppendIndexEntry(StillIndexLine(name, "3000"), nullptr);
             }
         });
     for (auto& thread : threads) thread.join();
@@ -120,8 +124,14 @@ TEST(SlideshowIndexTest, AppendsFromThreadsNeverInterleave) {
 TEST(SlideshowIndexTest, MissingFolderIsAnError) {
     TempDir dir;
     std::string error;
-    EXPECT_FALSE(AppendIndexEntry(dir / "missing/advertising.index", "x,1\n", &error));
+    OutputFolderWriter writer(dir / "missing", OutputFolderWriter::Opening::PerItem);
+    writer.BeginItem();
+    EXPECT_FALSE(writer.AppendIndexEntry("x,1\n", &error));
     EXPECT_NE(error.find("cannot open the index"), std::string::npos);
+    OutputFolderWriter unopened(dir / "missing");
+    EXPECT_FALSE(unopened.Open(/*create=*/false, &error));
+    EXPECT_FALSE(unopened.AppendIndexEntry("x,1\n", &error)) << "nothing is written before Open";
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 TEST(WriteWholeFileTest, WritesAndReportsFailure) {

@@ -281,6 +281,13 @@ TEST_F(TextPagerTest, PageThatCannotBeWrittenGetsNoIndexLine) {
     EXPECT_EQ(reporter.Problems()[0].file, (dir.Path() / "adv" / "notes-02.txt").string());
 }
 
+TEST_F(TextPagerTest, PageWhoseLineCannotBeAppendedIsRemovedAgain) {
+    std::filesystem::create_directory(dir.Path() / "adv" / "advertising.index");
+    Page(kBom + Letters(60));
+    EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv") == std::vector<std::string>{"advertising.index"});
+    EXPECT_EQ(reporter.Count(), 2u);  // one for each page
+}
+
 TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
     std::filesystem::remove(dir.Path() / "adv");
     Page(kBom + "hello");

@@ -6,6 +6,7 @@
 
 #include "converter/output/package.h"
 #include "converter/picture/tests/picture_fixture.h"
+#include "tests/support/recording_writer.h"
 
 namespace panelcast {
 namespace {
@@ -77,6 +78,33 @@ TEST_F(DobWriter, OneFrameGifIsAStillPicture) {
     EXPECT_EQ(OutputBytes("one.dob"), (Bytes{0x01, 0x01, 0x00}));
 }
 
+// The control writes only through the writer it is handed: an animation is
+// one item, and a frame that fails takes the item out and ends its writing.
+TEST(DobWriterHandedAWriter, AnimationIsOneItemAndAFailedFrameDropsIt) {
+    testing_support::TempDir dir;
+    testing_support::RecordingReporter reporter;
+    std::vector<GifFrameSpec> frames(3);
+    for (auto& frame : frames) frame.indices = {1};
+    const std::string gif = dir / "anim.gif";
+    ASSERT_TRUE(testing_support::WriteFile(gif, BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames)));
+    for (const std::size_t failFrom : {std::size_t(-1), std::size_t(3)}) {
+        testing_support::RecordingWriter writer;
+        writer.failFrom = failFrom;
+        PictureCtrl control(dir.Path().string(), reporter, &writer);
+        control.pacedPlayback = false;
+        ASSERT_EQ(control.Load(gif), 1);
+        control.Draw();
+        control.WaitForPlayback();
+        const std::vector<std::string> whole = {
+            "begin", "file anim-01.dob 3", "line anim-01.dob,500\n", "file anim-02.dob 3",
+            "line anim-02.dob,500\n", "file anim-03.dob 3", "line anim-03.dob,1500\n\n"};
+        const std::vector<std::string> dropped = {"begin", "file anim-01.dob 3", "line anim-01.dob,500\n",
+                                                  "file anim-02.dob 3", "drop"};
+        EXPECT_EQ(writer.Calls(), failFrom == std::size_t(-1) ? whole : dropped);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "adv")) << "nothing goes past the writer";
+}
+
 TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
     testing_support::TempDir root;
     const auto currentDir = root.Path() / "work.bmp";
@@ -111,16 +139,26 @@ TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
     EXPECT_EQ(OutputBytes("photo.dob").size(), 32515u);
 }
 
-TEST_F(DobWriter, ImageNotWrittenWholeIsRemovedAndGetsNoLine) {
-    LoadPhoto(kWorkedExample, 3, 2);
-    // Opening succeeds, the buffered bytes fail when the file is closed.
-    ASSERT_EQ(::symlink("/dev/full", Output("photo.dob").c_str()), 0);
-    control.Draw();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Output("photo.dob"))));
-    EXPECT_EQ(Index(), "");
-    const auto problems = reporter.Problems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].file, Output("photo.dob").string());
+TEST_F(DobWriter, LinksInTheWayAreReplacedNeverWrittenThrough) {
+    // Links to a file outside, to a device that fails every write, and an
+    // index that links outside: each is replaced by the package's own file.
+    testing_support::WriteFile(dir / "outside.dob", "keep");
+    testing_support::WriteFile(dir / "outside.index", "keep\n");
+    for (const char* target : {"outside.dob", "/dev/full"}) {
+        const std::string outside = target[0] == '/' ? target : (dir / target);
+        std::filesystem::remove(Output("photo.dob"));
+        std::filesystem::remove(Output("advertising.index"));
+        ASSERT_EQ(::symlink(outside.c_str(), Output("photo.dob").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "outside.index").c_str(), Output("advertising.index").c_str()), 0);
+        LoadPhoto(kWorkedExample, 3, 2);
+        control.Draw();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Output("photo.dob"))));
+        EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+        EXPECT_EQ(Index(), "photo.dob,3000\n\n");
+    }
+    EXPECT_EQ(testing_support::ReadFile(dir / "outside.dob"), "keep");
+    EXPECT_EQ(testing_support::ReadFile(dir / "outside.index"), "keep\n");
+    EXPECT_TRUE(reporter.Problems().empty());
 }
 
 TEST_F(DobWriter, ImageThatCannotBeCreatedGetsNoLine) {
@@ -131,11 +169,12 @@ TEST_F(DobWriter, ImageThatCannotBeCreatedGetsNoLine) {
     ASSERT_EQ(reporter.Problems().size(), 1u);
 }
 
-TEST_F(DobWriter, IndexThatCannotBeOpenedIsReportedAfterTheImage) {
+TEST_F(DobWriter, ImageWhoseLineCannotBeAppendedIsRemovedAgain) {
     LoadPhoto(kWorkedExample, 3, 2);
     std::filesystem::create_directory(Output("advertising.index"));
     control.Draw();
-    EXPECT_EQ(OutputBytes("photo.dob"), kWorkedExampleDob);
+    // A DOB image no index line names is no part of the package.
+    EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
     const auto problems = reporter.Problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].message.find("photo.dob"), std::string::npos) << problems[0].message;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "converter/output/dob.h"
+#include "converter/output/package_check.h"
 #include "converter/picture/tests/picture_fixture.h"
 
 namespace panelcast {
@@ -63,6 +64,13 @@ TEST_F(PictureFault, FullDiskLeavesOnlyWholeFramesInTheIndex) {
     Convert("big.gif", BuildGif(100, 100, kPalette, frames));
     EXPECT_FALSE(reporter.Problems().empty());
     ExpectIndexNamesWholeImages(dir.Path() / "adv");
+    // The animation goes in whole or not at all: the frames that fitted are
+    // taken out again, and no group is left open.
+    EXPECT_TRUE(CheckPackage(dir / "adv").Sound());
+    EXPECT_EQ(Index(), "");
+    EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv"), std::vector<std::string>{"advertising.index"});
+    EXPECT_NE(reporter.Problems().back().message.find("frame(s) written before are removed again"),
+              std::string::npos);
     // Whatever is on the disk is whole: a 100 x 100 image has 5002 bytes.
     for (const auto& entry : fs::directory_iterator(dir.Path() / "adv")) {
         if (entry.path().extension() == ".dob") {

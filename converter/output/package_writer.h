@@ -1,0 +1,123 @@
+#pragma once
+// The one way into the package. The DOB image writer and the text pager are
+// handed a PackageWriter and put every file and index line through it; they
+// never build a path into the output folder themselves.
+//
+// OutputFolderWriter is the writer of the real folder "adv": it holds the
+// folder open, creates files relative to that descriptor without following
+// links, appends to the index, and takes the folder's lock for a run. A
+// parallel run hands each worker a writer of its own that puts the files
+// into the same folder and keeps the item's index lines until their turn
+// (converter/convert/parallel_convert.cpp); tests can hand in one that
+// records.
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/output/report.h"
+
+namespace panelcast {
+
+class PackageWriter {
+public:
+    virtual ~PackageWriter() = default;
+
+    // The output folder as messages name it, ending in a separator.
+    virtual const std::string& OutputDir() const = 0;
+
+    // Starts an item (a still picture, an animation, a text): the files and
+    // index entries written until the next BeginItem are its own.
+    virtual void BeginItem() = 0;
+    // Creates the file name (no folder) in the output folder, or replaces
+    // whatever is there under that name, and writes data whole. A file that
+    // could not be written whole is removed again. False, with the reason in
+    // *error, on failure.
+    virtual bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
+                                std::string* error) = 0;
+    // Appends one whole entry of the current item to the index.
+    virtual bool AppendIndexEntry(std::string_view entry, std::string* error) = 0;
+    // Takes the current item out of the package again: the files and index
+    // entries it wrote since BeginItem go, so that the index stays whole.
+    virtual void DropItem() = 0;
+};
+
+// A name that the index can carry: one line, no folder. An output name
+// holding a line feed or carriage return would add lines of its own.
+bool IsIndexableName(std::string_view name);
+
+class OutputFolderWriter final : public PackageWriter {
+public:
+    enum class Opening {
+        Explicit,  // writes only into the folder Open opened; else they fail
+        PerItem,   // opens the folder at every BeginItem (and at a first write)
+    };
+    // Writes into currentDir/adv. Nothing is opened yet. PerItem is for a
+    // control or pager made for one conversion with no writer handed in: it
+    // needs no set-up, but takes no lock.
+    explicit OutputFolderWriter(std::string currentDir, Opening opening = Opening::Explicit);
+    ~OutputFolderWriter() override;
+    OutputFolderWriter(const OutputFolderWriter&) = delete;
+    OutputFolderWriter& operator=(const OutputFolderWriter&) = delete;
+
+    // Opens the output folder; with create, makes it (one level) when it is
+    // missing. Refuses, without touching anything, an "adv" that is a
+    // symbolic link or no folder. Opening again first closes (and unlocks)
+    // what was open.
+    bool Open(bool create, std::string* error);
+    bool IsOpen() const;
+    // Open, and "adv" is still the real folder it opened (not removed, not
+    // swapped for another folder or a link since).
+    bool IsCurrent() const;
+
+    enum class LockResult { Taken, Busy, Failed };
+    // An advisory lock (flock) on the open folder, held until Close: one run
+    // at a time writes into one "adv". With wait, blocks until the holder is
+    // done; without, answers Busy at once.
+    LockResult Lock(bool wait, std::string* error);
+    void Close();
+
+    // Deletes every file below the open folder, at any depth, through the
+    // descriptor; folders stay and links are removed, never followed.
+    void Clear(Reporter& reporter);
+
+    const std::string& OutputDir() const override { return outputDir; }
+    void BeginItem() override;
+    bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
+                        std::string* error) override;
+    bool AppendIndexEntry(std::string_view entry, std::string* error) override;
+    void DropItem() override;
+
+    // For writers that keep their own items (the workers of a parallel
+    // run): a file or entries of nobody's item, and removing a file.
+    bool CreateFile(std::string_view name, const void* data, std::size_t size, std::string* error);
+    bool AppendEntries(std::string_view entries, std::string* error);
+    void RemoveFile(std::string_view name);
+
+private:
+    int OpenedFolder(std::string* error);
+    int OpenIndex(std::string* error);
+
+    const std::string currentDir;
+    const std::string outputDir;  // currentDir + "/adv/"
+    const Opening opening;
+    std::mutex appendLock;        // held while the index is appended to or cut back
+    mutable std::mutex lock;      // guards folderFd, keptOpen, itemFiles and itemIndexStart
+    int folderFd = -1;
+    bool keptOpen = false;  // opened by Open, not per item
+    std::vector<std::string> itemFiles;
+    long long itemIndexStart = -1;  // the index's length when the item began; -1 before any
+};
+
+// Deletes every file below the folder open at dirFd (which stays open and
+// the caller's), at any depth; folders stay, links are removed and never
+// followed. shownPath names the folder in reports.
+void ClearFolderAt(int dirFd, const std::string& shownPath, Reporter& reporter);
+
+// Removes folders ".panelcast-convert-XXXXXX" in currentDir that older
+// versions of the parallel run left behind: only where they hold nothing
+// but symbolic links named by numbers. Links are removed, never followed.
+void RemoveStaleScratchFolders(const std::string& currentDir);
+
+}  // namespace panelcast

@@ -1,0 +1,133 @@
+// The writer of the output folder: files are created relative to the folder
+// it holds open, whatever stands in their way is replaced and never written
+// through, and an item that fails can be taken out again whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "converter/output/package_writer.h"
+#include "tests/support/recording_reporter.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct InTheWay {
+    const char* name;
+    // Puts something at path; outside is a regular file outside the package.
+    void (*put)(const fs::path& path, const fs::path& outside);
+};
+
+class WriterReplaces : public ::testing::TestWithParam<InTheWay> {};
+
+TEST_P(WriterReplaces, WhatIsInTheWayOfAFileOrTheIndex) {
+    TempDir dir;
+    WriteFile(dir / "outside", "keep");
+    OutputFolderWriter writer(dir.Path().string());
+    std::string error;
+    ASSERT_TRUE(writer.Open(/*create=*/true, &error)) << error;
+    GetParam().put(dir / "adv/a.dob", dir / "outside");
+    GetParam().put(dir / "adv/advertising.index", dir / "outside");
+
+    writer.BeginItem();
+    // A FIFO would block both calls for ever if it were opened as it is.
+    ASSERT_TRUE(writer.WriteWholeFile("a.dob", "\x01\x01\x00", 3, &error)) << error;
+    ASSERT_TRUE(writer.AppendIndexEntry("a.dob,3000\n\n", &error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "adv/a.dob")));
+    EXPECT_EQ(ReadFile(dir / "adv/a.dob"), std::string("\x01\x01\x00", 3));
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "a.dob,3000\n\n");
+    EXPECT_EQ(ReadFile(dir / "outside"), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WriterReplaces,
+    ::testing::Values(
+        InTheWay{"SymbolicLink", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o, p); }},
+        InTheWay{"LinkToAFailingDevice", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/full", p); }},
+        InTheWay{"DanglingLink", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o.string() + ".no", p); }},
+        InTheWay{"HardLink", [](const fs::path& p, const fs::path& o) { fs::create_hard_link(o, p); }},
+        InTheWay{"Fifo", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }}),
+    [](const ::testing::TestParamInfo<InTheWay>& info) { return std::string(info.param.name); });
+
+TEST(PackageWriterTest, FolderInTheWayStaysAndTheFileFails) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    fs::create_directories(dir / "adv/a.dob/inner");
+    std::string error;
+    EXPECT_FALSE(writer.WriteWholeFile("a.dob", "x", 1, &error));
+    EXPECT_NE(error.find("cannot create the file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(dir / "adv/a.dob/inner"));
+    for (const char* bad : {"x\ny.dob", "x\ry.dob", "../x.dob", "", ".."})
+        EXPECT_FALSE(writer.WriteWholeFile(bad, "x", 1, &error)) << bad;
+    EXPECT_EQ(FileNames(dir / "adv"), std::vector<std::string>{"a.dob"});
+    EXPECT_FALSE(fs::exists(dir / "x.dob"));
+}
+
+TEST(PackageWriterTest, DropItemTakesOutTheItemsFilesAndLinesOnly) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    writer.BeginItem();
+    ASSERT_TRUE(writer.WriteWholeFile("before.dob", "\x01\x01\x00", 3, nullptr));
+    ASSERT_TRUE(writer.AppendIndexEntry("before.dob,3000\n\n", nullptr));
+    writer.BeginItem();
+    for (const char* frame : {"anim-01.dob", "anim-02.dob"}) {
+        ASSERT_TRUE(writer.WriteWholeFile(frame, "\x01\x01\x00", 3, nullptr));
+        ASSERT_TRUE(writer.AppendIndexEntry(std::string(frame) + ",500\n", nullptr));
+    }
+    writer.DropItem();
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "before.dob"}));
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "before.dob,3000\n\n");
+}
+
+TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
+    TempDir dir;
+    fs::create_directory(dir / "victim");
+    WriteFile(dir / "victim/keep.txt", "keep");
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    WriteFile(dir / "adv/old.dob", "x");
+    fs::create_directory(dir / "adv/sub");
+    fs::create_directory_symlink(dir / "victim", dir / "adv/sub/link");
+    // Swapped between opening and clearing.
+    fs::rename(dir / "adv", dir / "moved");
+    fs::create_directory_symlink(dir / "victim", dir / "adv");
+    EXPECT_FALSE(writer.IsCurrent());
+    testing_support::RecordingReporter reporter;
+    writer.Clear(reporter);
+    EXPECT_TRUE(reporter.Lines().empty());
+    EXPECT_EQ(FileNames(dir / "victim"), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(FileNames(dir / "moved"), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(FileNames(dir / "moved/sub").empty());
+
+    std::string error;
+    EXPECT_FALSE(writer.Open(/*create=*/true, &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST(PackageWriterTest, OneLockPerFolderAcrossWriters) {
+    TempDir dir;
+    OutputFolderWriter first(dir.Path().string()), second(dir.Path().string());
+    ASSERT_TRUE(first.Open(/*create=*/true, nullptr));
+    ASSERT_TRUE(second.Open(/*create=*/false, nullptr));
+    EXPECT_EQ(first.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Taken);
+    EXPECT_EQ(second.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Busy);
+    first.Close();
+    EXPECT_EQ(second.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Taken);
+}
+
+}  // namespace
+}  // namespace panelcast
