@@ -138,6 +138,9 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     // Older versions of -j worked through a scratch folder of links here.
     RemoveStaleScratchFolders(currentDir);
     if (clear) folder.Clear(reporter);
+    // The lock keeps every other run out for as long as this one lasts, so
+    // the index is opened once and appended to through that descriptor.
+    folder.HoldIndex();
 
     if (jobs > 1) {
         ConvertWithJobs(currentDir, folder, paths, jobs, pictureOptions, reporter, err,

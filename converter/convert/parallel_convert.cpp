@@ -302,9 +302,12 @@ void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
     for (std::size_t i = 0; i < items.size(); ++i) {
         // An item that throws half-way takes out what it wrote so far.
         writer.BeginItem();
+        std::string error;
         if (!ConvertReportingFailure(items[i].path, reporter,
                                      [&] { convert(items[i], currentDir, writer, reporter); }))
             writer.DropItem();
+        else if (!writer.EndItem(&error))
+            reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
         if (progress) progress(i + 1, items.size());
     }
 }

@@ -47,17 +47,23 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 // under that name and is not a regular file of its own (a symbolic link, a
 // FIFO, a device, a second hard link) is removed first and replaced, never
 // written through. With append the regular file there is kept and opened
-// for appending; without, it is replaced as well.
-int OpenReplacing(int dirFd, const char* name, bool append) {
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                      (append ? O_APPEND : O_EXCL);
+// for appending, and *length, when given, is set to its length; without, it
+// is replaced as well.
+int OpenReplacing(int dirFd, const char* name, bool append, off_t* length = nullptr) {
+    // A new file, made with O_EXCL, is a regular file of ours at once: no
+    // FIFO or link can be opened that way, so it needs neither O_NONBLOCK
+    // nor a look at what was opened. Only the index, kept and appended to,
+    // is opened as it stands and looked at.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND | O_NONBLOCK : O_EXCL);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int fd = ::openat(dirFd, name, flags, 0666);
         if (fd >= 0) {
+            if (!append) return fd;
             struct stat info {};
             if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink <= 1) {
                 // The file is ours; writes to it may block on a full pipe no more.
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                if (length) *length = info.st_size;
                 return fd;
             }
             ::close(fd);
@@ -198,7 +204,28 @@ OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* 
     }
 }
 
+void OutputFolderWriter::HoldIndex() {
+    std::lock_guard hold(appendLock);
+    holdIndex = true;
+}
+
+void OutputFolderWriter::ReleaseIndex() {
+    if (indexFd >= 0) ::close(indexFd);
+    indexFd = -1;
+}
+
 void OutputFolderWriter::Close() {
+    // Entries of an item nobody ended go in before the index is let go.
+    std::string unended;
+    {
+        std::lock_guard hold(appendLock);
+        unended.swap(itemEntries);
+    }
+    if (!unended.empty()) AppendEntries(unended, nullptr);
+    {
+        std::lock_guard hold(appendLock);
+        ReleaseIndex();
+    }
     std::lock_guard hold(lock);
     if (folderFd >= 0) ::close(folderFd);  // also ends the lock
     folderFd = -1;
@@ -206,6 +233,11 @@ void OutputFolderWriter::Close() {
 }
 
 void OutputFolderWriter::Clear(Reporter& reporter) {
+    {
+        // The index goes with the rest; the next append makes it again.
+        std::lock_guard hold(appendLock);
+        ReleaseIndex();
+    }
     std::string error;
     const int fd = OpenedFolder(&error);
     if (fd < 0) {
@@ -270,14 +302,14 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
     return false;
 }
 
-int OutputFolderWriter::OpenIndex(std::string* error) {
+int OutputFolderWriter::OpenIndex(std::string* error, off_t* length) {
     std::string reason;
     const int dirFd = OpenedFolder(&reason);
     if (dirFd < 0) {
         if (error) *error = "cannot open the index: " + reason;
         return -1;
     }
-    const int fd = OpenReplacing(dirFd, kIndexFileName, /*append=*/true);
+    const int fd = OpenReplacing(dirFd, kIndexFileName, /*append=*/true, length);
     if (fd < 0 && error) *error = Reason("cannot open the index: ", errno);
     return fd;
 }
@@ -286,10 +318,10 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     // One appender at a time in this process; the folder's lock keeps other
     // runs out.
     std::unique_lock hold(appendLock);
-    const int fd = OpenIndex(error);
+    off_t start = -1;
+    const int fd = indexFd >= 0 ? indexFd : OpenIndex(error, &start);
     if (fd < 0) return false;
-    struct stat info {};
-    const off_t start = ::fstat(fd, &info) == 0 ? info.st_size : -1;
+    if (fd == indexFd) start = static_cast<off_t>(indexLength);
     {
         std::lock_guard item(lock);
         if (itemIndexStart < 0) itemIndexStart = start;
@@ -298,6 +330,14 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     const int writeErrno = errno;
     // A short append leaves a torn line; cut the file back to where it was.
     if (!whole && start >= 0) (void)::ftruncate(fd, start);
+    if (holdIndex) {
+        // Kept open for the next append, which writes where this one ends.
+        indexFd = fd;
+        indexLength = start + static_cast<off_t>(whole ? entries.size() : 0);
+        if (whole) return true;
+        if (error) *error = Reason("cannot append to the index: ", writeErrno);
+        return false;
+    }
     const bool closed = ::close(fd) == 0;
     if (!whole) {
         if (error) *error = Reason("cannot append to the index: ", writeErrno);
@@ -324,10 +364,37 @@ bool OutputFolderWriter::WriteWholeFile(std::string_view name, const void* data,
 }
 
 bool OutputFolderWriter::AppendIndexEntry(std::string_view entry, std::string* error) {
+    {
+        std::lock_guard hold(appendLock);
+        if (holdIndex) {
+            itemEntries.append(entry);
+            return true;
+        }
+    }
     return AppendEntries(entry, error);
 }
 
+bool OutputFolderWriter::EndItem(std::string* error) {
+    std::string entries;
+    {
+        std::lock_guard hold(appendLock);
+        entries.swap(itemEntries);
+    }
+    if (entries.empty() || AppendEntries(entries, error)) return true;
+    std::vector<std::string> files;
+    {
+        std::lock_guard hold(lock);
+        files.swap(itemFiles);
+    }
+    for (const auto& name : files) RemoveFile(name);
+    return false;
+}
+
 void OutputFolderWriter::DropItem() {
+    {
+        std::lock_guard hold(appendLock);
+        itemEntries.clear();  // held back, so never in the index
+    }
     std::vector<std::string> files;
     long long indexStart;
     {
@@ -339,6 +406,11 @@ void OutputFolderWriter::DropItem() {
     for (const auto& name : files) RemoveFile(name);
     if (indexStart < 0) return;
     std::unique_lock hold(appendLock);
+    if (indexFd >= 0) {
+        if (indexLength > indexStart && ::ftruncate(indexFd, static_cast<off_t>(indexStart)) == 0)
+            indexLength = indexStart;
+        return;
+    }
     const int dirFd = OpenedFolder(nullptr);
     if (dirFd < 0) return;
     const int fd = ::openat(dirFd, kIndexFileName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

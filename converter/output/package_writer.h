@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "converter/output/report.h"
 
 namespace panelcast {
@@ -41,6 +43,13 @@ public:
     // Takes the current item out of the package again: the files and index
     // entries it wrote since BeginItem go, so that the index stays whole.
     virtual void DropItem() = 0;
+    // Ends the current item: entries a writer still holds for it go into the
+    // index. False, with the reason in *error, when they cannot; the item's
+    // files are then taken out again.
+    virtual bool EndItem(std::string* error) {
+        (void)error;
+        return true;
+    }
 };
 
 // A name that the index can carry: one line, no folder. An output name
@@ -88,6 +97,7 @@ public:
                         std::string* error) override;
     bool AppendIndexEntry(std::string_view entry, std::string* error) override;
     void DropItem() override;
+    bool EndItem(std::string* error) override;
 
     // For writers that keep their own items (the workers of a parallel
     // run): a file or entries of nobody's item, and removing a file.
@@ -95,9 +105,18 @@ public:
     bool AppendEntries(std::string_view entries, std::string* error);
     void RemoveFile(std::string_view name);
 
+    // For a run that alone writes the folder while it holds its lock (the
+    // command-line convert): from the first append on, the index stays open
+    // until Close or Clear, and every append is one write through it; an
+    // item's entries are kept until EndItem and go in with one write. Without
+    // it every entry is appended at once, each opening the index anew, so
+    // that an index something else moves or removes meanwhile is made again.
+    void HoldIndex();
+
 private:
     int OpenedFolder(std::string* error);
-    int OpenIndex(std::string* error);
+    int OpenIndex(std::string* error, off_t* length = nullptr);
+    void ReleaseIndex();  // with appendLock held
 
     const std::string currentDir;
     const std::string outputDir;  // currentDir + "/adv/"
@@ -108,6 +127,11 @@ private:
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
     long long itemIndexStart = -1;  // the index's length when the item began; -1 before any
+    // Guarded by appendLock: the index held open, and its length as written.
+    bool holdIndex = false;
+    int indexFd = -1;
+    long long indexLength = 0;
+    std::string itemEntries;  // the current item's entries, while the index is held
 };
 
 // Deletes every file below the folder open at dirFd (which stays open and

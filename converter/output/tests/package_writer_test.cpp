@@ -92,6 +92,59 @@ TEST(PackageWriterTest, DropItemTakesOutTheItemsFilesAndLinesOnly) {
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "before.dob,3000\n\n");
 }
 
+// A run that holds the index keeps each item's lines until the item ends,
+// then puts them in at once; a dropped item's lines never get there, and
+// the index cleared away is made again by the next item.
+TEST(PackageWriterTest, HeldIndexTakesAnItemsLinesWhenItEnds) {
+    TempDir dir;
+    const fs::path index = dir / "adv/advertising.index";
+    {
+        OutputFolderWriter writer(dir.Path().string());
+        ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+        writer.HoldIndex();
+        auto item = [&](const std::string& name, int frames) {
+            writer.BeginItem();
+            for (int f = 1; f <= frames; ++f) {
+                const std::string file = name + "-0" + std::to_string(f) + ".dob";
+                ASSERT_TRUE(writer.WriteWholeFile(file, "\x01\x01\x00", 3, nullptr));
+                ASSERT_TRUE(writer.AppendIndexEntry(file + ",500\n", nullptr));
+            }
+        };
+        std::string error;
+        item("a", 2);
+        EXPECT_FALSE(fs::exists(index)) << "held until the item ends";
+        ASSERT_TRUE(writer.EndItem(&error)) << error;
+        EXPECT_EQ(ReadFile(index), "a-01.dob,500\na-02.dob,500\n");
+        item("b", 1);
+        writer.DropItem();
+        ASSERT_TRUE(writer.EndItem(&error));
+        EXPECT_EQ(ReadFile(index), "a-01.dob,500\na-02.dob,500\n");
+        EXPECT_FALSE(fs::exists(dir / "adv/b-01.dob"));
+
+        testing_support::RecordingReporter reporter;
+        writer.Clear(reporter);
+        item("c", 1);
+        ASSERT_TRUE(writer.EndItem(&error)) << error;
+        EXPECT_EQ(ReadFile(index), "c-01.dob,500\n") << "made again after the clearing";
+        item("d", 1);  // not ended: Close puts its line in
+    }
+    EXPECT_EQ(ReadFile(index), "c-01.dob,500\nd-01.dob,500\n");
+
+    // An index that cannot be written: the item's files go again.
+    fs::remove(index);
+    fs::create_directory(index);
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/false, nullptr));
+    writer.HoldIndex();
+    writer.BeginItem();
+    ASSERT_TRUE(writer.WriteWholeFile("e.dob", "\x01\x01\x00", 3, nullptr));
+    ASSERT_TRUE(writer.AppendIndexEntry("e.dob,3000\n\n", nullptr));
+    std::string error;
+    EXPECT_FALSE(writer.EndItem(&error));
+    EXPECT_NE(error.find("cannot open the index"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "adv/e.dob"));
+}
+
 TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
     TempDir dir;
     fs::create_directory(dir / "victim");
