@@ -1,10 +1,9 @@
 #include "converter/convert/parallel_convert.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -26,61 +25,51 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Keeps an item's problems until the item's turn comes. The playback thread
-// of a picture reports too, so this is locked.
+// Keeps an item's problems until the item's turn comes. Only its worker's
+// thread uses it: a batch item plays its animation on the converting thread.
 class HeldReporter final : public Reporter {
 public:
-    void Report(const Problem& problem) override {
-        std::lock_guard hold(lock);
-        problems.push_back(problem);
-    }
+    void Report(const Problem& problem) override { problems.push_back(problem); }
     std::vector<Problem> Take() {
-        std::lock_guard hold(lock);
         std::vector<Problem> taken;
         taken.swap(problems);
         return taken;
     }
 
 private:
-    std::mutex lock;  // guards problems
     std::vector<Problem> problems;
 };
 
 // A worker's writer: the item's files go straight into the output folder,
-// its index entries are kept until the item's turn comes. The playback
-// thread of a picture writes too, so this is locked.
+// its index entries are kept until the item's turn comes. Like HeldReporter
+// it is used by its worker's thread alone, so an append is a string append.
 class HeldItemWriter final : public PackageWriter {
 public:
     explicit HeldItemWriter(OutputFolderWriter& folder) : folder(folder) {}
 
     const std::string& OutputDir() const override { return folder.OutputDir(); }
     void BeginItem() override {
-        std::lock_guard hold(lock);
         filesAtStart = files.size();
         entriesAtStart = entries.size();
     }
     bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                         std::string* error) override {
         if (!folder.CreateFile(name, data, size, error)) return false;
-        std::lock_guard hold(lock);
         files.emplace_back(name);
         return true;
     }
     bool AppendIndexEntry(std::string_view entry, std::string* error) override {
         (void)error;
-        std::lock_guard hold(lock);
         entries.append(entry);
         return true;
     }
     void DropItem() override {
-        std::lock_guard hold(lock);
         for (std::size_t k = filesAtStart; k < files.size(); ++k) folder.RemoveFile(files[k]);
         files.resize(filesAtStart);
         entries.resize(entriesAtStart);
     }
     // What the worker's item wrote: its entries, and the files they name.
     void Take(std::string& takenEntries, std::vector<std::string>& takenFiles) {
-        std::lock_guard hold(lock);
         takenEntries.swap(entries);
         takenFiles.swap(files);
         entries.clear();
@@ -90,14 +79,12 @@ public:
 
 private:
     OutputFolderWriter& folder;
-    std::mutex lock;  // guards files, entries and the item's start in each
     std::vector<std::string> files;
     std::string entries;
     std::size_t filesAtStart = 0, entriesAtStart = 0;
 };
 
 struct ItemState {
-    bool done = false;
     bool direct = false;            // no workers: converted in its turn, straight into the package
     std::vector<Problem> problems;  // in the order the item reported them
     std::string entries;            // its index entries, each after its file is written
@@ -116,6 +103,8 @@ public:
           options(options),
           reporter(reporter),
           states(items.size()),
+          done(items.size()),
+          committedOne(items.size()),
           after(items.size()) {
         lookahead = options.lookahead ? options.lookahead : 4 * std::size_t{options.jobs};
         // Items that may write a file of the same name go one after the
@@ -158,51 +147,47 @@ public:
 private:
     // A worker converts its items, one after the other, into the package
     // itself; only their index entries wait, to be appended in item order.
+    // Items are handed out by a counter. A worker that may not start its item
+    // yet (too far ahead of the one next in line, or after an item that
+    // writes a file of the same name) sleeps on the one earlier item it
+    // waits for, and is woken when that item is in the package, alone.
     void Work() {
         HeldItemWriter held(folder);
         for (;;) {
-            std::size_t i;
-            {
-                std::unique_lock hold(lock);
-                changed.wait(hold, [&] {
-                    return nextToStart >= items.size() || nextToStart < committed + lookahead;
-                });
-                if (nextToStart >= items.size()) break;
-                i = nextToStart++;
-                // Committed, not only done: an earlier item whose entries
-                // fail takes its files out again, and must not take this
-                // one's file of the same name with it.
-                changed.wait(hold, [&] {
-                    return std::all_of(after[i].begin(), after[i].end(),
-                                       [&](std::size_t j) { return j < committed; });
-                });
-            }
-            ItemState state;
-            ConvertOne(i, held, state);
-            std::unique_lock hold(lock);
-            states[i] = std::move(state);
-            states[i].done = true;
-            changed.notify_all();
-            CommitWhatIsDone(hold);
+            const std::size_t i = nextToStart.fetch_add(1);
+            if (i >= items.size()) break;
+            if (i >= lookahead) AwaitCommitted(i - lookahead);
+            // Committed, not only done: an earlier item whose entries fail
+            // takes its files out again, and must not take this one's file
+            // of the same name with it.
+            for (const std::size_t j : after[i]) AwaitCommitted(j);
+            ConvertOne(i, held, states[i]);
+            done[i].store(true);
+            CommitWhatIsDone();
         }
     }
 
+    void AwaitCommitted(std::size_t j) { committedOne[j].wait(false); }
+
     // Whichever worker finds the next item in line done puts it into the
     // package, and the done ones after it: one at a time, in item order,
-    // without waking a thread of its own for every item.
-    void CommitWhatIsDone(std::unique_lock<std::mutex>& hold) {
-        if (committing) return;
-        committing = true;
-        while (committed < items.size() && states[committed].done) {
-            const std::size_t i = committed;
-            hold.unlock();
-            Commit(i);
-            if (options.progress) options.progress(i + 1, items.size());
-            hold.lock();
-            committed = i + 1;
-            changed.notify_all();
+    // without waking a thread of its own for every item. A worker that
+    // finishes while another commits leaves its item to that one, which
+    // looks once more after it has stopped.
+    void CommitWhatIsDone() {
+        for (;;) {
+            if (committing.exchange(true)) return;
+            std::size_t next = committed.load();
+            while (next < items.size() && done[next].load()) {
+                Commit(next);
+                if (options.progress) options.progress(next + 1, items.size());
+                committed.store(++next);
+                committedOne[next - 1].store(true);
+                committedOne[next - 1].notify_all();
+            }
+            committing.store(false);
+            if (next >= items.size() || !done[next].load()) return;
         }
-        committing = false;
     }
 
     void ConvertOne(std::size_t i, HeldItemWriter& writer, ItemState& state) {
@@ -245,13 +230,16 @@ private:
     Reporter& reporter;
     std::size_t lookahead;
 
-    std::mutex lock;  // guards states, nextToStart, committed and committing
-    std::condition_variable changed;
+    // An item's state is written by the worker that converts it before it
+    // sets the item's done, and read by the committing worker after it sees
+    // done set; nothing else shares it.
     std::vector<ItemState> states;
+    std::vector<std::atomic<bool>> done;          // the item is converted
+    std::vector<std::atomic<bool>> committedOne;  // the item is in the package
     std::vector<std::vector<std::size_t>> after;  // the earlier items each item waits for
-    std::size_t nextToStart = 0;
-    std::size_t committed = 0;
-    bool committing = false;  // a worker is putting items into the package
+    std::atomic<std::size_t> nextToStart{0};
+    std::atomic<std::size_t> committed{0};        // items in the package, from the first
+    std::atomic<bool> committing{false};          // a worker is putting items into the package
 };
 
 }  // namespace

@@ -40,7 +40,9 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
 // Converts one item through writer (into the package below currentDir,
 // "currentDir/adv/"; the settings are read there too), reporting to
 // reporter. Called on worker threads, one item per call, so it must keep no
-// state across calls that other threads share.
+// state across calls that other threads share; it writes and reports from
+// the thread that calls it (an animation plays through on that thread), and
+// is done with writer and reporter when it returns.
 using ItemConverter = std::function<void(const ConvertItem& item, const std::string& currentDir,
                                          PackageWriter& writer, Reporter& reporter)>;
 
