@@ -31,7 +31,7 @@ std::string Limit(std::string_view value, std::size_t limit) {
 // Rather than try to open it each time, the lookup remembers that it was
 // missing together with its folder's identity and times: a file cannot
 // appear in a folder without changing the folder's modification time. The
-// times count only when they were already older than kSettled when the
+// times count only when they were already 200 ms old (kSettledNs) when the
 // file was found missing, since a change within the same tick of the
 // file system's clock could leave them as they were.
 constexpr long long kSettledNs = 200'000'000;

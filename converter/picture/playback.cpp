@@ -155,27 +155,25 @@ void PictureCtrl::PlayAnimation() {
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];
-        {
-            const Rect rect = FrameRect(frame);
-            if (frame.disposal == kDisposeToPrevious) {
-                try {
-                    savedDc = std::make_unique<Bitmap>(memoryDc->Copy(rect));
-                } catch (const std::bad_alloc&) {
-                    savedDc.reset();  // drawn without it; its disposal does nothing
-                }
+        const Rect rect = FrameRect(frame);
+        if (frame.disposal == kDisposeToPrevious) {
+            try {
+                savedDc = std::make_unique<Bitmap>(memoryDc->Copy(rect));
+            } catch (const std::bad_alloc&) {
+                savedDc.reset();  // drawn without it; its disposal does nothing
             }
-            std::vector<std::uint8_t> dob;
-            if (DrawFrame(frame, animation && EncodesWhileDrawing() ? &dob : nullptr)) {
-                InvalidateWindow();
-                // The whole screen, as for a still picture: a DOB image has no
-                // offset, so a frame's own rectangle could not be placed.
-                CaptureScreen(FrameCaptureName(outputDir, baseName, currentFrame), dob);
-            }
-            if (stopRequested) return;
-            if (pacedPlayback) exitEvent.WaitFor(FrameWait(frame.delay));
-            if (stopRequested) return;
-            DisposeFrame(frame);
         }
+        std::vector<std::uint8_t> dob;
+        if (DrawFrame(frame, animation && EncodesWhileDrawing() ? &dob : nullptr)) {
+            InvalidateWindow();
+            // The whole screen, as for a still picture: a DOB image has no
+            // offset, so a frame's own rectangle could not be placed.
+            CaptureScreen(FrameCaptureName(outputDir, baseName, currentFrame), dob);
+        }
+        if (stopRequested) return;
+        if (pacedPlayback) exitEvent.WaitFor(FrameWait(frame.delay));
+        if (stopRequested) return;
+        DisposeFrame(frame);
         if (++currentFrame == frames.size()) {
             currentFrame = 0;
             isConverting = false;
