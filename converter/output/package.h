@@ -5,6 +5,7 @@
 // PackageWriter (package_writer.h).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,19 @@ std::string FileNameOf(std::string_view path);
 
 // A number with at least two digits: 1 -> "01", 99 -> "99", 100 -> "100".
 std::string TwoDigitNumber(unsigned number);
+
+// The one rule for the numbered names of an animation's frames and a text's
+// pages: stem + "-" + TwoDigitNumber(number) + extension ("anim-07.dob",
+// "notes-12.txt"; extension may be empty).
+std::string NumberedName(std::string_view stem, unsigned number, std::string_view extension);
+struct NumberedParts {
+    std::string stem;
+    unsigned long number = 0;
+};
+// The inverse: the stem and number of a name that NumberedName forms with
+// extension, from 1 on ("anim-07.dob" -> "anim", 7); none for any other name
+// ("anim-7.dob", "anim-007.dob", "anim-00.dob", "anim.dob").
+std::optional<NumberedParts> ParseNumberedName(std::string_view name, std::string_view extension);
 
 // Capture names: the ".bmp" paths from which DOB image paths are derived.
 std::string StillCaptureName(std::string_view outputDir, std::string_view baseName);

@@ -11,6 +11,8 @@
 // (converter/convert/parallel_convert.cpp); tests can hand in one that
 // records.
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,9 +29,12 @@ public:
     // The output folder as messages name it, ending in a separator.
     virtual const std::string& OutputDir() const = 0;
 
-    // Starts an item (a still picture, an animation, a text): the files and
-    // index entries written until the next BeginItem are its own.
-    virtual void BeginItem() = 0;
+    // Starts an item (a still picture, an animation, a text) converted from
+    // source (the input file as messages name it): the files and index
+    // entries written until the next BeginItem are its own. A file of the
+    // item that the run wrote before from another source is overwritten all
+    // the same, and said as a warning to reporter.
+    virtual void BeginItem(std::string_view source, Reporter& reporter) = 0;
     // Creates the file name (no folder) in the output folder, or replaces
     // whatever is there under that name, and writes data whole. A file that
     // could not be written whole is removed again. False, with the reason in
@@ -42,6 +47,11 @@ public:
     // entries it wrote since BeginItem go, so that the index stays whole.
     virtual void DropItem() = 0;
 };
+
+// The warning about a file written from two sources: the later replaces the
+// earlier, and the index names the one file for both.
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name,
+                           std::string_view earlierSource, std::string_view source);
 
 // A name that the index can carry: one line, no folder. An output name
 // holding a line feed or carriage return would add lines of its own.
@@ -64,7 +74,7 @@ public:
     // Opens the output folder; with create, makes it (one level) when it is
     // missing. Refuses, without touching anything, an "adv" that is a
     // symbolic link or no folder. Opening again first closes (and unlocks)
-    // what was open.
+    // what was open, and forgets which files the run wrote.
     bool Open(bool create, std::string* error);
     bool IsOpen() const;
     // Open, and "adv" is still the real folder it opened (not removed, not
@@ -79,11 +89,12 @@ public:
     void Close();
 
     // Deletes every file below the open folder, at any depth, through the
-    // descriptor; folders stay and links are removed, never followed.
+    // descriptor; folders stay and links are removed, never followed. The
+    // files the run wrote before are forgotten: none is overwritten now.
     void Clear(Reporter& reporter);
 
     const std::string& OutputDir() const override { return outputDir; }
-    void BeginItem() override;
+    void BeginItem(std::string_view source, Reporter& reporter) override;
     bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                         std::string* error) override;
     bool AppendIndexEntry(std::string_view entry, std::string* error) override;
@@ -94,6 +105,10 @@ public:
     bool CreateFile(std::string_view name, const void* data, std::size_t size, std::string* error);
     bool AppendEntries(std::string_view entries, std::string* error);
     void RemoveFile(std::string_view name);
+    // Notes that source has just written name. When another source wrote it
+    // before in this run (since Open or Clear), the warning goes to
+    // reporter, when there is one. A file removed again is forgotten.
+    void NoteWritten(std::string_view name, std::string_view source, Reporter* reporter);
 
 private:
     int OpenedFolder(std::string* error);
@@ -103,11 +118,16 @@ private:
     const std::string outputDir;  // currentDir + "/adv/"
     const Opening opening;
     std::mutex appendLock;        // held while the index is appended to or cut back
-    mutable std::mutex lock;      // guards folderFd, keptOpen, itemFiles and itemIndexStart
+    // guards folderFd, keptOpen, itemFiles, itemIndexStart, itemSource,
+    // itemReporter and writtenFrom
+    mutable std::mutex lock;
     int folderFd = -1;
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
     long long itemIndexStart = -1;  // the index's length when the item began; -1 before any
+    std::string itemSource;
+    Reporter* itemReporter = nullptr;
+    std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
 };
 
 // Deletes every file below the folder open at dirFd (which stays open and

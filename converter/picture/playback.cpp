@@ -55,7 +55,7 @@ int PictureCtrl::Draw() {
     if (!picture) return 0;
     if (!memoryDc->Render(*picture, 0, 0)) return 0;
     InvalidateWindow();
-    if (isConverting) writer->BeginItem();
+    if (isConverting) writer->BeginItem(sourcePath, reporter);
     CaptureRect(*memoryDc, Rect{0, 0, pictureWidth, pictureHeight}, StillCaptureName(outputDir, baseName));
     return 1;
 }
@@ -100,7 +100,7 @@ void PictureCtrl::PlayAnimation() {
     // A pass stopped during a frame's wait left that frame's disposal due.
     DisposeFrame(frames[currentFrame]);
     // A new pass is a new item; a resumed one goes on with its own.
-    if (currentFrame == 0 && isConverting) writer->BeginItem();
+    if (currentFrame == 0 && isConverting) writer->BeginItem(sourcePath, reporter);
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];

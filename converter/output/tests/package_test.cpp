@@ -12,6 +12,9 @@
 namespace panelcast {
 namespace {
 
+// For items whose warnings no test looks at.
+SilentReporter silent;
+
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
@@ -125,7 +128,7 @@ TEST(SlideshowIndexTest, MissingFolderIsAnError) {
     TempDir dir;
     std::string error;
     OutputFolderWriter writer(dir / "missing", OutputFolderWriter::Opening::PerItem);
-    writer.BeginItem();
+    writer.BeginItem("x.png", silent);
     EXPECT_FALSE(writer.AppendIndexEntry("x,1\n", &error));
     EXPECT_NE(error.find("cannot open the index"), std::string::npos);
     OutputFolderWriter unopened(dir / "missing");
