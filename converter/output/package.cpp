@@ -18,8 +18,13 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
+std::string OutputFolderOf(std::string_view currentDir) {
+    // The root folder ends in its separator already.
+    return Concat({currentDir, currentDir.ends_with('/') ? "" : "/", kOutputFolderName});
+}
+
 std::string OutputDirOf(std::string_view currentDir) {
-    return Concat({currentDir, "/", kOutputFolderName, "/"});
+    return Concat({OutputFolderOf(currentDir), "/"});
 }
 
 std::string IndexPathOf(std::string_view outputDir) {

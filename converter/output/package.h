@@ -22,7 +22,10 @@ inline constexpr const char* kLastFrameTimeKey = "DynamicGifLastPicPlayTime";
 inline constexpr const char* kLastFrameTimeDefault = "1500";
 inline constexpr int kTextPageShowTime = 6000;
 
-// currentDir + "/adv/": the output folder, ending in a separator.
+// currentDir + "/adv": the output folder, as it is opened and created.
+std::string OutputFolderOf(std::string_view currentDir);
+// OutputFolderOf + "/": the output folder ending in a separator, which names
+// of files in it are appended to.
 std::string OutputDirOf(std::string_view currentDir);
 // outputDir + "advertising.index".
 std::string IndexPathOf(std::string_view outputDir);

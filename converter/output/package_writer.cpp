@@ -134,7 +134,7 @@ OutputFolderWriter::~OutputFolderWriter() { Close(); }
 
 bool OutputFolderWriter::Open(bool create, std::string* error) {
     Close();
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT || !create) {
@@ -182,7 +182,7 @@ bool OutputFolderWriter::IsOpen() const {
 bool OutputFolderWriter::IsCurrent() const {
     std::lock_guard hold(lock);
     if (folderFd < 0) return false;
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     struct stat there {}, held {};
     return ::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) &&
            ::fstat(folderFd, &held) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
@@ -235,7 +235,7 @@ int OutputFolderWriter::OpenedFolder(std::string* error) {
     }
     // Opened for this item only: the same checks as Open, but quietly
     // refusing a link or a non-folder with the reason of the failed create.
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0 && error) *error = std::strerror(errno);
     return folderFd;

@@ -135,12 +135,10 @@ void PictureCtrl::PlayAnimation() {
     } while (!stopRequested);
 }
 
-std::optional<Bitmap> PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect,
-                                               const std::string& captureName) {
-    if (rect.IsEmpty()) return std::nullopt;
-    Bitmap bitmap = source.Copy(rect);
+void PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect, const std::string& captureName) {
+    if (rect.IsEmpty()) return;
+    const Bitmap bitmap = source.Copy(rect);
     if (isConverting) WriteDobImage(captureName, bitmap);
-    return bitmap;
 }
 
 }  // namespace panelcast
