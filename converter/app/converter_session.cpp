@@ -24,10 +24,6 @@ std::string SourceFolderOf(const std::vector<std::string>& arguments) {
     return arguments.size() >= 2 ? arguments[1] : std::string();
 }
 
-std::string OutputFolderOf(const std::string& currentDir) {
-    return JoinPath(currentDir, kOutputFolderName);
-}
-
 bool StartPackagingScript(const std::string& currentDir) {
     // The shell would start happily and only then fail to find the script,
     // long after we stopped looking; so the script is checked first.

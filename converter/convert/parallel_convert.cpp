@@ -48,7 +48,9 @@ public:
     explicit HeldItemWriter(OutputFolderWriter& folder) : folder(folder) {}
 
     const std::string& OutputDir() const override { return folder.OutputDir(); }
-    void BeginItem() override {
+    void BeginItem(std::string_view source, Reporter& reporter) override {
+        itemSource = source;
+        itemReporter = &reporter;
         filesAtStart = files.size();
         entriesAtStart = entries.size();
     }
@@ -56,6 +58,9 @@ public:
                         std::string* error) override {
         if (!folder.CreateFile(name, data, size, error)) return false;
         files.emplace_back(name);
+        // An earlier item that wrote this name is in the package by now (the
+        // two share a conflict key), so the warning comes as in a serial run.
+        folder.NoteWritten(name, itemSource, itemReporter);
         return true;
     }
     bool AppendIndexEntry(std::string_view entry, std::string* error) override {
@@ -80,6 +85,8 @@ public:
 private:
     OutputFolderWriter& folder;
     std::vector<std::string> files;
+    std::string itemSource;
+    Reporter* itemReporter = nullptr;
     std::string entries;
     std::size_t filesAtStart = 0, entriesAtStart = 0;
 };
@@ -193,7 +200,7 @@ private:
     void ConvertOne(std::size_t i, HeldItemWriter& writer, ItemState& state) {
         HeldReporter held;
         // An item that throws half-way takes out what it wrote so far.
-        writer.BeginItem();
+        writer.BeginItem(items[i].path, held);
         if (!ConvertReportingFailure(items[i].path, held,
                                      [&] { convert(items[i], currentDir, writer, held); }))
             writer.DropItem();
@@ -289,7 +296,7 @@ void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
                    const std::function<void(std::size_t done, std::size_t total)>& progress) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         // An item that throws half-way takes out what it wrote so far.
-        writer.BeginItem();
+        writer.BeginItem(items[i].path, reporter);
         std::string error;
         if (!ConvertReportingFailure(items[i].path, reporter,
                                      [&] { convert(items[i], currentDir, writer, reporter); }))
@@ -308,22 +315,15 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
-    // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
-    auto stripNumber = [](std::string name) {
-        const auto dash = name.rfind('-');
-        if (dash != std::string::npos && dash + 1 < name.size() &&
-            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dash) + 1, name.end(),
-                        [](char c) { return c >= '0' && c <= '9'; }))
-            name.resize(dash);
-        return name;
-    };
     std::vector<std::string> keys;
     if (item.kind != ConvertKind::FolderText) {
         SilentReporter silent;
         PictureCtrl namer("", silent);
         namer.ExtractBaseName(item.path);
-        keys.push_back("dob:" + namer.baseName);                // frames name-NN.dob
-        keys.push_back("dob:" + stripNumber(namer.baseName));   // the still name.dob
+        keys.push_back("dob:" + namer.baseName);  // the still name.dob and the frames name-NN.dob
+        // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
+        if (const auto frame = ParseNumberedName(namer.baseName, ""))
+            keys.push_back("dob:" + frame->stem);
     }
     if (item.kind != ConvertKind::FolderPicture)
         keys.push_back("txt:" + TextPager::PageNameOf(item.path));  // pages name-NN.txt

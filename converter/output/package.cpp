@@ -18,8 +18,13 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
+std::string OutputFolderOf(std::string_view currentDir) {
+    // The root folder ends in its separator already.
+    return Concat({currentDir, currentDir.ends_with('/') ? "" : "/", kOutputFolderName});
+}
+
 std::string OutputDirOf(std::string_view currentDir) {
-    return Concat({currentDir, "/", kOutputFolderName, "/"});
+    return Concat({OutputFolderOf(currentDir), "/"});
 }
 
 std::string IndexPathOf(std::string_view outputDir) {
@@ -41,13 +46,33 @@ std::string TwoDigitNumber(unsigned number) {
     return buffer;
 }
 
+std::string NumberedName(std::string_view stem, unsigned number, std::string_view extension) {
+    return Concat({stem, "-", TwoDigitNumber(number), extension});
+}
+
+std::optional<NumberedParts> ParseNumberedName(std::string_view name, std::string_view extension) {
+    if (!name.ends_with(extension)) return std::nullopt;
+    name.remove_suffix(extension.size());
+    const auto dash = name.rfind('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = name.substr(dash + 1);
+    // At most nine digits: no count of frames or pages comes near, and the
+    // number fits whatever it is read into.
+    if (digits.size() < 2 || digits.size() > 9) return std::nullopt;
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (digits.size() > 2 && digits[0] == '0') return std::nullopt;
+    NumberedParts parts{std::string(name.substr(0, dash)), std::stoul(std::string(digits))};
+    if (parts.number == 0) return std::nullopt;
+    return parts;
+}
+
 std::string StillCaptureName(std::string_view outputDir, std::string_view baseName) {
     return Concat({outputDir, baseName, ".bmp"});
 }
 
 std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName,
                              unsigned frameIndex) {
-    return Concat({outputDir, baseName, "-", TwoDigitNumber(frameIndex + 1), ".bmp"});
+    return Concat({outputDir, NumberedName(baseName, frameIndex + 1, ".bmp")});
 }
 
 std::string DobPathOf(std::string_view captureName) {
@@ -59,8 +84,7 @@ std::string DobPathOf(std::string_view captureName) {
 }
 
 std::string TextPagePath(std::string_view currentDir, std::string_view pageName, unsigned page) {
-    return Concat({currentDir, "/", kOutputFolderName, "/", pageName, "-", TwoDigitNumber(page),
-                   ".txt"});
+    return Concat({OutputDirOf(currentDir), NumberedName(pageName, page, ".txt")});
 }
 
 std::string StillIndexLine(std::string_view name, std::string_view showTime) {
@@ -76,8 +100,7 @@ std::string LastFrameIndexLine(std::string_view name, std::string_view showTime)
 }
 
 std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
-    return Concat({pageName, "-", TwoDigitNumber(page), ".txt,",
-                   std::to_string(kTextPageShowTime), "\n"});
+    return Concat({NumberedName(pageName, page, ".txt"), ",", std::to_string(kTextPageShowTime), "\n"});
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,

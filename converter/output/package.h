@@ -5,6 +5,7 @@
 // PackageWriter (package_writer.h).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,10 @@ inline constexpr const char* kLastFrameTimeKey = "DynamicGifLastPicPlayTime";
 inline constexpr const char* kLastFrameTimeDefault = "1500";
 inline constexpr int kTextPageShowTime = 6000;
 
-// currentDir + "/adv/": the output folder, ending in a separator.
+// currentDir + "/adv": the output folder, as it is opened and created.
+std::string OutputFolderOf(std::string_view currentDir);
+// OutputFolderOf + "/": the output folder ending in a separator, which names
+// of files in it are appended to.
 std::string OutputDirOf(std::string_view currentDir);
 // outputDir + "advertising.index".
 std::string IndexPathOf(std::string_view outputDir);
@@ -32,6 +36,19 @@ std::string FileNameOf(std::string_view path);
 
 // A number with at least two digits: 1 -> "01", 99 -> "99", 100 -> "100".
 std::string TwoDigitNumber(unsigned number);
+
+// The one rule for the numbered names of an animation's frames and a text's
+// pages: stem + "-" + TwoDigitNumber(number) + extension ("anim-07.dob",
+// "notes-12.txt"; extension may be empty).
+std::string NumberedName(std::string_view stem, unsigned number, std::string_view extension);
+struct NumberedParts {
+    std::string stem;
+    unsigned long number = 0;
+};
+// The inverse: the stem and number of a name that NumberedName forms with
+// extension, from 1 on ("anim-07.dob" -> "anim", 7); none for any other name
+// ("anim-7.dob", "anim-007.dob", "anim-00.dob", "anim.dob").
+std::optional<NumberedParts> ParseNumberedName(std::string_view name, std::string_view extension);
 
 // Capture names: the ".bmp" paths from which DOB image paths are derived.
 std::string StillCaptureName(std::string_view outputDir, std::string_view baseName);

@@ -38,26 +38,6 @@ bool IsDecimal(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "anim-07.dob" -> base "anim", number 7; the number has at least two digits
-// and no leading zero beyond them, as the writer forms it.
-struct FrameName {
-    std::string base;
-    unsigned long number = 0;
-};
-
-std::optional<FrameName> ParseFrameName(std::string_view name) {
-    if (!EndsWith(name, ".dob")) return std::nullopt;
-    name.remove_suffix(4);
-    const auto dash = name.rfind('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    const std::string_view digits = name.substr(dash + 1);
-    if (digits.size() < 2 || digits.size() > 9 || !IsDecimal(digits)) return std::nullopt;
-    if (digits.size() > 2 && digits[0] == '0') return std::nullopt;
-    FrameName frame{std::string(name.substr(0, dash)), std::stoul(std::string(digits))};
-    if (frame.number == 0) return std::nullopt;
-    return frame;
-}
-
 // Returns the offset of the first byte that is not strict UTF-8, or npos;
 // counts UTF-16 units.
 std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
@@ -227,6 +207,7 @@ private:
                     " milliseconds, more than the device counts");
 
         const bool isPicture = EndsWith(name, ".dob");
+        FollowItem(name, isPicture, lineNumber);
         if (isPicture) {
             FollowGroup(name, lineNumber);
         } else if (!group.empty()) {
@@ -238,13 +219,36 @@ private:
         CheckItem(name, isPicture, lineNumber);
     }
 
+    // Which item a line belongs to: a picture group (a still, or an
+    // animation's frames up to its empty line) is one, and so is a text's run
+    // of pages, numbered on from the page before. Two items naming one file
+    // show it twice, as whichever conversion wrote it last left it: two
+    // sources of one name, or one converted twice.
+    void FollowItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
+        const auto page = isPicture ? std::nullopt : ParseNumberedName(name, ".txt");
+        const bool sameItem =
+            isPicture ? !group.empty()
+                      : page && lastPage && page->stem == lastPage->stem &&
+                            page->number == lastPage->number + 1 && lastPageLine + 1 == lineNumber;
+        if (!sameItem) ++item;
+        lastPage = page;
+        lastPageLine = lineNumber;
+        const auto [earlier, first] = namedBy.try_emplace(name, NamedBy{item, lineNumber});
+        if (first) return;
+        if (earlier->second.item != item)
+            Add(CheckSeverity::Warning, lineNumber, name,
+                "line " + std::to_string(earlier->second.line) +
+                    " of another item names this file too: both show one file, the one written last");
+        earlier->second = {item, lineNumber};
+    }
+
     // An animation's frames come in order, one group, all of one base name.
     void FollowGroup(const std::string& name, std::size_t lineNumber) {
-        const auto frame = ParseFrameName(name);
+        const auto frame = ParseNumberedName(name, ".dob");
         if (!group.empty()) {
             const GroupLine& previous = group.back();
             const auto& first = group.front();
-            if (!frame || !first.frame || frame->base != first.frame->base) {
+            if (!frame || !first.frame || frame->stem != first.frame->stem) {
                 Add(CheckSeverity::Error, lineNumber, name,
                     "is not a frame of the animation from line " + std::to_string(first.line) +
                         ": the picture group before it is not closed by an empty line");
@@ -353,7 +357,7 @@ private:
 
     struct GroupLine {
         std::size_t line;
-        std::optional<FrameName> frame;
+        std::optional<NumberedParts> frame;
         std::optional<std::pair<int, int>> size;  // of its DOB image
     };
 
@@ -364,6 +368,14 @@ private:
     bool previousWasEmpty = false;
     std::set<std::string> named;
     std::map<std::string, std::string> verdicts;
+    struct NamedBy {
+        std::size_t item;
+        std::size_t line;
+    };
+    std::map<std::string, NamedBy> namedBy;  // the item and line that named each file last
+    std::size_t item = 0;                    // the item of the line read last, counted from 1
+    std::optional<NumberedParts> lastPage;   // the page the line read last names, if it names one
+    std::size_t lastPageLine = 0;
 };
 
 }  // namespace

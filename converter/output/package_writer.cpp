@@ -109,6 +109,14 @@ void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter
 
 }  // namespace
 
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name,
+                           std::string_view earlierSource, std::string_view source) {
+    return {std::string(outputDir) + std::string(name),
+            "written from " + std::string(earlierSource) + " and again from " + std::string(source) +
+                ", which replaces it; the index names the one file for both (rename one of them)",
+            ProblemKind::Warning};
+}
+
 bool IsIndexableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\n\r\0", 4)) == std::string_view::npos;
@@ -132,7 +140,7 @@ OutputFolderWriter::~OutputFolderWriter() { Close(); }
 
 bool OutputFolderWriter::Open(bool create, std::string* error) {
     Close();
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT || !create) {
@@ -168,6 +176,7 @@ bool OutputFolderWriter::Open(bool create, std::string* error) {
     std::lock_guard hold(lock);
     folderFd = fd;
     keptOpen = true;
+    writtenFrom.clear();
     return true;
 }
 
@@ -179,7 +188,7 @@ bool OutputFolderWriter::IsOpen() const {
 bool OutputFolderWriter::IsCurrent() const {
     std::lock_guard hold(lock);
     if (folderFd < 0) return false;
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     struct stat there {}, held {};
     return ::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) &&
            ::fstat(folderFd, &held) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
@@ -245,6 +254,8 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         return;
     }
     ClearFolderAt(fd, outputDir, reporter);
+    std::lock_guard hold(lock);
+    writtenFrom.clear();
 }
 
 int OutputFolderWriter::OpenedFolder(std::string* error) {
@@ -256,14 +267,16 @@ int OutputFolderWriter::OpenedFolder(std::string* error) {
     }
     // Opened for this item only: the same checks as Open, but quietly
     // refusing a link or a non-folder with the reason of the failed create.
-    const std::string path = outputDir.substr(0, outputDir.size() - 1);
+    const std::string path = OutputFolderOf(currentDir);
     folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0 && error) *error = std::strerror(errno);
     return folderFd;
 }
 
-void OutputFolderWriter::BeginItem() {
+void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) {
     std::lock_guard hold(lock);
+    itemSource = source;
+    itemReporter = &reporter;
     if (!keptOpen && folderFd >= 0) {
         ::close(folderFd);
         folderFd = -1;
@@ -353,13 +366,40 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
 void OutputFolderWriter::RemoveFile(std::string_view name) {
     const int dirFd = OpenedFolder(nullptr);
     if (dirFd >= 0 && IsIndexableName(name)) ::unlinkat(dirFd, std::string(name).c_str(), 0);
+    std::lock_guard hold(lock);
+    if (const auto written = writtenFrom.find(name); written != writtenFrom.end())
+        writtenFrom.erase(written);
+}
+
+void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view source,
+                                     Reporter* reporter) {
+    std::string earlier;
+    {
+        std::lock_guard hold(lock);
+        auto written = writtenFrom.find(name);
+        if (written == writtenFrom.end()) {
+            writtenFrom.emplace(name, source);
+            return;
+        }
+        if (written->second == source) return;
+        earlier = std::exchange(written->second, std::string(source));
+    }
+    // Reported without the lock: a reporter may take locks of its own.
+    if (reporter) reporter->Report(OverwrittenProblem(outputDir, name, earlier, source));
 }
 
 bool OutputFolderWriter::WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                                         std::string* error) {
     if (!CreateFile(name, data, size, error)) return false;
-    std::lock_guard hold(lock);
-    itemFiles.emplace_back(name);
+    std::string source;
+    Reporter* reporter;
+    {
+        std::lock_guard hold(lock);
+        itemFiles.emplace_back(name);
+        source = itemSource;
+        reporter = itemReporter;
+    }
+    NoteWritten(name, source, reporter);
     return true;
 }
 

@@ -11,6 +11,8 @@
 // (converter/convert/parallel_convert.cpp); tests can hand in one that
 // records.
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -29,9 +31,12 @@ public:
     // The output folder as messages name it, ending in a separator.
     virtual const std::string& OutputDir() const = 0;
 
-    // Starts an item (a still picture, an animation, a text): the files and
-    // index entries written until the next BeginItem are its own.
-    virtual void BeginItem() = 0;
+    // Starts an item (a still picture, an animation, a text) converted from
+    // source (the input file as messages name it): the files and index
+    // entries written until the next BeginItem are its own. A file of the
+    // item that the run wrote before from another source is overwritten all
+    // the same, and said as a warning to reporter.
+    virtual void BeginItem(std::string_view source, Reporter& reporter) = 0;
     // Creates the file name (no folder) in the output folder, or replaces
     // whatever is there under that name, and writes data whole. A file that
     // could not be written whole is removed again. False, with the reason in
@@ -51,6 +56,11 @@ public:
         return true;
     }
 };
+
+// The warning about a file written from two sources: the later replaces the
+// earlier, and the index names the one file for both.
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name,
+                           std::string_view earlierSource, std::string_view source);
 
 // A name that the index can carry: one line, no folder. An output name
 // holding a line feed or carriage return would add lines of its own.
@@ -73,7 +83,7 @@ public:
     // Opens the output folder; with create, makes it (one level) when it is
     // missing. Refuses, without touching anything, an "adv" that is a
     // symbolic link or no folder. Opening again first closes (and unlocks)
-    // what was open.
+    // what was open, and forgets which files the run wrote.
     bool Open(bool create, std::string* error);
     bool IsOpen() const;
     // Open, and "adv" is still the real folder it opened (not removed, not
@@ -88,11 +98,12 @@ public:
     void Close();
 
     // Deletes every file below the open folder, at any depth, through the
-    // descriptor; folders stay and links are removed, never followed.
+    // descriptor; folders stay and links are removed, never followed. The
+    // files the run wrote before are forgotten: none is overwritten now.
     void Clear(Reporter& reporter);
 
     const std::string& OutputDir() const override { return outputDir; }
-    void BeginItem() override;
+    void BeginItem(std::string_view source, Reporter& reporter) override;
     bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                         std::string* error) override;
     bool AppendIndexEntry(std::string_view entry, std::string* error) override;
@@ -104,6 +115,10 @@ public:
     bool CreateFile(std::string_view name, const void* data, std::size_t size, std::string* error);
     bool AppendEntries(std::string_view entries, std::string* error);
     void RemoveFile(std::string_view name);
+    // Notes that source has just written name. When another source wrote it
+    // before in this run (since Open or Clear), the warning goes to
+    // reporter, when there is one. A file removed again is forgotten.
+    void NoteWritten(std::string_view name, std::string_view source, Reporter* reporter);
 
     // For a run that alone writes the folder while it holds its lock (the
     // command-line convert): from the first append on, the index stays open
@@ -122,7 +137,9 @@ private:
     const std::string outputDir;  // currentDir + "/adv/"
     const Opening opening;
     std::mutex appendLock;        // held while the index is appended to or cut back
-    mutable std::mutex lock;      // guards folderFd, keptOpen, itemFiles and itemIndexStart
+    // guards folderFd, keptOpen, itemFiles, itemIndexStart, itemSource,
+    // itemReporter and writtenFrom
+    mutable std::mutex lock;
     int folderFd = -1;
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
@@ -132,6 +149,9 @@ private:
     int indexFd = -1;
     long long indexLength = 0;
     std::string itemEntries;  // the current item's entries, while the index is held
+    std::string itemSource;
+    Reporter* itemReporter = nullptr;
+    std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
 };
 
 // Deletes every file below the folder open at dirFd (which stays open and

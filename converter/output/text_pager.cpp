@@ -217,7 +217,7 @@ bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8
     std::string error;
     // Each page is an item of its own: a page that fails is left out and the
     // later ones still come, with their numbers.
-    writer.BeginItem();
+    writer.BeginItem(path, reporter);
     if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &error)) {
         reporter.Report({writer.OutputDir() + fileName, error});
         return false;

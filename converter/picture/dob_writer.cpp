@@ -23,7 +23,7 @@ void PictureCtrl::LeaveOutItem() {
                                                 " frame(s) written before are removed again"});
 }
 
-int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& captured) {
+void PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& captured) {
     const std::string name = FileNameOf(DobPathOf(captureName));
     const std::string dobPath = writer->OutputDir() + name;
 
@@ -33,7 +33,7 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
     if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
         reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
         LeaveOutItem();
-        return 1;
+        return;
     }
     const Bitmap& bitmap = options.fit ? fitted : captured;
 
@@ -47,15 +47,15 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
                                                 std::to_string(kMaxDobSide) + " x " +
                                                 std::to_string(kMaxDobSide)});
         LeaveOutItem();
-        return 1;
+        return;
     }
-    if (bitmap.width <= 0 || bitmap.height <= 0) return 1;
+    if (bitmap.width <= 0 || bitmap.height <= 0) return;
 
     std::vector<std::uint8_t> bytes;
     if (!options.IsPlain()) {
         if (!EncodeWithOptions(bitmap, dobPath, bytes)) {
             LeaveOutItem();
-            return 1;
+            return;
         }
     } else try {
         // The encoder takes the rows bottom-up.
@@ -70,10 +70,9 @@ int PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& cap
     } catch (const std::bad_alloc&) {
         reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
         LeaveOutItem();
-        return 1;
+        return;
     }
     WriteDobFile(captureName, bytes);
-    return 1;
 }
 
 void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector<std::uint8_t>& bytes) {

@@ -107,13 +107,12 @@ public:
 
     // Copies rect of source and, while converting, writes it as a DOB image
     // named after captureName. Nothing when rect is empty.
-    std::optional<Bitmap> CaptureRect(const MemoryPicture& source, const Rect& rect,
-                                      const std::string& captureName);
+    void CaptureRect(const MemoryPicture& source, const Rect& rect, const std::string& captureName);
     // Writes bitmap as the DOB image of captureName (its file name, in the
-    // writer's folder) and appends its index line. Returns 1; problems go to
-    // the reporter. When a frame fails, the animation's frames so far are
+    // writer's folder) and appends its index line; problems go to the
+    // reporter. When a frame fails, the animation's frames so far are
     // taken out of the package again and its later frames are not written.
-    int WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
+    void WriteDobImage(const std::string& captureName, const Bitmap& bitmap);
 
     // With the plain options a picture is encoded in the same pass that
     // draws it into the memory picture. Under other options, or with this

@@ -66,7 +66,7 @@ int PictureCtrl::Draw() {
         return 0;
     }
     InvalidateWindow();
-    if (isConverting) writer->BeginItem();
+    if (isConverting) writer->BeginItem(sourcePath, reporter);
     CaptureScreen(StillCaptureName(outputDir, baseName), dob);
     return 1;
 }
@@ -151,7 +151,7 @@ void PictureCtrl::PlayAnimation() {
     // A pass stopped during a frame's wait left that frame's disposal due.
     DisposeFrame(frames[currentFrame]);
     // A new pass is a new item; a resumed one goes on with its own.
-    if (currentFrame == 0 && isConverting) writer->BeginItem();
+    if (currentFrame == 0 && isConverting) writer->BeginItem(sourcePath, reporter);
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];
@@ -184,12 +184,10 @@ void PictureCtrl::PlayAnimation() {
     } while (!stopRequested);
 }
 
-std::optional<Bitmap> PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect,
-                                               const std::string& captureName) {
-    if (rect.IsEmpty()) return std::nullopt;
-    Bitmap bitmap = source.Copy(rect);
+void PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect, const std::string& captureName) {
+    if (rect.IsEmpty()) return;
+    const Bitmap bitmap = source.Copy(rect);
     if (isConverting) WriteDobImage(captureName, bitmap);
-    return bitmap;
 }
 
 }  // namespace panelcast

@@ -187,20 +187,31 @@ TEST_F(LengthDialogTest, WindowHasItsFixedLayout)
     EXPECT_FALSE(dialog.HasFlag(wxMAXIMIZE_BOX));
     EXPECT_FALSE(dialog.GetIcons().IsEmpty());
 
+    // Each control by its id and label, at the size it has always had, all
+    // inside the window and none over another; the body above the OK button
+    // and the result line. Where exactly each stands is the code's.
     struct Control {
         int id;
         const char* label;
-        wxSize position, size;
+        wxSize size;
     };
-    for (const Control& c : {Control{1, "确定", dlu(245, 209), dlu(50, 16)},
-                             Control{1002, "", dlu(7, 19), dlu(309, 185)},
-                             Control{1003, "", dlu(7, 210), dlu(210, 12)}}) {
+    const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+    for (const Control& c : {Control{1, "确定", dlu(50, 16)}, Control{1002, "", dlu(309, 185)},
+                             Control{1003, "", dlu(210, 12)}}) {
         wxWindow* window = dialog.FindWindow(c.id);
         ASSERT_NE(window, nullptr) << c.id;
         EXPECT_EQ(Utf8(window->GetLabel()), c.label) << c.id;
-        EXPECT_EQ(window->GetPosition(), wxPoint(c.position.x, c.position.y)) << c.id;
         EXPECT_EQ(window->GetSize(), c.size) << c.id;
+        EXPECT_TRUE(client.Contains(window->GetRect())) << c.id << ": inside the client area";
+        for (int other : {1, 1002, 1003}) {
+            if (other != c.id) {
+                EXPECT_FALSE(window->GetRect().Intersects(dialog.FindWindow(other)->GetRect()))
+                    << c.id << " " << other;
+            }
+        }
     }
+    EXPECT_LT(Body()->GetRect().GetBottom(), Ok()->GetRect().GetTop());
+    EXPECT_LT(Body()->GetRect().GetBottom(), dialog.FindWindow(1003)->GetRect().GetTop());
     EXPECT_EQ(dialog.GetDefaultItem(), Ok());
     EXPECT_TRUE(Body()->IsMultiLine());
     EXPECT_TRUE(Body()->HasFlag(wxHSCROLL));

@@ -14,7 +14,10 @@ namespace testing_support {
 class RecordingWriter final : public panelcast::PackageWriter {
 public:
     const std::string& OutputDir() const override { return outputDir; }
-    void BeginItem() override { Record("begin"); }
+    void BeginItem(std::string_view source, panelcast::Reporter&) override {
+        (void)source;
+        Record("begin");
+    }
     bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                         std::string* error) override {
         const bool ok = Record("file " + std::string(name) + " " + std::to_string(size));

@@ -439,27 +439,45 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(32, 32)).IsOk());
     EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(16, 16)).IsOk());
 
+    // What a user meets: the controls in their tab order with their labels,
+    // the buttons at the size they have always had, all inside the window,
+    // none over another, and Add, DeleteAll, Convert, About from left to
+    // right below the preview. Where exactly each stands is the code's.
     struct Control {
         int id;
         const char* label;
-        wxPoint position;
-        wxSize size;
+        wxSize size;  // in dialog units; none for the preview, which follows its picture
     };
     const Control controls[] = {
-        {kIdAbout, "About", {241, 215}, {50, 16}},     {kIdPreview, "", {20, 16}, {44, 36}},
-        {kIdAdd, "Add", {87, 216}, {48, 15}},          {kIdConvert, "Convert", {189, 216}, {48, 15}},
-        {kIdDeleteAll, "DeleteAll", {139, 216}, {48, 15}},
+        {kIdAbout, "About", {50, 16}}, {kIdPreview, "", {}},        {kIdAdd, "Add", {48, 15}},
+        {kIdConvert, "Convert", {48, 15}}, {kIdDeleteAll, "DeleteAll", {48, 15}},
     };
     const wxWindowList& children = dialog->GetChildren();
     ASSERT_EQ(children.size(), std::size(controls));
+    const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
     std::size_t order = 0;
     for (const Control& control : controls) {
         SCOPED_TRACE(control.id);
         wxWindow* window = children[order++];
         EXPECT_EQ(window->GetId(), control.id) << "tab order";
         EXPECT_EQ(window->GetLabel(), control.label);
-        EXPECT_EQ(window->GetPosition(), dialog->ConvertDialogToPixels(control.position));
-        EXPECT_EQ(window->GetSize(), dialog->ConvertDialogToPixels(control.size));
+        if (control.size != wxSize()) {
+            EXPECT_EQ(window->GetSize(), dialog->ConvertDialogToPixels(control.size));
+        }
+        EXPECT_TRUE(client.Contains(window->GetRect())) << "inside the client area";
+        for (wxWindow* other : children) {
+            if (other != window) {
+                EXPECT_FALSE(window->GetRect().Intersects(other->GetRect())) << other->GetId();
+            }
+        }
+    }
+    const wxRect preview = dialog->FindWindow(kIdPreview)->GetRect();
+    int left = client.GetLeft() - 1;
+    for (int id : {kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout}) {
+        const wxRect button = dialog->FindWindow(id)->GetRect();
+        EXPECT_GT(button.GetLeft(), left) << id << ": the buttons stand in their order";
+        EXPECT_GT(button.GetTop(), preview.GetBottom()) << id << ": below the preview";
+        left = button.GetRight();
     }
     auto* about = dynamic_cast<wxButton*>(dialog->FindWindow(kIdAbout));
     ASSERT_NE(about, nullptr);

@@ -136,6 +136,34 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
 }
 
+// Within one session's output: the start-up batch and Add meet on a name and
+// are told so, naming both files; after DeleteAll nothing is overwritten,
+// and adding one file twice is no clash.
+TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptied) {
+    testing_support::TempDir work;
+    fs::create_directory(work / "in");
+    WriteFile(work / "in/small.bmp", testing_support::GrayBmp(2, 2));
+    WriteFile(work / "small.jpeg", testing_support::GrayBmp(3, 3));
+    testing_support::RecordingReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    session.StartUp({"panelcast", (work.Path() / "in").string()}, {});
+    const std::string jpeg = (work.Path() / "small.jpeg").string();
+    EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
+    ASSERT_EQ(reporter.Count(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning);
+    EXPECT_EQ(reporter.Lines()[0], folder.OutputDir() + "small.dob: written from " +
+                                       (work.Path() / "in/small.bmp").string() + " and again from " + jpeg +
+                                       ", which replaces it; the index names the one file for both "
+                                       "(rename one of them)");
+    reporter.Clear();
+    EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
+    session.DeleteAll();
+    EXPECT_EQ(session.Add((work.Path() / "in/small.bmp").string()), ConverterSession::AddOutcome::Picture);
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+}
+
 // FIFOs in the source folder and as the settings file: the start-up batch
 // neither blocks on them (the window would never show) nor reads them; the
 // real files around them convert.

@@ -123,10 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"t-01.txt", "a"}, {"t-02.txt", "b"}, {"photo.dob", Dob(255, 255)},
                    {"u-01.txt", "c"}},
                   0},
+        // Two items naming one file show it twice: warned at the later line.
         SoundCase{"stills named like frames, and one converted twice",
                   "a-01.dob,3000\n\na-02.dob,3000\n\na-02.dob,3000\n\n",
                   {{"a-01.dob", Dob(5, 1)}, {"a-02.dob", Dob(1, 5)}},
-                  0},
+                  1},
+        SoundCase{"a text converted twice", "n-01.txt,6000\nn-02.txt,6000\nn-01.txt,6000\nn-02.txt,6000\n",
+                  {{"n-01.txt", "a"}, {"n-02.txt", "b"}}, 2},
+        SoundCase{"a frame converted again as a still", "x-01.dob,500\nx-02.dob,1500\n\nx-02.dob,3000\n\n",
+                  {{"x-01.dob", Dob(2, 2)}, {"x-02.dob", Dob(2, 2)}}, 1},
+        SoundCase{"a page of one text and of the next", "m-01.txt,6000\nm-02.txt,6000\nm-02.txt,6000\n",
+                  {{"m-01.txt", "a"}, {"m-02.txt", "b"}}, 1},
         SoundCase{"a hundred frames", HundredFrames().append("\n"), HundredFrameFiles(), 0},
         // Written before every frame was captured as the whole screen; said
         // once for the animation, and a still after it is its own group.
@@ -272,6 +279,19 @@ TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
               "adv/advertising.index:3: error: photo.dob: is 3 bytes; its header (2 x 2) needs 4\n"
               "adv/advertising.index:5: error: gone.dob: is not in the package folder\n"
               "adv/z.dob: error: no index line names this file\n");
+}
+
+TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
+    const std::string index = "s.dob,3000\n\nt-01.txt,6000\nt-02.txt,6000\ns.dob,3000\n\n"
+                              "t-01.txt,6000\n";
+    Package package(&index, {{"s.dob", Dob(1, 1)}, {"t-01.txt", "a"}, {"t-02.txt", "b"}});
+    const PackageCheck check = CheckPackage(package.folder);
+    EXPECT_TRUE(check.Sound());
+    EXPECT_EQ(Describe(check),
+              "adv/advertising.index:5: warning: s.dob: line 1 of another item names this file "
+              "too: both show one file, the one written last\n"
+              "adv/advertising.index:7: warning: t-01.txt: line 3 of another item names this file "
+              "too: both show one file, the one written last\n");
 }
 
 // A package made by the writers themselves: every shape of line and page

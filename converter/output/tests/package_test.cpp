@@ -12,11 +12,16 @@
 namespace panelcast {
 namespace {
 
+// For items whose warnings no test looks at.
+SilentReporter silent;
+
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
 TEST(PackageNamesTest, FoldersAndFiles) {
+    EXPECT_EQ(OutputFolderOf("/home/u/work"), "/home/u/work/adv");
     EXPECT_EQ(OutputDirOf("/home/u/work"), "/home/u/work/adv/");
+    EXPECT_EQ(OutputDirOf("/"), "/adv/");
     EXPECT_EQ(IndexPathOf("/home/u/work/adv/"), "/home/u/work/adv/advertising.index");
     EXPECT_EQ(SettingsPathOf("/home/u/work"), "/home/u/work/advTimeSetting.ini");
     EXPECT_EQ(FileNameOf("/a/b/anim-03.dob"), "anim-03.dob");
@@ -36,6 +41,19 @@ TEST_P(FrameNameTest, NumbersHaveAtLeastTwoDigits) {
     const std::string capture = FrameCaptureName("/w/adv/", "anim", GetParam().frameIndex);
     EXPECT_EQ(capture.substr(capture.size() - 4), ".bmp");
     EXPECT_EQ(DobPathOf(capture), std::string("/w/adv/") + GetParam().dobName);
+    // Read back by the same rule, as check and -j's conflict keys read it.
+    const auto parts = ParseNumberedName(GetParam().dobName, ".dob");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->stem, "anim");
+    EXPECT_EQ(parts->number, GetParam().frameIndex + 1);
+}
+
+TEST(PackageNamesTest, OnlyNamesTheWritersFormAreNumbered) {
+    EXPECT_EQ(ParseNumberedName("a-b-07.txt", ".txt")->stem, "a-b");
+    EXPECT_EQ(ParseNumberedName("x-05", "")->stem, "x");
+    for (const char* name : {"anim-7.dob", "anim-007.dob", "anim-00.dob", "anim.dob", "anim-01.txt",
+                             "anim-0x.dob", "-", "anim-1234567890.dob"})
+        EXPECT_FALSE(ParseNumberedName(name, ".dob")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AcrossNineAndTen, FrameNameTest,
@@ -125,7 +143,7 @@ TEST(SlideshowIndexTest, MissingFolderIsAnError) {
     TempDir dir;
     std::string error;
     OutputFolderWriter writer(dir / "missing", OutputFolderWriter::Opening::PerItem);
-    writer.BeginItem();
+    writer.BeginItem("x.png", silent);
     EXPECT_FALSE(writer.AppendIndexEntry("x,1\n", &error));
     EXPECT_NE(error.find("cannot open the index"), std::string::npos);
     OutputFolderWriter unopened(dir / "missing");

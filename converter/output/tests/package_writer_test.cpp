@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include "converter/output/package_writer.h"
+#include "converter/output/report.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
+
+// For items whose warnings no test looks at.
+SilentReporter silent;
 
 namespace fs = std::filesystem;
 using testing_support::FileNames;
@@ -40,7 +44,7 @@ TEST_P(WriterReplaces, WhatIsInTheWayOfAFileOrTheIndex) {
     GetParam().put(dir / "adv/a.dob", dir / "outside");
     GetParam().put(dir / "adv/advertising.index", dir / "outside");
 
-    writer.BeginItem();
+    writer.BeginItem("x.png", silent);
     // A FIFO would block both calls for ever if it were opened as it is.
     ASSERT_TRUE(writer.WriteWholeFile("a.dob", "\x01\x01\x00", 3, &error)) << error;
     ASSERT_TRUE(writer.AppendIndexEntry("a.dob,3000\n\n", &error)) << error;
@@ -79,10 +83,10 @@ TEST(PackageWriterTest, DropItemTakesOutTheItemsFilesAndLinesOnly) {
     TempDir dir;
     OutputFolderWriter writer(dir.Path().string());
     ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
-    writer.BeginItem();
+    writer.BeginItem("x.png", silent);
     ASSERT_TRUE(writer.WriteWholeFile("before.dob", "\x01\x01\x00", 3, nullptr));
     ASSERT_TRUE(writer.AppendIndexEntry("before.dob,3000\n\n", nullptr));
-    writer.BeginItem();
+    writer.BeginItem("x.png", silent);
     for (const char* frame : {"anim-01.dob", "anim-02.dob"}) {
         ASSERT_TRUE(writer.WriteWholeFile(frame, "\x01\x01\x00", 3, nullptr));
         ASSERT_TRUE(writer.AppendIndexEntry(std::string(frame) + ",500\n", nullptr));
@@ -102,8 +106,9 @@ TEST(PackageWriterTest, HeldIndexTakesAnItemsLinesWhenItEnds) {
         OutputFolderWriter writer(dir.Path().string());
         ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
         writer.HoldIndex();
+        testing_support::RecordingReporter reporter;
         auto item = [&](const std::string& name, int frames) {
-            writer.BeginItem();
+            writer.BeginItem(name + ".gif", reporter);
             for (int f = 1; f <= frames; ++f) {
                 const std::string file = name + "-0" + std::to_string(f) + ".dob";
                 ASSERT_TRUE(writer.WriteWholeFile(file, "\x01\x01\x00", 3, nullptr));
@@ -121,7 +126,6 @@ TEST(PackageWriterTest, HeldIndexTakesAnItemsLinesWhenItEnds) {
         EXPECT_EQ(ReadFile(index), "a-01.dob,500\na-02.dob,500\n");
         EXPECT_FALSE(fs::exists(dir / "adv/b-01.dob"));
 
-        testing_support::RecordingReporter reporter;
         writer.Clear(reporter);
         item("c", 1);
         ASSERT_TRUE(writer.EndItem(&error)) << error;
@@ -136,7 +140,8 @@ TEST(PackageWriterTest, HeldIndexTakesAnItemsLinesWhenItEnds) {
     OutputFolderWriter writer(dir.Path().string());
     ASSERT_TRUE(writer.Open(/*create=*/false, nullptr));
     writer.HoldIndex();
-    writer.BeginItem();
+    testing_support::RecordingReporter reporter;
+    writer.BeginItem("e.bmp", reporter);
     ASSERT_TRUE(writer.WriteWholeFile("e.dob", "\x01\x01\x00", 3, nullptr));
     ASSERT_TRUE(writer.AppendIndexEntry("e.dob,3000\n\n", nullptr));
     std::string error;
@@ -169,6 +174,45 @@ TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
     EXPECT_FALSE(writer.Open(/*create=*/true, &error));
     EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
     EXPECT_FALSE(writer.IsOpen());
+}
+
+// A file written again from another source is replaced, and said; the same
+// source again (a picture added twice) is not, nor anything the run no
+// longer holds: a file taken out again, or the folder cleared.
+TEST(PackageWriterTest, FileWrittenAgainFromAnotherSourceIsWarnedNamingBoth) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    testing_support::RecordingReporter reporter;
+    auto write = [&](const char* source, const char* name, const char* bytes) {
+        writer.BeginItem(source, reporter);
+        ASSERT_TRUE(writer.WriteWholeFile(name, bytes, 1, nullptr));
+    };
+    write("in/small.jpeg", "small.dob", "a");
+    write("in/small.jpeg", "small.dob", "b");
+    EXPECT_EQ(reporter.Count(), 0u);
+    write("small.tiff", "small.dob", "c");
+    write("in/small.jpeg", "small.dob", "d");
+    const std::string dob = writer.OutputDir() + "small.dob";
+    ASSERT_EQ(reporter.Count(), 2u);
+    for (const auto& problem : reporter.Problems()) {
+        EXPECT_EQ(problem.kind, ProblemKind::Warning);
+        EXPECT_EQ(problem.file, dob);
+    }
+    EXPECT_EQ(reporter.Lines().at(0),
+              dob + ": written from in/small.jpeg and again from small.tiff, which replaces it; the "
+                    "index names the one file for both (rename one of them)");
+    EXPECT_NE(reporter.Lines().at(1).find("from small.tiff and again from in/small.jpeg"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "adv/small.dob"), "d");
+
+    reporter.Clear();
+    writer.BeginItem("x.gif", reporter);
+    ASSERT_TRUE(writer.WriteWholeFile("x-01.dob", "a", 1, nullptr));
+    writer.DropItem();
+    write("x-01.png", "x-01.dob", "b");
+    writer.Clear(reporter);
+    write("small.tiff", "small.dob", "e");
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
 }
 
 TEST(PackageWriterTest, OneLockPerFolderAcrossWriters) {
