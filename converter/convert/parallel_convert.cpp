@@ -68,6 +68,7 @@ public:
         entries.append(entry);
         return true;
     }
+    SettingsFile* Settings() override { return folder.Settings(); }
     void DropItem() override {
         for (std::size_t k = filesAtStart; k < files.size(); ++k) folder.RemoveFile(files[k]);
         files.resize(filesAtStart);

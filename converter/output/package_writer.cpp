@@ -134,7 +134,10 @@ void ClearFolderAt(int dirFd, const std::string& shownPath, Reporter& reporter) 
 }
 
 OutputFolderWriter::OutputFolderWriter(std::string currentDir, Opening opening)
-    : currentDir(std::move(currentDir)), outputDir(OutputDirOf(this->currentDir)), opening(opening) {}
+    : currentDir(std::move(currentDir)),
+      outputDir(OutputDirOf(this->currentDir)),
+      settings(SettingsPathOf(this->currentDir)),
+      opening(opening) {}
 
 OutputFolderWriter::~OutputFolderWriter() { Close(); }
 

@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include "converter/output/report.h"
+#include "converter/output/settings.h"
 
 namespace panelcast {
 
@@ -55,6 +56,9 @@ public:
         (void)error;
         return true;
     }
+    // The run's settings file, when the writer keeps one for the run (so
+    // that what it remembers of the file serves every line); null otherwise.
+    virtual SettingsFile* Settings() { return nullptr; }
 };
 
 // The warning about a file written from two sources: the later replaces the
@@ -135,6 +139,7 @@ private:
 
     const std::string currentDir;
     const std::string outputDir;  // currentDir + "/adv/"
+    SettingsFile settings;        // currentDir + "/advTimeSetting.ini"
     const Opening opening;
     std::mutex appendLock;        // held while the index is appended to or cut back
     // guards folderFd, keptOpen, itemFiles, itemIndexStart, itemSource,

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -13,6 +12,8 @@
 
 namespace panelcast {
 namespace {
+
+using FolderState = SettingsFile::FolderState;
 
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
@@ -27,21 +28,8 @@ std::string Limit(std::string_view value, std::size_t limit) {
     return std::string(value.substr(0, limit));
 }
 
-// A settings file that is missing is looked up for every line of a run.
-// Rather than try to open it each time, the lookup remembers that it was
-// missing together with its folder's identity and times: a file cannot
-// appear in a folder without changing the folder's modification time. The
-// times count only when they were already 200 ms old (kSettledNs) when the
-// file was found missing, since a change within the same tick of the
-// file system's clock could leave them as they were.
+// See SettingsFile: how old the folder's times must be to be trusted.
 constexpr long long kSettledNs = 200'000'000;
-
-struct FolderState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-};
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -59,38 +47,42 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::mutex missingLock;  // guards missingFiles
-std::map<std::string, FolderState> missingFiles;  // settings paths known missing, by path
-
-bool KnownMissing(const std::string& path) {
-    FolderState now;
-    if (!StateOf(FolderOf(path), now)) return false;
-    std::lock_guard hold(missingLock);
-    const auto known = missingFiles.find(path);
-    if (known == missingFiles.end()) return false;
-    const FolderState& then = known->second;
-    if (then.device == now.device && then.inode == now.inode && SameTime(then.modified, now.modified) &&
-        SameTime(then.changed, now.changed))
-        return true;
-    missingFiles.erase(known);
-    return false;
-}
-
-void NoteMissing(const std::string& path, const FolderState& before) {
-    timespec now{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return;
-    if (Ns(now) - Ns(before.modified) < kSettledNs || Ns(now) - Ns(before.changed) < kSettledNs) return;
-    std::lock_guard hold(missingLock);
-    missingFiles[path] = before;
-}
-
 }  // namespace
 
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback,
                               std::size_t limit, std::string* problem) {
+    return SettingsFile(path).Read(section, key, fallback, limit, problem);
+}
+
+SettingsFile::SettingsFile(std::string path) : path(std::move(path)) {}
+
+bool SettingsFile::KnownMissing() {
+    FolderState now;
+    const bool folderKnown = StateOf(FolderOf(path), now);
+    std::lock_guard hold(lock);
+    if (!missing) return false;
+    if (folderKnown && now.device == missingFolder.device &&
+        now.inode == missingFolder.inode && SameTime(now.modified, missingFolder.modified) &&
+        SameTime(now.changed, missingFolder.changed))
+        return true;
+    missing = false;
+    return false;
+}
+
+void SettingsFile::NoteMissing(const FolderState& before) {
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return;
+    if (Ns(now) - Ns(before.modified) < kSettledNs || Ns(now) - Ns(before.changed) < kSettledNs) return;
+    std::lock_guard hold(lock);
+    missing = true;
+    missingFolder = before;
+}
+
+std::string SettingsFile::Read(std::string_view section, std::string_view key,
+                               std::string_view fallback, std::size_t limit, std::string* problem) {
     if (problem) problem->clear();
-    if (KnownMissing(path)) return Limit(fallback, limit);
+    if (KnownMissing()) return Limit(fallback, limit);
     // The folder as it stood before the file was found missing.
     FolderState before;
     const bool folderKnown = StateOf(FolderOf(path), before);
@@ -102,7 +94,7 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
     case InputFault::None:
         break;
     case InputFault::CannotOpen:
-        if (folderKnown && openErrno == ENOENT) NoteMissing(path, before);
+        if (folderKnown && openErrno == ENOENT) NoteMissing(before);
         return Limit(fallback, limit);  // no settings file: the defaults
     default:
         if (problem) *problem = why + "; the default display time is used";

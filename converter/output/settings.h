@@ -2,8 +2,12 @@
 // A private-profile lookup: "[section]" headers and "key=value" lines, read
 // afresh at every call, so an edited file counts from the next lookup on.
 #include <cstddef>
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace panelcast {
 
@@ -23,5 +27,41 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback,
                               std::size_t limit = kProfileValueLimit,
                               std::string* problem = nullptr);
+
+// The settings file of one run, looked up as ReadProfileString does, afresh
+// at every call. A run looks it up for every index line, so when the file is
+// missing it remembers that, together with its folder's identity and times:
+// a file cannot appear in a folder without changing the folder's
+// modification time, so while they stay the same the file is not opened
+// again. Times count only when they were already 200 ms old when the file
+// was found missing, since a change within the same tick of the file
+// system's clock could leave them as they were. Safe to use from several
+// threads.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path);
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const std::string& Path() const { return path; }
+    std::string Read(std::string_view section, std::string_view key, std::string_view fallback,
+                     std::size_t limit = kProfileValueLimit, std::string* problem = nullptr);
+
+    struct FolderState {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        timespec changed{};
+    };
+
+private:
+    bool KnownMissing();
+    void NoteMissing(const FolderState& before);
+
+    const std::string path;
+    std::mutex lock;  // guards missing and missingFolder
+    bool missing = false;
+    FolderState missingFolder;
+};
 
 }  // namespace panelcast

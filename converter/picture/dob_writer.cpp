@@ -2,6 +2,8 @@
 // output folder, then its line in the slideshow index.
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "converter/output/dob.h"
 #include "converter/output/package.h"
@@ -90,15 +92,17 @@ void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector
     const std::uint32_t frameCount = AnimationFrameCount();
     std::string line;
     const std::string settingsPath = SettingsPathOf(currentDir);
+    std::optional<SettingsFile> ownSettings;
+    SettingsFile* settings = writer->Settings();
+    if (!settings) settings = &ownSettings.emplace(settingsPath);
     std::string settingsProblem;
     if (frameCount == 0) {
-        line = StillIndexLine(name, ReadProfileString(settingsPath, kSettingsSection, kStillTimeKey,
-                                                      kStillTimeDefault, kProfileValueLimit,
-                                                      &settingsProblem));
+        line = StillIndexLine(name, settings->Read(kSettingsSection, kStillTimeKey, kStillTimeDefault,
+                                                   kProfileValueLimit, &settingsProblem));
     } else if (currentFrame == frameCount - 1) {
-        line = LastFrameIndexLine(name, ReadProfileString(settingsPath, kSettingsSection,
-                                                          kLastFrameTimeKey, kLastFrameTimeDefault,
-                                                          kProfileValueLimit, &settingsProblem));
+        line = LastFrameIndexLine(name, settings->Read(kSettingsSection, kLastFrameTimeKey,
+                                                       kLastFrameTimeDefault, kProfileValueLimit,
+                                                       &settingsProblem));
     } else {
         line = FrameIndexLine(name, frameShowTime);
     }

@@ -76,12 +76,13 @@ TEST(ProfileLookupTest, ReadsTheFileAgainAtEveryCall) {
 TEST(ProfileLookupTest, SeesAMissingFileAppearAtTheNextCall) {
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
+    SettingsFile settings(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "3000");
-        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "3000");
+        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
+        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
         WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=" + std::to_string(100 + round) + "\n");
-        EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"),
+        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"),
                   std::to_string(100 + round));
         std::remove(path.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
