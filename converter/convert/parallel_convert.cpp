@@ -321,9 +321,9 @@ std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
         SilentReporter silent;
         PictureCtrl namer("", silent);
         namer.ExtractBaseName(item.path);
-        keys.push_back("dob:" + namer.baseName);  // the still name.dob and the frames name-NN.dob
+        keys.push_back("dob:" + namer.BaseName());  // the still name.dob and the frames name-NN.dob
         // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
-        if (const auto frame = ParseNumberedName(namer.baseName, ""))
+        if (const auto frame = ParseNumberedName(namer.BaseName(), ""))
             keys.push_back("dob:" + frame->stem);
     }
     if (item.kind != ConvertKind::FolderPicture)

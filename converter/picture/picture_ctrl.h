@@ -129,9 +129,35 @@ public:
     // How long frame waits with a GIF delay of delay hundredths.
     static std::chrono::milliseconds FrameWait(std::int32_t delay);
 
+    // Whether an animation waits each frame's time as it plays. Where nobody
+    // watches (the command-line tool, the fuzzer) the waits only cost time:
+    // the frames and the index come out the same without them.
+    std::atomic<bool> pacedPlayback{true};
+
+    // What the control holds, for reading; only the control changes it.
+    int PictureWidth() const { return pictureWidth; }
+    int PictureHeight() const { return pictureHeight; }
+    std::uint32_t BackgroundColor() const { return backgroundColor; }
+    std::uint32_t CurrentFrame() const { return currentFrame; }
+    bool IsGif() const { return isGif; }
+    bool StopRequested() const { return stopRequested; }
+    bool IsReady() const { return isReady; }
+    // Whether the area under a frame of disposal 3 is held, to be put back.
+    bool HasSavedArea() const { return savedDc != nullptr; }
+    bool IsConverting() const { return isConverting; }
+    const std::string& BaseName() const { return baseName; }
+    std::uint32_t FrameShowTime() const { return frameShowTime; }
+    // Whether a playback thread is there to be joined.
+    bool HasPlaybackThread() const { return threadHandle.joinable(); }
+    const DecodedPicture* Picture() const { return picture.get(); }
+    const RasterPicture* Raster() const { return raster.get(); }
+    const std::vector<FrameInfo>& Frames() const { return frames; }
+
+private:
     // The data model. gifData, gifSize, gifPos and globalColorTableSize come
-    // from the GIF stream view. Members shared with the playback thread are
-    // atomic; the others are written only while no playback thread runs.
+    // from the GIF stream view. Only the control writes these: members shared
+    // with the playback thread are atomic; the others are written only while
+    // no playback thread runs.
     int pictureWidth = 0;
     int pictureHeight = 0;
     std::uint32_t backgroundColor = kWhiteColor;  // 0x00BBGGRR
@@ -145,10 +171,6 @@ public:
     std::atomic<bool> isConverting{true};
     std::string baseName;
     std::uint32_t frameShowTime = 0;  // ms, for every frame but the last
-    // Whether an animation waits each frame's time as it plays. Where nobody
-    // watches (the command-line tool, the fuzzer) the waits only cost time:
-    // the frames and the index come out the same without them.
-    std::atomic<bool> pacedPlayback{true};
     std::string currentDir;
     std::string outputDir;
     // Joined, and so released exactly once, on the owner's thread: by Stop,
@@ -159,7 +181,6 @@ public:
     std::unique_ptr<RasterPicture> raster;    // any other still picture
     std::vector<FrameInfo> frames;
 
-private:
     // Decodes the file into picture or frames; false with the reason when
     // it is a picture that cannot be read.
     bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason);

@@ -387,8 +387,8 @@ TEST_F(DialogTest, ALargePictureIsShownScaledDownAboveTheButtons) {
     for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll})
         EXPECT_FALSE(area.Intersects(dialog->FindWindow(id)->GetRect())) << id;
     // The picture itself keeps its size.
-    EXPECT_EQ(dialog->Preview().pictureWidth, 1600);
-    EXPECT_EQ(dialog->Preview().pictureHeight, 1200);
+    EXPECT_EQ(dialog->Preview().PictureWidth(), 1600);
+    EXPECT_EQ(dialog->Preview().PictureHeight(), 1200);
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(dialog->Preview().CopyMemoryPicture(pixels, width, height));

@@ -58,13 +58,11 @@ TEST_F(DobWriter, FramesTakeTheShowTimeAndTheLastOneTheSetting) {
         frame.delay = 75;
     }
     ASSERT_EQ(control.Load(Source("anim.gif", BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames))), 1);
-    ASSERT_EQ(control.frameShowTime, 750u);
+    ASSERT_EQ(control.FrameShowTime(), 750u);
     WriteSettings("[IntervalTime]\nDynamicGifLastPicPlayTime=99\n");
-    const Bitmap black{1, 1, {0x000000}};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        control.currentFrame = i;
-        control.WriteDobImage(FrameCaptureName(control.outputDir, control.baseName, i), black);
-    }
+    control.pacedPlayback = false;
+    control.Draw();
+    control.WaitForPlayback();
     EXPECT_EQ(Index(), "anim-01.dob,750\nanim-02.dob,750\nanim-03.dob,99\n\n");
     EXPECT_EQ(OutputBytes("anim-03.dob"), (Bytes{0x01, 0x01, 0x0F}));
 }

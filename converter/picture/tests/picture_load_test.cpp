@@ -41,32 +41,32 @@ class PictureLoad : public testing::Test, public testing_support::PictureTest {}
 TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
     const Bytes file = TwoFrames();
     ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
-    EXPECT_TRUE(control.isGif);
-    EXPECT_TRUE(control.isReady);
-    EXPECT_EQ(control.pictureWidth, 2);
-    EXPECT_EQ(control.pictureHeight, 2);
+    EXPECT_TRUE(control.IsGif());
+    EXPECT_TRUE(control.IsReady());
+    EXPECT_EQ(control.PictureWidth(), 2);
+    EXPECT_EQ(control.PictureHeight(), 2);
     EXPECT_EQ(control.globalColorTableSize, 6);
     EXPECT_EQ(control.gifData, nullptr);
-    EXPECT_FALSE(control.picture);
-    ASSERT_EQ(control.frames.size(), 2u);
-    const FrameInfo& first = control.frames[0];
+    EXPECT_FALSE(control.Picture());
+    ASSERT_EQ(control.Frames().size(), 2u);
+    const FrameInfo& first = control.Frames()[0];
     EXPECT_EQ(first.frameSize.width, 2);
     EXPECT_EQ(first.frameSize.height, 2);
     EXPECT_EQ(first.frameOffset.left, 0);
     EXPECT_EQ(first.delay, 10);
     EXPECT_EQ(first.disposal, 1u);
     EXPECT_FALSE(first.picture) << "a frame is decoded when it is played";
-    const FrameInfo& second = control.frames[1];
+    const FrameInfo& second = control.Frames()[1];
     EXPECT_EQ(second.frameSize.width, 1);
     EXPECT_EQ(second.frameOffset.left, 1);
     EXPECT_EQ(second.frameOffset.top, 1);
     EXPECT_EQ(second.delay, 20);
     EXPECT_EQ(second.disposal, 2u);
-    EXPECT_EQ(control.frameShowTime, 500u);
+    EXPECT_EQ(control.FrameShowTime(), 500u);
     EXPECT_EQ(control.AnimationFrameCount(), 2u);
     EXPECT_EQ(window.resizedWidth, 2);
     EXPECT_EQ(window.resizedHeight, 2);
-    EXPECT_EQ(control.backgroundColor, kButtonFaceColor);
+    EXPECT_EQ(control.BackgroundColor(), kButtonFaceColor);
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(control.CopyMemoryPicture(pixels, width, height));
@@ -86,7 +86,7 @@ class FrameShowTime : public testing::TestWithParam<ShowTimeCase>, public testin
 TEST_P(FrameShowTime, ComesFromTheLastFrameCut) {
     const Bytes file = TwoFrames(GetParam().firstDelay, GetParam().lastDelay);
     ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
-    EXPECT_EQ(control.frameShowTime, GetParam().showTime);
+    EXPECT_EQ(control.FrameShowTime(), GetParam().showTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, FrameShowTime,
@@ -103,26 +103,26 @@ TEST_F(PictureLoad, FramesWithoutControlExtensionHaveNoDelay) {
     first.control = second.control = false;
     const auto path = Source("plain.gif", BuildGif(2, 2, kColors, {first, second}));
     ASSERT_EQ(control.Load(path), 1);
-    ASSERT_EQ(control.frames.size(), 2u);
-    EXPECT_EQ(control.frames[0].delay, kNoDelay);
-    EXPECT_EQ(control.frames[1].delay, kNoDelay);
-    EXPECT_EQ(control.frames[0].disposal, 0u);
-    EXPECT_EQ(control.frameShowTime, 500u);
+    ASSERT_EQ(control.Frames().size(), 2u);
+    EXPECT_EQ(control.Frames()[0].delay, kNoDelay);
+    EXPECT_EQ(control.Frames()[1].delay, kNoDelay);
+    EXPECT_EQ(control.Frames()[0].disposal, 0u);
+    EXPECT_EQ(control.FrameShowTime(), 500u);
 }
 
 TEST_F(PictureLoad, OneFrameGifIsDecodedWholeAtItsScreenSize) {
     const auto path = Source("one.gif", BuildGif(5, 4, kColors, {Frame(1, 1, 2, 2)}));
     ASSERT_EQ(control.Load(path), 1);
-    EXPECT_TRUE(control.isGif);
-    ASSERT_TRUE(control.picture);
-    EXPECT_TRUE(control.frames.empty());
+    EXPECT_TRUE(control.IsGif());
+    ASSERT_TRUE(control.Picture());
+    EXPECT_TRUE(control.Frames().empty());
     EXPECT_EQ(control.AnimationFrameCount(), 0u);
-    EXPECT_EQ(control.pictureWidth, 5);
-    EXPECT_EQ(control.pictureHeight, 4);
-    EXPECT_EQ(control.picture->width, 5);
-    EXPECT_EQ(control.picture->pixels[0], 0u) << "transparent outside the frame";
-    EXPECT_EQ(control.picture->pixels[1 * 5 + 1], 0xFF000000u);
-    EXPECT_EQ(control.baseName, "one");
+    EXPECT_EQ(control.PictureWidth(), 5);
+    EXPECT_EQ(control.PictureHeight(), 4);
+    EXPECT_EQ(control.Picture()->width, 5);
+    EXPECT_EQ(control.Picture()->pixels[0], 0u) << "transparent outside the frame";
+    EXPECT_EQ(control.Picture()->pixels[1 * 5 + 1], 0xFF000000u);
+    EXPECT_EQ(control.BaseName(), "one");
 }
 
 TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
@@ -130,9 +130,9 @@ TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
                                                    {Frame(0, 0, 2, 2, 10), Frame(0, 0, 1, 1, 20, true),
                                                     Frame(1, 1, 1, 1, 30)}));
     ASSERT_EQ(control.Load(path), 1);
-    ASSERT_EQ(control.frames.size(), 2u);
-    EXPECT_EQ(control.frames[0].delay, 10);
-    EXPECT_EQ(control.frames[1].delay, 30);
+    ASSERT_EQ(control.Frames().size(), 2u);
+    EXPECT_EQ(control.Frames()[0].delay, 10);
+    EXPECT_EQ(control.Frames()[1].delay, 30);
     EXPECT_EQ(control.AnimationFrameCount(), 2u);
     const auto problems = reporter.Problems();
     ASSERT_EQ(problems.size(), 1u);
@@ -143,9 +143,9 @@ TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
 TEST_F(PictureLoad, OnlyOneFrameDecodedLeavesNothingToDraw) {
     const auto path = Source("half.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2), Frame(0, 0, 1, 1, 10, true)}));
     ASSERT_EQ(control.Load(path), 1);
-    EXPECT_TRUE(control.isReady);
-    EXPECT_EQ(control.frames.size(), 1u);
-    EXPECT_FALSE(control.picture);
+    EXPECT_TRUE(control.IsReady());
+    EXPECT_EQ(control.Frames().size(), 1u);
+    EXPECT_FALSE(control.Picture());
     EXPECT_EQ(control.AnimationFrameCount(), 0u);
     EXPECT_EQ(control.Draw(), 0);
     EXPECT_EQ(Index(), "");
@@ -154,21 +154,21 @@ TEST_F(PictureLoad, OnlyOneFrameDecodedLeavesNothingToDraw) {
 TEST_F(PictureLoad, NoFrameDecodedFails) {
     const auto path = Source("none.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2, 10, true), Frame(0, 0, 1, 1, 75, true)}));
     EXPECT_EQ(control.Load(path), 0);
-    EXPECT_FALSE(control.isReady);
-    EXPECT_TRUE(control.isGif);
-    EXPECT_EQ(control.frameShowTime, 750u);
+    EXPECT_FALSE(control.IsReady());
+    EXPECT_TRUE(control.IsGif());
+    EXPECT_EQ(control.FrameShowTime(), 750u);
 }
 
 TEST_F(PictureLoad, StillPictureTakesTheDecodedSize) {
     const auto path = Source("photo.bmp", BuildBmp(3, 2, std::vector<std::uint32_t>(6, 0xFF808080)));
     ASSERT_EQ(control.Load(path), 1);
-    EXPECT_FALSE(control.isGif);
-    ASSERT_TRUE(control.raster);
-    EXPECT_EQ(control.raster->Width(), 3);
-    EXPECT_EQ(control.pictureWidth, 3);
-    EXPECT_EQ(control.pictureHeight, 2);
+    EXPECT_FALSE(control.IsGif());
+    ASSERT_TRUE(control.Raster());
+    EXPECT_EQ(control.Raster()->Width(), 3);
+    EXPECT_EQ(control.PictureWidth(), 3);
+    EXPECT_EQ(control.PictureHeight(), 2);
     EXPECT_EQ(window.resizedWidth, 3);
-    EXPECT_EQ(control.baseName, "photo");
+    EXPECT_EQ(control.BaseName(), "photo");
 }
 
 // Files that do not load; each load ends in the Empty state. A file that
@@ -188,9 +188,9 @@ TEST_P(PictureLoadFailure, EndsEmpty) {
     const auto previous = Source("before.bmp", BuildBmp(1, 1, {0xFF000000}));
     ASSERT_EQ(control.Load(previous), 1);
     EXPECT_EQ(control.Load(Source("input", GetParam().bytes)), 0);
-    EXPECT_FALSE(control.isReady);
-    EXPECT_FALSE(control.picture);
-    EXPECT_TRUE(control.frames.empty());
+    EXPECT_FALSE(control.IsReady());
+    EXPECT_FALSE(control.Picture());
+    EXPECT_TRUE(control.Frames().empty());
     EXPECT_EQ(control.gifData, nullptr);
     const auto problems = reporter.Problems();
     if (GetParam().reason == nullptr) {
@@ -239,22 +239,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NotAPicture>& info) { return info.param.name; });
 
 TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {
-    const auto previous = Source("before.bmp", BuildBmp(1, 1, {0xFF000000}));
-    ASSERT_EQ(control.Load(previous), 1);
-    control.isConverting = false;
+    // An animation played through once is no longer converted; the next
+    // Load converts again, also when it fails before reading the file.
+    const auto previous = Source("before.gif", TwoFrames());
+    control.pacedPlayback = false;
     for (const std::string& path : {Source("empty.gif", {}), dir / "missing.bmp", dir.Path().string()}) {
+        ASSERT_EQ(control.Load(previous), 1);
+        control.Draw();
+        ASSERT_FALSE(control.IsConverting());
         EXPECT_EQ(control.Load(path), 0) << path;
-        EXPECT_TRUE(control.isReady) << path;
-        EXPECT_TRUE(control.raster) << path;
-        EXPECT_TRUE(control.isConverting) << path;
+        EXPECT_TRUE(control.IsReady()) << path;
+        EXPECT_EQ(control.Frames().size(), 2u) << path;
+        EXPECT_TRUE(control.IsConverting()) << path;
     }
-    EXPECT_EQ(control.baseName, "") << "the folder's name has no full stop";
+    EXPECT_EQ(control.BaseName(), "") << "the folder's name has no full stop";
 }
 
 TEST_F(PictureLoad, ScreenTooLargeToDrawIsReported) {
     const auto path = Source("huge.gif", BuildGif(65535, 65535, kColors, {Frame(0, 0, 1, 1)}));
     EXPECT_EQ(control.Load(path), 0);
-    EXPECT_FALSE(control.isReady);
+    EXPECT_FALSE(control.IsReady());
     const auto problems = reporter.Problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].message.find("65535 x 65535"), std::string::npos);
@@ -264,13 +268,13 @@ TEST_F(PictureLoad, UnloadReturnsToEmpty) {
     const Bytes file = TwoFrames();
     ASSERT_EQ(control.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())), 1);
     control.Unload();
-    EXPECT_FALSE(control.isReady);
-    EXPECT_FALSE(control.isGif);
-    EXPECT_TRUE(control.frames.empty());
+    EXPECT_FALSE(control.IsReady());
+    EXPECT_FALSE(control.IsGif());
+    EXPECT_TRUE(control.Frames().empty());
     EXPECT_EQ(control.globalColorTableSize, 0);
     EXPECT_EQ(control.gifSize, 0u);
-    EXPECT_EQ(control.backgroundColor, kWhiteColor);
-    EXPECT_EQ(control.frameShowTime, 500u) << "kept";
+    EXPECT_EQ(control.BackgroundColor(), kWhiteColor);
+    EXPECT_EQ(control.FrameShowTime(), 500u) << "kept";
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     EXPECT_FALSE(control.CopyMemoryPicture(pixels, width, height));
@@ -286,7 +290,7 @@ TEST(ExtractBaseName, IsTheTextBetweenTheLastSeparatorAndTheLastFullStop) {
     };
     for (const auto& [path, base] : cases) {
         control.ExtractBaseName(path);
-        EXPECT_EQ(control.baseName, base) << path;
+        EXPECT_EQ(control.BaseName(), base) << path;
     }
 }
 

@@ -48,8 +48,8 @@ TEST_F(Playback, ThreeFramesPlayOnceThroughAndClearTheMemoryPicture) {
     EXPECT_EQ(OutputBytes("anim-01.dob"), (Bytes{0x02, 0x01, 0x0F}));
     EXPECT_EQ(OutputBytes("anim-02.dob"), (Bytes{0x02, 0x01, 0xF0}));
     EXPECT_EQ(OutputBytes("anim-03.dob"), (Bytes{0x02, 0x01, 0xAA}));
-    EXPECT_EQ(control.currentFrame, 0u);
-    EXPECT_FALSE(control.isConverting);
+    EXPECT_EQ(control.CurrentFrame(), 0u);
+    EXPECT_FALSE(control.IsConverting());
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_EQ(window.invalidations, 3);
     std::vector<std::uint32_t> pixels;
@@ -97,7 +97,7 @@ TEST_F(Playback, DisposalToPreviousRestoresTheAreaUnderTheFrame) {
     // Every frame is the whole screen: the red dot, then black beside it.
     EXPECT_EQ(OutputBytes("p-02.dob"), (Bytes{0x02, 0x01, 0xFA}));
     EXPECT_EQ(OutputBytes("p-03.dob"), (Bytes{0x02, 0x01, 0xFF}));
-    EXPECT_FALSE(control.savedDc) << "the saved area goes with the disposal";
+    EXPECT_FALSE(control.HasSavedArea()) << "the saved area goes with the disposal";
 }
 
 TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
@@ -180,7 +180,7 @@ TEST_F(Playback, UnwatchedPassRunsOnTheCallingThread) {
                                                        {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
                                                         FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}))), 1);
     EXPECT_EQ(control.Draw(), 0);
-    EXPECT_FALSE(control.threadHandle.joinable());
+    EXPECT_FALSE(control.HasPlaybackThread());
     EXPECT_FALSE(control.IsPlaying());
     EXPECT_EQ(Index(), "here-01.dob,655350\nhere-02.dob,1500\n\n");
     EXPECT_EQ(window.invalidations, 2);
@@ -216,14 +216,14 @@ TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
     AwaitLine("stop-02.dob");
     control.Stop();
     EXPECT_FALSE(control.IsPlaying());
-    EXPECT_FALSE(control.stopRequested);
-    EXPECT_EQ(control.currentFrame, 1u);
-    EXPECT_TRUE(control.savedDc) << "the disposal of the stopped frame is still due";
-    EXPECT_TRUE(control.isConverting) << "the pass was not complete";
+    EXPECT_FALSE(control.StopRequested());
+    EXPECT_EQ(control.CurrentFrame(), 1u);
+    EXPECT_TRUE(control.HasSavedArea()) << "the disposal of the stopped frame is still due";
+    EXPECT_TRUE(control.IsConverting()) << "the pass was not complete";
     control.Unload();
-    EXPECT_FALSE(control.savedDc);
-    EXPECT_TRUE(control.frames.empty());
-    EXPECT_EQ(control.currentFrame, 0u);
+    EXPECT_FALSE(control.HasSavedArea());
+    EXPECT_TRUE(control.Frames().empty());
+    EXPECT_EQ(control.CurrentFrame(), 0u);
 }
 
 TEST_F(Playback, LoadingAnotherFileStopsThePlayingAnimation) {
