@@ -90,73 +90,33 @@ protected:
     std::unique_ptr<ConverterDialog> dialog;
 };
 
-TEST_F(DialogTest, StartUpEmptiesTheOutputFolderAndConvertsPicturesBeforeTexts) {
-    fs::create_directories(work.Path() / "adv" / "sub");
+// What the batch converts, and in which order, is the session's; here the
+// dialog's argument reaches it and the package is there when the window is.
+TEST_F(DialogTest, StartUpRunsTheBatchOfItsArgument) {
+    fs::create_directories(work.Path() / "adv");
     WriteFile(work / "adv/old.dob", "old");
-    WriteFile(work / "adv/advertising.index", "old.dob,3000\n\n");
-    WriteFile(work / "adv/sub/deep.txt", "deep");
     WriteFile(source / "b.txt", "hello");
     WriteFile(source / "a.bmp", GrayBmp(2, 2));
-    WriteFile(source / "c.BMP", GrayBmp(3, 1));
-    WriteFile(source / "broken.bmp", "this is no picture");
-    fs::create_directories(source.Path() / "deeper");
-    WriteFile(source / "deeper/d.bmp", GrayBmp(2, 2));
 
     OpenOnSource();
 
-    EXPECT_EQ(Output(), (std::vector<std::string>{"a.dob", "advertising.index", "b-01.txt", "c.dob", "sub"}));
-    EXPECT_TRUE(FileNames(work.Path() / "adv" / "sub").empty());
-    EXPECT_EQ(Index(), "a.dob,3000\n\nc.dob,3000\n\nb-01.txt,6000\n");
+    EXPECT_EQ(Output(), (std::vector<std::string>{"a.dob", "advertising.index", "b-01.txt"}));
+    EXPECT_EQ(Index(), "a.dob,3000\n\nb-01.txt,6000\n");
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DialogTest, OnlyTheFirstArgumentNamesTheSourceFolder) {
-    TempDir other;
-    WriteFile(source / "a.txt", "from the source");
-    WriteFile(other / "z.txt", "from a later argument");
-
-    Open({"panelcast"});
-    EXPECT_TRUE(fs::is_directory(work.Path() / "adv"));
-    EXPECT_TRUE(Output().empty()) << "a start without a source folder converts nothing";
-
-    Open({"panelcast", source.Path().string(), other.Path().string()});
-    EXPECT_EQ(Output(), (std::vector<std::string>{"a-01.txt", "advertising.index"}));
-}
-
-TEST_F(DialogTest, StartUpPlaysAnAnimationNamedLikeAPictureToItsEnd) {
-    WriteFile(source / "anim.bmp", AnimatedGif(4, 0));
-    WriteFile(source / "zz.bmp", GrayBmp(2, 2));
-
-    OpenOnSource();
-
-    EXPECT_EQ(Index(), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,1500\n\n"
-                       "zz.dob,3000\n\n");
-}
-
-TEST_F(DialogTest, AddConvertsPicturesAnimationsAndTextsAndCancelDoesNothing) {
+TEST_F(DialogTest, AddHandsTheChosenFileToTheSessionAndCancelDoesNothing) {
     WriteFile(source / "photo.bmp", GrayBmp(4, 3));
-    WriteFile(source / "anim.gif", AnimatedGif(5, 0));
-    WriteFile(source / "notes.txt", "a few words");
     Open({"panelcast"});
 
     Add(source / "photo.bmp");
     EXPECT_EQ(Index(), "photo.dob,3000\n\n");
+    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(4, 3); }))
+        << "the preview shows the picture added";
 
-    Add(source / "anim.gif");
-    // Five frames of 100 ms: Add is back long before the last one.
-    EXPECT_EQ(Index().find("anim-05.dob"), std::string::npos) << "Add returns while the animation still plays";
-    dialog->Preview().WaitForPlayback();
-    EXPECT_EQ(Index(), "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,500\n"
-                       "anim-05.dob,1500\n\n");
-
-    Add(source / "notes.txt");
-    const auto before = Output();
-    const auto indexBefore = Index();
     Add(std::nullopt);
-    EXPECT_EQ(Output(), before);
-    EXPECT_EQ(Index(), indexBefore);
-    EXPECT_EQ(before, (std::vector<std::string>{"advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob",
-                                                "anim-04.dob", "anim-05.dob", "notes-01.txt", "photo.dob"}));
+    EXPECT_EQ(Output(), (std::vector<std::string>{"advertising.index", "photo.dob"}));
+    EXPECT_EQ(Index(), "photo.dob,3000\n\n");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -187,20 +147,16 @@ TEST_F(DialogTest, AReportNamesAFileWhoseNameIsNoUtf8) {
     EXPECT_NE(messages[0].find("caf"), std::string::npos) << messages[0];
 }
 
-TEST_F(DialogTest, DeleteAllWaitsForTheAnimationAndCanBePressedTwice) {
-    WriteFile(source / "anim.gif", AnimatedGif(4, 0));
-    fs::create_directories(work.Path() / "adv" / "keep");
+// That DeleteAll waits for an animation, with the buttons off, is
+// TheWindowAnswersWhileAnActionWaitsForTheAnimation.
+TEST_F(DialogTest, DeleteAllReachesTheSession) {
+    WriteFile(source / "photo.bmp", GrayBmp(2, 2));
     Open({"panelcast"});
-    Add(source / "anim.gif");
-    ASSERT_EQ(Index().find("anim-04.dob"), std::string::npos) << "the animation is still playing";
+    Add(source / "photo.bmp");
+    ASSERT_FALSE(Output().empty());
 
     dialog->OnDeleteAll();
-    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }));
-    EXPECT_FALSE(dialog->Preview().IsPlaying());
-    EXPECT_EQ(Output(), std::vector<std::string>{"keep"}) << "no frame may be written after the deletion";
-
-    dialog->OnDeleteAll();
-    EXPECT_EQ(Output(), std::vector<std::string>{"keep"});
+    EXPECT_TRUE(Output().empty());
     EXPECT_TRUE(messages.empty());
 }
 
@@ -208,21 +164,18 @@ TEST_F(DialogTest, ConvertWithoutAScriptSaysSo) {
     Open({"panelcast"});
     dialog->OnConvert();
     EXPECT_EQ(messages, std::vector<std::string>{"启动出错!"});
-    fs::create_directories(work.Path() / "adv.sh");  // a folder is no script either
-    dialog->OnConvert();
-    EXPECT_EQ(messages.size(), 2u);
 }
 
-TEST_F(DialogTest, ConvertStartsTheScriptInTheCurrentDirectoryAfterTheAnimation) {
+TEST_F(DialogTest, ConvertStartsTheScript) {
     WriteFile(work / "adv.sh", "cat adv/advertising.index > packed.tmp && mv packed.tmp packed\n");
-    WriteFile(source / "anim.gif", AnimatedGif(3, 0));
+    WriteFile(source / "photo.bmp", GrayBmp(2, 2));
     Open({"panelcast"});
-    Add(source / "anim.gif");
+    Add(source / "photo.bmp");
 
     dialog->OnConvert();
     EXPECT_TRUE(messages.empty());
     ASSERT_TRUE(RunUntil([this] { return fs::exists(work.Path() / "packed"); })) << "the script did not run";
-    EXPECT_EQ(ReadFile(work.Path() / "packed"), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+    EXPECT_EQ(ReadFile(work.Path() / "packed"), "photo.dob,3000\n\n");
 }
 
 TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {

@@ -86,6 +86,55 @@ INSTANTIATE_TEST_SUITE_P(
                  kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
 
+// The start-up batch: the output folder is emptied (its files at every
+// depth, its folders stay), then the first argument's pictures are converted
+// before its texts, each animation played to its end before the next file;
+// a later argument, a subfolder and a ".bmp" that is no picture give nothing.
+TEST(SessionStartUp, EmptiesTheFolderThenConvertsTheFirstArgumentsPicturesBeforeItsTexts) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    testing_support::TempDir other;
+    fs::create_directories(work.Path() / "adv" / "sub");
+    WriteFile(work / "adv/old.dob", "old");
+    WriteFile(work / "adv/advertising.index", "old.dob,3000\n\n");
+    WriteFile(work / "adv/sub/deep.txt", "deep");
+    WriteFile(source / "b.txt", "hello");
+    WriteFile(source / "a.bmp", testing_support::GrayBmp(2, 2));
+    WriteFile(source / "anim.bmp", testing_support::AnimatedGif(4, 0));
+    WriteFile(source / "c.BMP", testing_support::GrayBmp(3, 1));
+    WriteFile(source / "broken.bmp", "this is no picture");
+    fs::create_directories(source.Path() / "deeper");
+    WriteFile(source / "deeper/d.bmp", testing_support::GrayBmp(2, 2));
+    WriteFile(other / "z.txt", "from a later argument");
+    testing_support::RecordingReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+
+    session.StartUp({"panelcast", source.Path().string(), other.Path().string()});
+
+    EXPECT_FALSE(preview.IsPlaying()) << "the batch ends with its last animation";
+    EXPECT_EQ(testing_support::FileNames(work.Path() / "adv"),
+              (std::vector<std::string>{"a.dob", "advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob",
+                                        "anim-04.dob", "b-01.txt", "c.dob", "sub"}));
+    EXPECT_TRUE(testing_support::FileNames(work.Path() / "adv" / "sub").empty());
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"),
+              "a.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,1500\n\n"
+              "c.dob,3000\n\nb-01.txt,6000\n");
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+}
+
+TEST(SessionStartUp, WithoutASourceFolderOnlyMakesTheOutputFolder) {
+    testing_support::TempDir work;
+    SilentReporter reporter;
+    OutputFolderWriter folder(work.Path().string());
+    PictureCtrl preview(work.Path().string(), reporter, &folder);
+    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    session.StartUp({"panelcast"});
+    EXPECT_TRUE(fs::is_directory(work.Path() / "adv"));
+    EXPECT_TRUE(testing_support::FileNames(work.Path() / "adv").empty());
+}
+
 TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     testing_support::TempDir work;
     testing_support::TempDir source;
@@ -211,6 +260,44 @@ struct SessionInFolder {
     PictureCtrl preview{work.Path().string(), reporter, &folder};
     ConverterSession session{work.Path().string(), folder, preview, reporter};
 };
+
+// Add converts a picture before it returns, pages a text, and leaves an
+// animation playing on its own thread: the window stays free meanwhile.
+TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
+    SessionInFolder s;
+    WriteFile(s.work / "photo.bmp", testing_support::GrayBmp(4, 3));
+    WriteFile(s.work / "anim.gif", testing_support::AnimatedGif(5, 0));  // five frames of 100 ms
+    WriteFile(s.work / "notes.txt", "a few words");
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    const fs::path index = s.work.Path() / "adv" / "advertising.index";
+
+    EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
+    EXPECT_EQ(ReadFile(index), "photo.dob,3000\n\n");
+    EXPECT_EQ(s.session.Add(s.work / "anim.gif"), ConverterSession::AddOutcome::Picture);
+    EXPECT_EQ(ReadFile(index).find("anim-05.dob"), std::string::npos) << "Add returns while the animation plays";
+    EXPECT_EQ(s.session.Add(s.work / "notes.txt"), ConverterSession::AddOutcome::Text);
+    EXPECT_EQ(ReadFile(index), "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\n"
+                               "anim-04.dob,500\nanim-05.dob,1500\n\nnotes-01.txt,6000\n");
+    EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
+}
+
+// DeleteAll empties the folder and keeps its folders; again on an empty
+// folder, or with no folder at all, it has nothing to say.
+TEST(SessionDeleteAll, KeepsFoldersAndCanBeDoneTwice) {
+    SessionInFolder s;
+    WriteFile(s.work / "a.txt", "text");
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    fs::create_directories(s.work.Path() / "adv" / "keep");
+    ASSERT_EQ(s.session.Add(s.work / "a.txt"), ConverterSession::AddOutcome::Text);
+    s.session.DeleteAll();
+    EXPECT_EQ(testing_support::FileNames(s.work.Path() / "adv"), std::vector<std::string>{"keep"});
+    s.session.DeleteAll();
+    EXPECT_EQ(testing_support::FileNames(s.work.Path() / "adv"), std::vector<std::string>{"keep"});
+    fs::remove_all(s.work.Path() / "adv");
+    s.session.DeleteAll();
+    EXPECT_FALSE(fs::exists(s.work.Path() / "adv"));
+    EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
+}
 
 TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
     SessionInFolder s;
