@@ -45,10 +45,9 @@ int main(int argc, char** argv) {
             continue;
         }
         GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
-        const bool ok =
-            gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
-                                    bytes.size(), nullptr) &&
-            gdk_pixbuf_loader_close(loader, nullptr);
+        const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()),
+                                                bytes.size(), nullptr) &&
+                        gdk_pixbuf_loader_close(loader, nullptr);
         if (!ok) {
             std::fprintf(stderr, "decode_floor: %s does not decode\n", argv[a]);
             g_object_unref(loader);

@@ -113,7 +113,8 @@ std::string BaseNameOf(const std::string& path) {
     const auto dot = path.rfind('.');
     const long s = slash == std::string::npos ? -1 : static_cast<long>(slash);
     const long d = dot == std::string::npos ? -1 : static_cast<long>(dot);
-    return d - s - 1 <= 0 ? std::string() : path.substr(static_cast<std::size_t>(s + 1), static_cast<std::size_t>(d - s - 1));
+    return d - s - 1 <= 0 ? std::string()
+                          : path.substr(static_cast<std::size_t>(s + 1), static_cast<std::size_t>(d - s - 1));
 }
 
 const char* LoaderOf(const std::string& bytes) {
@@ -193,7 +194,8 @@ void ConvertText(const std::string& path, std::string& bytes) {
     std::string lines;
     unsigned page = 0;
     for (const auto& span : TextPager::PageSpans(units, panelcast::kTextPageLimit)) {
-        const std::string utf8 = panelcast::Utf16ToUtf8(std::u16string_view(units).substr(span.first, span.count));
+        const std::string utf8 =
+            panelcast::Utf16ToUtf8(std::u16string_view(units).substr(span.first, span.count));
         Put(pageName + "-" + panelcast::TwoDigitNumber(++page) + ".txt", utf8.data(), utf8.size());
         lines += panelcast::TextPageIndexLine(pageName, page);
     }
@@ -216,7 +218,8 @@ std::vector<std::string> Entries(const std::string& folder, const char* ending) 
     DIR* dir = ::opendir(folder.c_str());
     while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
         const std::string_view name = entry->d_name;
-        if (name.size() >= 4 && strcasecmp(name.data() + name.size() - 4, ending) == 0) names.emplace_back(name);
+        if (name.size() >= 4 && strcasecmp(name.data() + name.size() - 4, ending) == 0)
+            names.emplace_back(name);
     }
     if (dir) ::closedir(dir);
     std::sort(names.begin(), names.end());
@@ -232,11 +235,11 @@ int main(int argc, char** argv) {
     indexFd = ::openat(outFd, panelcast::kIndexFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (indexFd < 0) Fail("cannot open the index");
     const std::string settings = panelcast::SettingsPathOf(".");
-    stillTime = panelcast::ReadProfileString(settings, panelcast::kSettingsSection,
-                                             panelcast::kStillTimeKey, panelcast::kStillTimeDefault);
-    lastFrameTime = panelcast::ReadProfileString(settings, panelcast::kSettingsSection,
-                                                 panelcast::kLastFrameTimeKey,
-                                                 panelcast::kLastFrameTimeDefault);
+    stillTime = panelcast::ReadProfileString(settings, panelcast::kSettingsSection, panelcast::kStillTimeKey,
+                                             panelcast::kStillTimeDefault);
+    lastFrameTime =
+        panelcast::ReadProfileString(settings, panelcast::kSettingsSection, panelcast::kLastFrameTimeKey,
+                                     panelcast::kLastFrameTimeDefault);
     for (int a = 1; a < argc; ++a) {
         const std::string path = argv[a];
         struct stat info {};

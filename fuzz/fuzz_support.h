@@ -26,7 +26,10 @@ inline const std::filesystem::path& ScratchDir() {
         std::string pattern = std::string(base) + "/panelcast-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         std::filesystem::path path = pattern;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(ScratchDir(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchDir(), ec);
+        });
         return path;
     }();
     return dir;
@@ -44,7 +47,9 @@ inline void ResetFolder(const std::filesystem::path& folder) {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-    do { if (!(condition)) ::fuzzing::Fail(#condition); } while (0)
+#define FUZZ_CHECK(condition)                          \
+    do {                                               \
+        if (!(condition)) ::fuzzing::Fail(#condition); \
+    } while (0)
 
 }  // namespace fuzzing

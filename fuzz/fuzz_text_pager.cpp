@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes.erase(0, 3);
             TextPager::NormalizeText(bytes, units, TextEncoding::Utf8);
             break;
-        default:
-            TextPager::NormalizeText(bytes, units, TextEncoding::Ansi);
+        default: TextPager::NormalizeText(bytes, units, TextEncoding::Ansi);
     }
 
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));

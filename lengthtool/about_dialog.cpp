@@ -18,8 +18,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     const auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
     // The OK button comes first so that it holds the focus when the box opens.
-    auto* ok = new wxButton(this, static_cast<int>(Id::Ok), wxString::FromUTF8("确定"),
-                            at(178, 7), size(50, 16));
+    auto* ok = new wxButton(this, static_cast<int>(Id::Ok), wxString::FromUTF8("确定"), at(178, 7),
+                            size(50, 16));
     ok->SetDefault();
     new wxStaticBitmap(this, wxID_ANY, AppIcons().GetIcon(32), at(11, 17), size(20, 20));
     new wxStaticText(this, wxID_ANY, "Tallybox Version 1.0", at(40, 10), size(119, 8),

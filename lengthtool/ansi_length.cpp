@@ -1,10 +1,10 @@
 #include "lengthtool/ansi_length.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 namespace tallybox {

@@ -34,8 +34,8 @@ LengthDialog::LengthDialog(wxWindow* parent)
 
     // Creation order is tab order: the OK button is the first tab stop and so
     // holds the focus when the dialog opens.
-    okButton = new wxButton(this, ToInt(Id::Ok), wxString::FromUTF8("确定"), at(245, 209),
-                            size(50, 16));
+    okButton =
+        new wxButton(this, ToInt(Id::Ok), wxString::FromUTF8("确定"), at(245, 209), size(50, 16));
     okButton->SetDefault();
     // No wxTE_PROCESS_ENTER: Enter belongs to the default button and
     // Ctrl+Enter starts a new line (see OnBodyKeyDown).
@@ -45,9 +45,11 @@ LengthDialog::LengthDialog(wxWindow* parent)
     resultLine = new wxStaticText(this, ToInt(Id::ResultLine), wxEmptyString, at(7, 210),
                                   size(210, 12), wxALIGN_LEFT | wxST_NO_AUTORESIZE);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOkClicked(); }, ToInt(Id::Ok));
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnSysCommand(event.GetId()); },
-         ToInt(Id::AboutCommand));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOkClicked(); }, ToInt(Id::Ok));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { OnSysCommand(event.GetId()); },
+        ToInt(Id::AboutCommand));
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
         // The framework fills the text box from bodyText (empty at first).
         event.Skip();

@@ -39,8 +39,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     new wxStaticText(this, wxID_ANY, "Copyright (C) 2026", at(copyright), sized(copyright),
                      wxST_NO_AUTORESIZE);
     const Place description{21, 54, 199, 8};
-    new wxStaticText(this, wxID_ANY, "Turns pictures and texts into panel slideshows.",
-                     at(description), sized(description), wxST_NO_AUTORESIZE);
+    new wxStaticText(this, wxID_ANY, "Turns pictures and texts into panel slideshows.", at(description),
+                     sized(description), wxST_NO_AUTORESIZE);
     const Place ok{178, 7, 50, 14};
     auto* button = new wxButton(this, wxID_OK, "OK", at(ok), sized(ok));
     button->SetDefault();

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "converter/app/about_dialog.h"
@@ -49,8 +49,7 @@ namespace {
 
 std::optional<std::string> ChooseFileWithDialog(wxWindow* parent) {
     auto dialog = NewOpenFileDialog(parent);
-    if (dialog->ShowModal() != wxID_OK)
-        return std::nullopt;
+    if (dialog->ShowModal() != wxID_OK) return std::nullopt;
     // Paths are bytes on this platform: take them in the file-name encoding.
     return std::string(dialog->GetPath().fn_str());
 }
@@ -75,8 +74,7 @@ void ShowAboutBox(wxWindow* parent) {
 // in another encoding must not blank the whole message.
 wxString ToDisplayText(const std::string& bytes) {
     wxString text = wxString::FromUTF8(bytes);
-    if (text.empty() && !bytes.empty())
-        text = wxString(bytes.c_str(), wxConvISO8859_1);
+    if (text.empty() && !bytes.empty()) text = wxString(bytes.c_str(), wxConvISO8859_1);
     return text;
 }
 
@@ -111,8 +109,9 @@ private:
 StartUpProgress::StartUpProgress(std::size_t total)
     : wxDialog(nullptr, wxID_ANY, "Converting", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    label = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                             ConvertDialogToPixels(wxSize(200, -1)), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+    label =
+        new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                         ConvertDialogToPixels(wxSize(200, -1)), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
     bar = new wxGauge(this, wxID_ANY, static_cast<int>(total), wxDefaultPosition,
                       ConvertDialogToPixels(wxSize(200, 10)));
     column->Add(label, 0, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
@@ -122,12 +121,10 @@ StartUpProgress::StartUpProgress(std::size_t total)
 }
 
 void StartUpProgress::Step(std::size_t number, std::size_t total, const wxString& text) {
-    if (static_cast<int>(total) != bar->GetRange())
-        bar->SetRange(static_cast<int>(total));
+    if (static_cast<int>(total) != bar->GetRange()) bar->SetRange(static_cast<int>(total));
     bar->SetValue(number > 0 ? static_cast<int>(number) - 1 : 0);
     label->SetLabel(text);
-    if (!IsShown())
-        Show();
+    if (!IsShown()) Show();
     Paint();
 }
 
@@ -150,16 +147,11 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       seams(std::move(givenSeams)),
       currentDir(CurrentDirectory()) {
-    if (!seams.chooseFile)
-        seams.chooseFile = ChooseFileWithDialog;
-    if (!seams.showMessage)
-        seams.showMessage = ShowMessageBox;
-    if (!seams.openWebPage)
-        seams.openWebPage = OpenInBrowser;
-    if (!seams.showAbout)
-        seams.showAbout = ShowAboutBox;
-    if (!seams.popUpMenu)
-        seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
+    if (!seams.chooseFile) seams.chooseFile = ChooseFileWithDialog;
+    if (!seams.showMessage) seams.showMessage = ShowMessageBox;
+    if (!seams.openWebPage) seams.openWebPage = OpenInBrowser;
+    if (!seams.showAbout) seams.showAbout = ShowAboutBox;
+    if (!seams.popUpMenu) seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
 
     std::weak_ptr<int> alive = aliveToken;
     messages = std::make_unique<MessageQueue>(
@@ -167,8 +159,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
         [alive](std::function<void()> work) {
             // Posted to the application, which outlives the dialog.
             wxTheApp->CallAfter([alive, work = std::move(work)] {
-                if (alive.lock())
-                    work();
+                if (alive.lock()) work();
             });
         });
     reporter = std::make_unique<DialogReporter>(*messages);
@@ -196,8 +187,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
 
 ConverterDialog::~ConverterDialog() {
     waitTimer.Stop();
-    if (waitingShown)
-        wxEndBusyCursor();
+    if (waitingShown) wxEndBusyCursor();
     // The playback thread paints into the preview window and reports to us:
     // it ends before either goes.
     preview->Stop();
@@ -227,14 +217,19 @@ void ConverterDialog::CreateControls() {
     previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
     preview->SetWindow(previewWindow);
 
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAbout(); }, kIdAbout);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, kIdAdd);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); }, kIdConvert);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAbout(); }, kIdAbout);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, kIdAdd);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); }, kIdConvert);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
     Bind(wxEVT_CHAR_HOOK, &ConverterDialog::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
-         kIdInvert);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
+        kIdInvert);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     Centre();
@@ -253,15 +248,14 @@ void ConverterDialog::RunStartUp(const std::vector<std::string>& arguments) {
     // A batch can take a while: say which file is being converted.
     std::unique_ptr<StartUpProgress> progress;
     auto tell = [&progress](std::size_t number, std::size_t total, const std::string& path) {
-        const wxString text = wxString::Format("File %zu of %zu: %s", number, total,
-                                               wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName));
-        if (!progress)
-            progress = std::make_unique<StartUpProgress>(total);
+        const wxString text =
+            wxString::Format("File %zu of %zu: %s", number, total,
+                             wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName));
+        if (!progress) progress = std::make_unique<StartUpProgress>(total);
         progress->Step(number, total, text);
     };
     session->StartUp(arguments, tell);
-    if (progress)
-        progress->Finish();
+    if (progress) progress->Finish();
 }
 
 wxSize ConverterDialog::PreviewRoom() const {
@@ -281,12 +275,10 @@ void ConverterDialog::AfterPlayback(std::function<void()> action) {
 
 void ConverterDialog::ShowWaiting() {
     const bool waiting = waiter->Waiting();
-    if (waiting == waitingShown)
-        return;
+    if (waiting == waitingShown) return;
     waitingShown = waiting;
     for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
-        if (wxWindow* button = FindWindow(id))
-            button->Enable(!waiting);
+        if (wxWindow* button = FindWindow(id)) button->Enable(!waiting);
     if (waiting) {
         wxBeginBusyCursor();
         waitTimer.Start(kWaitPollMs);
@@ -296,22 +288,15 @@ void ConverterDialog::ShowWaiting() {
     }
 }
 
-wxRect ConverterDialog::LinkArea() const {
-    return previewWindow->LinkArea();
-}
+wxRect ConverterDialog::LinkArea() const { return previewWindow->LinkArea(); }
 
-void ConverterDialog::ShowMessage(const wxString& text) {
-    messages->Post(text.utf8_string());
-}
+void ConverterDialog::ShowMessage(const wxString& text) { messages->Post(text.utf8_string()); }
 
-void ConverterDialog::OnAbout() {
-    seams.showAbout(this);
-}
+void ConverterDialog::OnAbout() { seams.showAbout(this); }
 
 void ConverterDialog::OnAdd() {
     const std::optional<std::string> path = seams.chooseFile(this);
-    if (!path)
-        return;
+    if (!path) return;
     AfterPlayback([this, path = *path] {
         MessageQueue::Gathering gathering(*messages);
         wxBusyCursor busy;
@@ -335,8 +320,7 @@ void ConverterDialog::OnConvert() {
             wxBusyCursor busy;
             started = session->Convert();
         }
-        if (!started)
-            ShowMessage(wxString::FromUTF8(kStartFailed));
+        if (!started) ShowMessage(wxString::FromUTF8(kStartFailed));
     });
 }
 
@@ -344,10 +328,12 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
     const PictureOptions& options = preview->Options();
     auto menu = std::make_unique<wxMenu>();
     menu->AppendCheckItem(kIdFitPictures, "Fit pictures to the panel")->Check(options.fit);
-    menu->AppendCheckItem(kIdGrayFromLuminance, "Gray from luminance")->Check(options.tone.gray == GrayMode::Luma);
+    menu->AppendCheckItem(kIdGrayFromLuminance, "Gray from luminance")
+        ->Check(options.tone.gray == GrayMode::Luma);
     menu->AppendSeparator();
     menu->AppendRadioItem(kIdDitherNone, "Dither: none")->Check(options.tone.dither == DitherMode::None);
-    menu->AppendRadioItem(kIdDitherOrdered, "Dither: ordered")->Check(options.tone.dither == DitherMode::Ordered);
+    menu->AppendRadioItem(kIdDitherOrdered, "Dither: ordered")
+        ->Check(options.tone.dither == DitherMode::Ordered);
     menu->AppendRadioItem(kIdDitherDiffusion, "Dither: diffusion")
         ->Check(options.tone.dither == DitherMode::Diffusion);
     menu->AppendSeparator();
@@ -356,26 +342,26 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
 }
 
 void ConverterDialog::OnOptionsMenu(int id) {
-    if (id < kIdFitPictures || id > kIdInvert)
-        return;
+    if (id < kIdFitPictures || id > kIdInvert) return;
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
     AfterPlayback([this, id] {
         PictureOptions options = preview->Options();
         switch (id) {
-        case kIdFitPictures: options.fit = !options.fit; break;
-        case kIdGrayFromLuminance:
-            options.tone.gray = options.tone.gray == GrayMode::Luma ? GrayMode::Mean : GrayMode::Luma;
-            break;
-        case kIdDitherNone: options.tone.dither = DitherMode::None; break;
-        case kIdDitherOrdered: options.tone.dither = DitherMode::Ordered; break;
-        case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
-        case kIdInvert: options.tone.invert = !options.tone.invert; break;
-        default: return;
+            case kIdFitPictures: options.fit = !options.fit; break;
+            case kIdGrayFromLuminance:
+                options.tone.gray = options.tone.gray == GrayMode::Luma ? GrayMode::Mean : GrayMode::Luma;
+                break;
+            case kIdDitherNone: options.tone.dither = DitherMode::None; break;
+            case kIdDitherOrdered: options.tone.dither = DitherMode::Ordered; break;
+            case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
+            case kIdInvert: options.tone.invert = !options.tone.invert; break;
+            default: return;
         }
         preview->SetOptions(options);
         if (!SavePictureSettings(options))
-            reporter->Report({PictureSettingsPath(), "the picture settings cannot be saved; they hold until the program ends"});
+            reporter->Report({PictureSettingsPath(),
+                              "the picture settings cannot be saved; they hold until the program ends"});
     });
 }
 

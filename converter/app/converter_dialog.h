@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/output/report.h"
-#include "converter/picture/picture_ctrl.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/message_queue.h"
+#include "converter/output/report.h"
+#include "converter/picture/picture_ctrl.h"
 
 class wxFileDialog;
 class wxGauge;

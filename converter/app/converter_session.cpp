@@ -33,21 +33,18 @@ bool StartPackagingScript(const std::string& currentDir) {
         return false;
 
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
     pid_t child = 0;
     int result = posix_spawn_file_actions_addchdir_np(&actions, currentDir.c_str());
     // The script gets standard input and output, none of our other files.
-    if (result == 0)
-        result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (result == 0) result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (result == 0) {
         std::string shell = "sh";
         char* argv[] = {shell.data(), script.data(), nullptr};
         result = posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ);
     }
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        return false;
+    if (result != 0) return false;
 
     // Nobody waits for the script; this thread only keeps it from lingering
     // as a zombie once it ends.
@@ -60,13 +57,11 @@ bool StartPackagingScript(const std::string& currentDir) {
 }
 
 void ClearingReporter::Report(const Problem& problem) {
-    if (count++ == 0)
-        first = problem;
+    if (count++ == 0) first = problem;
 }
 
 void ClearingReporter::PassOn(Reporter& target) const {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (count == 1) {
         target.Report(first);
         return;
@@ -81,8 +76,7 @@ void PlaybackWaiter::After(std::function<void()> action) {
 }
 
 void PlaybackWaiter::RunReady() {
-    if (running)
-        return;
+    if (running) return;
     running = true;
     while (!actions.empty() && !preview.IsPlaying()) {
         std::function<void()> action = std::move(actions.front());
@@ -92,8 +86,8 @@ void PlaybackWaiter::RunReady() {
     running = false;
 }
 
-ConverterSession::ConverterSession(std::string currentDir, OutputFolderWriter& folder,
-                                   PictureCtrl& preview, Reporter& reporter)
+ConverterSession::ConverterSession(std::string currentDir, OutputFolderWriter& folder, PictureCtrl& preview,
+                                   Reporter& reporter)
     : currentDir(std::move(currentDir)),
       folder(folder),
       preview(preview),
@@ -122,16 +116,16 @@ bool ConverterSession::OutputFolderReady(bool create) {
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
     // Said once; every text of the session is then read in the default.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty())
-        reporter.Report({"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() +
-                                 " instead", ProblemKind::Warning});
+        reporter.Report(
+            {"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() + " instead",
+             ProblemKind::Warning});
     // An output folder that is a link, no folder, or busy is reported; then
     // nothing of the batch is written.
     if (!PrepareOutputFolder()) return;
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.
     const std::string source = SourceFolderOf(arguments);
-    if (!source.empty())
-        ConvertSourceFolder(source, progress);
+    if (!source.empty()) ConvertSourceFolder(source, progress);
 }
 
 bool ConverterSession::PrepareOutputFolder() {
@@ -158,8 +152,7 @@ void ConverterSession::ConvertSourceFolder(const std::string& folder, const Prog
 }
 
 bool ConverterSession::ConvertBatchPicture(const std::string& path) {
-    if (!preview.Load(path))
-        return false;
+    if (!preview.Load(path)) return false;
     preview.Draw();
     // An animation converts on the control's thread; the next Load would
     // stop it part-way, so it plays through first.

@@ -28,7 +28,6 @@ inline constexpr std::chrono::milliseconds kBatchPause{100};
 // program; later ones have no effect. Empty when there is none.
 std::string SourceFolderOf(const std::vector<std::string>& arguments);
 
-
 // Starts "/bin/sh adv.sh" in currentDir and does not wait for it. Returns
 // false when it cannot be started: no readable regular adv.sh there, or the
 // shell cannot be spawned. The child is reaped in the background.

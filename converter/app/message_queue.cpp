@@ -8,16 +8,15 @@ std::string ComposeMessage(const std::vector<std::string>& lines) {
     std::string text;
     const std::size_t shown = lines.size() > kShownLines ? kShownLines : lines.size();
     for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0)
-            text += '\n';
+        if (i > 0) text += '\n';
         text += lines[i];
     }
-    if (lines.size() > shown)
-        text += "\nand " + std::to_string(lines.size() - shown) + " more";
+    if (lines.size() > shown) text += "\nand " + std::to_string(lines.size() - shown) + " more";
     return text;
 }
 
-MessageQueue::MessageQueue(Show show, Schedule schedule) : show(std::move(show)), schedule(std::move(schedule)) {}
+MessageQueue::MessageQueue(Show show, Schedule schedule)
+    : show(std::move(show)), schedule(std::move(schedule)) {}
 
 void MessageQueue::Post(std::string line) {
     {
@@ -26,8 +25,7 @@ void MessageQueue::Post(std::string line) {
         // One request on its way is enough: it takes everything that
         // gathered by the time it runs. An open box or a hold shows the
         // line later by itself.
-        if (scheduled || showing || holds > 0)
-            return;
+        if (scheduled || showing || holds > 0) return;
         scheduled = true;
     }
     schedule([this] { ShowPending(); });
@@ -41,8 +39,7 @@ void MessageQueue::Hold() {
 void MessageQueue::Release() {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (--holds > 0)
-            return;
+        if (--holds > 0) return;
     }
     ShowPending();
 }

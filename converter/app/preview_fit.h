@@ -16,10 +16,8 @@ struct ShownSize {
 // of the same shape that does (no side below 1 pixel). A room of no size
 // leaves the picture's own size.
 inline ShownSize FitInside(int width, int height, int maxWidth, int maxHeight) {
-    if (width <= maxWidth && height <= maxHeight)
-        return {width, height};
-    if (maxWidth <= 0 || maxHeight <= 0 || width <= 0 || height <= 0)
-        return {width, height};
+    if (width <= maxWidth && height <= maxHeight) return {width, height};
+    if (maxWidth <= 0 || maxHeight <= 0 || width <= 0 || height <= 0) return {width, height};
     const std::int64_t w = width, h = height;
     // Whichever side is the tighter fit sets the scale; the other follows,
     // rounded down so that it stays inside.

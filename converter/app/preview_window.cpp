@@ -29,8 +29,7 @@ wxCursor MakeHandCursor() {
     const wxImage image = HandCursorImage();
     if (image.IsOk()) {
         wxCursor cursor(image);
-        if (cursor.IsOk())
-            return cursor;
+        if (cursor.IsOk()) return cursor;
     }
     return wxCursor(wxCURSOR_HAND);
 }
@@ -48,20 +47,15 @@ void PreviewWindow::ShowPicture(const PictureCtrl* shown) {
     Refresh(false);
 }
 
-void PreviewWindow::SetOnClick(std::function<void()> handler) {
-    onClick = std::move(handler);
-}
+void PreviewWindow::SetOnClick(std::function<void()> handler) { onClick = std::move(handler); }
 
-void PreviewWindow::SetRoom(const wxSize& size) {
-    room = size;
-}
+void PreviewWindow::SetRoom(const wxSize& size) { room = size; }
 
 void PreviewWindow::ResizeTo(int width, int height) {
     if (!wxThread::IsMain()) {
         std::weak_ptr<int> alive = aliveToken;
         wxTheApp->CallAfter([this, alive, width, height] {
-            if (alive.lock())
-                ResizeTo(width, height);
+            if (alive.lock()) ResizeTo(width, height);
         });
         return;
     }
@@ -75,14 +69,12 @@ void PreviewWindow::ResizeTo(int width, int height) {
 }
 
 void PreviewWindow::Invalidate() {
-    if (refreshQueued.exchange(true))
-        return;
+    if (refreshQueued.exchange(true)) return;
     // Posted to the application, which outlives the window; the token tells
     // the GUI thread whether the window is still there when it gets round to it.
     std::weak_ptr<int> alive = aliveToken;
     wxTheApp->CallAfter([this, alive] {
-        if (!alive.lock())
-            return;
+        if (!alive.lock()) return;
         refreshQueued = false;
         Refresh(false);
     });
@@ -116,8 +108,7 @@ void PreviewWindow::OnPaint(wxPaintEvent&) {
 }
 
 void PreviewWindow::OnLeftDown(wxMouseEvent& event) {
-    if (onClick)
-        onClick();
+    if (onClick) onClick();
     event.Skip();
 }
 

@@ -1,8 +1,8 @@
 #include "converter/cli/cli.h"
 
 #include <filesystem>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,8 +82,7 @@ public:
     void Report(const Problem& problem) override {
         std::lock_guard hold(lock);
         const bool warning = problem.kind == ProblemKind::Warning;
-        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem)
-            << '\n';
+        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem) << '\n';
         if (!warning) failed = true;
     }
     bool Failed() const {
@@ -199,8 +198,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
                 return 2;
             }
-        } else if (const OptionMatch match = optionsDone ? OptionMatch::NotOurs
-                                                         : ParsePictureOption(arg, pictureOptions, optionError);
+        } else if (const OptionMatch match = optionsDone
+                                                 ? OptionMatch::NotOurs
+                                                 : ParsePictureOption(arg, pictureOptions, optionError);
                    match != OptionMatch::NotOurs) {
             if (match == OptionMatch::Bad) {
                 err << "panelcast-cli: " << optionError << '\n' << kUsage;

@@ -30,10 +30,10 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
     for (const auto& finding : check.findings) out << DescribeFinding(folder, finding) << '\n';
     const std::size_t errors = check.Count(CheckSeverity::Error);
     const std::size_t warnings = check.Count(CheckSeverity::Warning);
-    out << folder << ": " << (errors == 0 ? "sound package" : "faulty package") << ", "
-        << check.entries << (check.entries == 1 ? " entry, " : " entries, ") << errors
-        << (errors == 1 ? " error, " : " errors, ") << warnings
-        << (warnings == 1 ? " warning" : " warnings") << '\n';
+    out << folder << ": " << (errors == 0 ? "sound package" : "faulty package") << ", " << check.entries
+        << (check.entries == 1 ? " entry, " : " entries, ") << errors
+        << (errors == 1 ? " error, " : " errors, ") << warnings << (warnings == 1 ? " warning" : " warnings")
+        << '\n';
     return check.Sound() ? 0 : 1;
 }
 

@@ -57,8 +57,7 @@ private:
 
 }  // namespace
 
-bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
-                     bool& valid) {
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs, bool& valid) {
     const std::string& arg = args[i];
     std::string value;
     if (arg == "-j" || arg == "--jobs") {
@@ -78,8 +77,8 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
 
 void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
                      const std::vector<std::string>& paths, unsigned jobs,
-                     const PictureOptions& pictureOptions, Reporter& reporter,
-                     std::ostream& err, bool showProgress) {
+                     const PictureOptions& pictureOptions, Reporter& reporter, std::ostream& err,
+                     bool showProgress) {
     ProgressLine line(reporter, err, showProgress);
     ParallelOptions options;
     options.jobs = jobs;

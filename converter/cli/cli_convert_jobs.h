@@ -14,15 +14,14 @@ namespace panelcast {
 // "-j N", "-jN", "--jobs N" or "--jobs=N" at args[i]. Returns false when
 // args[i] is none of these. Otherwise sets jobs (and steps i over a separate
 // value) and sets valid to whether the value is a whole number from 1 up.
-bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs,
-                     bool& valid);
+bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs, bool& valid);
 
 // convert with jobs workers (more than one) into folder, the open output
 // folder of currentDir: the package comes out as a serial run writes it.
 // With showProgress a line on err tells how far it got.
 void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
                      const std::vector<std::string>& paths, unsigned jobs,
-                     const PictureOptions& pictureOptions, Reporter& reporter,
-                     std::ostream& err, bool showProgress);
+                     const PictureOptions& pictureOptions, Reporter& reporter, std::ostream& err,
+                     bool showProgress);
 
 }  // namespace panelcast

@@ -29,9 +29,9 @@ OptionMatch ParsePictureOption(const std::string& arg, PictureOptions& options, 
     }
     if (arg.starts_with("--fit=")) {
         if (!ParseFitBox(arg.substr(6), options.fitWidth, options.fitHeight)) {
-            error = "--fit takes WxH, each a whole number of pixels from 1 to " + std::to_string(kMaxDobSide) +
-                    " (a DOB image holds at most " + std::to_string(kMaxDobSide) + " x " +
-                    std::to_string(kMaxDobSide) + ")";
+            error = "--fit takes WxH, each a whole number of pixels from 1 to " +
+                    std::to_string(kMaxDobSide) + " (a DOB image holds at most " +
+                    std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide) + ")";
             return OptionMatch::Bad;
         }
         options.fit = true;

@@ -49,14 +49,14 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
             output = args[++i];
         } else if (!optionsDone && arg == "--scale") {
             if (!hasValue || !ParseNumber(args[++i], 1, kMaxRenderScale, options.scale)) {
-                err << "panelcast-cli: preview: --scale needs a whole number from 1 to "
-                    << kMaxRenderScale << '\n';
+                err << "panelcast-cli: preview: --scale needs a whole number from 1 to " << kMaxRenderScale
+                    << '\n';
                 return 2;
             }
         } else if (!optionsDone && arg == "--cell") {
             if (!hasValue || !ParseNumber(args[++i], kMinCell, kMaxCell, options.cell)) {
-                err << "panelcast-cli: preview: --cell needs a whole number from " << kMinCell
-                    << " to " << kMaxCell << '\n';
+                err << "panelcast-cli: preview: --cell needs a whole number from " << kMinCell << " to "
+                    << kMaxCell << '\n';
                 return 2;
             }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
@@ -82,9 +82,8 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
     std::vector<std::string> errors;
     if (!ReadShow(folder, show, &errors)) {
         for (const auto& line : errors) err << line << '\n';
-        err << "panelcast-cli: preview: " << folder << ": the package has "
-            << errors.size() << (errors.size() == 1 ? " error" : " errors")
-            << " the device would trip over; nothing drawn\n";
+        err << "panelcast-cli: preview: " << folder << ": the package has " << errors.size()
+            << (errors.size() == 1 ? " error" : " errors") << " the device would trip over; nothing drawn\n";
         return 1;
     }
     if (show.entries.empty()) {
@@ -92,8 +91,8 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
         return 1;
     }
 
-    const bool showProgress = show.entries.size() > kProgressFrom && &err == &std::cerr &&
-                              ::isatty(STDERR_FILENO);
+    const bool showProgress =
+        show.entries.size() > kProgressFrom && &err == &std::cerr && ::isatty(STDERR_FILENO);
     ShowProgress progress;
     if (showProgress)
         progress = [&](std::size_t done, std::size_t total) {

@@ -41,15 +41,13 @@ bool ParseCell(const std::string& text, int& cell) {
 
 }  // namespace
 
-bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale,
-                    std::string* error) {
+bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error) {
     auto fail = [&](const std::string& file, const std::string& why) {
         if (error) *error = file + ": " + why;
         return false;
     };
     if (scale < 1 || scale > kMaxRenderScale)
-        return fail(pngPath, "the scale must be a whole number from 1 to " +
-                                 std::to_string(kMaxRenderScale));
+        return fail(pngPath, "the scale must be a whole number from 1 to " + std::to_string(kMaxRenderScale));
 
     if (!HasFileExtension(pngPath, ".png"))
         return fail(pngPath, "the output must be a .png file: render writes PNG only");
@@ -102,15 +100,15 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
             output = args[++i];
         } else if (!optionsDone && arg == "--scale") {
             if (!hasValue || !ParseScale(args[i + 1], scale)) {
-                err << "panelcast-cli: render: --scale needs a whole number from 1 to "
-                    << kMaxRenderScale << '\n';
+                err << "panelcast-cli: render: --scale needs a whole number from 1 to " << kMaxRenderScale
+                    << '\n';
                 return 2;
             }
             ++i;
         } else if (!optionsDone && arg == "--cell") {
             if (!hasValue || !ParseCell(args[++i], cell)) {
-                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell
-                    << " to " << kMaxCell << '\n';
+                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell << " to "
+                    << kMaxCell << '\n';
                 return 2;
             }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {

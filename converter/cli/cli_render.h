@@ -14,8 +14,7 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, st
 // Writes the DOB image at dobPath as a PNG, each pixel a scale x scale
 // square of gray 255 - 17 * level. On failure says why in *error (naming
 // the file) and leaves no PNG behind.
-bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale,
-                    std::string* error);
+bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error);
 
 inline constexpr int kMaxRenderScale = 32;
 

@@ -23,18 +23,16 @@ void ConvertOneItemWith(const ConvertItem& item, const std::string& currentDir, 
         return true;
     };
     switch (item.kind) {
-    // A picture that cannot be read has been reported by the control; it is
-    // not paged as text either.
-    case ConvertKind::File:
-        if (!convertPicture() && !preview.IsUnreadablePicture()) pager.PageTextFile(item.path);
-        break;
-    case ConvertKind::FolderPicture:
-        if (!convertPicture() && !preview.IsUnreadablePicture())
-            reporter.Report({item.path, "is no picture that can be read; skipped"});
-        break;
-    case ConvertKind::FolderText:
-        pager.PageTextFile(item.path);
-        break;
+        // A picture that cannot be read has been reported by the control; it is
+        // not paged as text either.
+        case ConvertKind::File:
+            if (!convertPicture() && !preview.IsUnreadablePicture()) pager.PageTextFile(item.path);
+            break;
+        case ConvertKind::FolderPicture:
+            if (!convertPicture() && !preview.IsUnreadablePicture())
+                reporter.Report({item.path, "is no picture that can be read; skipped"});
+            break;
+        case ConvertKind::FolderText: pager.PageTextFile(item.path); break;
     }
 }
 

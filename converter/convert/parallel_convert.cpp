@@ -11,11 +11,11 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include "converter/convert/batch.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
-#include "converter/convert/batch.h"
 
 namespace panelcast {
 namespace {
@@ -93,10 +93,10 @@ private:
 };
 
 struct ItemState {
-    bool direct = false;            // no workers: converted in its turn, straight into the package
-    std::vector<Problem> problems;  // in the order the item reported them
-    std::string entries;            // its index entries, each after its file is written
-    std::vector<std::string> files; // the files it wrote, removed again when its entries fail
+    bool direct = false;             // no workers: converted in its turn, straight into the package
+    std::vector<Problem> problems;   // in the order the item reported them
+    std::string entries;             // its index entries, each after its file is written
+    std::vector<std::string> files;  // the files it wrote, removed again when its entries fail
 };
 
 class ParallelRun {
@@ -119,8 +119,8 @@ public:
         // other, so the last one's file stays, as in a serial run.
         std::map<std::string, std::size_t> lastWith;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto keys = options.conflictKeys ? options.conflictKeys(items[i])
-                                                   : ConflictKeysOf(items[i]);
+            const auto keys =
+                options.conflictKeys ? options.conflictKeys(items[i]) : ConflictKeysOf(items[i]);
             for (const auto& key : keys) {
                 const auto last = lastWith.find(key);
                 // An item may give one key twice; it never waits for itself.
@@ -221,8 +221,8 @@ private:
         // line. When they cannot go in, its files go out again.
         std::string error;
         if (!state.entries.empty() && !folder.AppendEntries(state.entries, &error)) {
-            reporter.Report({folder.OutputDir() + kIndexFileName,
-                             error + "; " + items[i].path + " is left out"});
+            reporter.Report(
+                {folder.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
             for (const auto& file : state.files) folder.RemoveFile(file);
         }
         state.problems.clear();
@@ -246,8 +246,8 @@ private:
     std::vector<std::atomic<bool>> committedOne;  // the item is in the package
     std::vector<std::vector<std::size_t>> after;  // the earlier items each item waits for
     std::atomic<std::size_t> nextToStart{0};
-    std::atomic<std::size_t> committed{0};        // items in the package, from the first
-    std::atomic<bool> committing{false};          // a worker is putting items into the package
+    std::atomic<std::size_t> committed{0};  // items in the package, from the first
+    std::atomic<bool> committing{false};    // a worker is putting items into the package
 };
 
 }  // namespace
@@ -263,7 +263,8 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
     std::set<std::pair<dev_t, ino_t>> named;
     for (const auto& path : paths) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) named.emplace(info.st_dev, info.st_ino);
+        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            named.emplace(info.st_dev, info.st_ino);
     }
     auto isNamed = [&](const std::string& path) {
         struct stat info {};
@@ -292,8 +293,7 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
 }
 
 void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
-                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
-                   Reporter& reporter,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert, Reporter& reporter,
                    const std::function<void(std::size_t done, std::size_t total)>& progress) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         // An item that throws half-way takes out what it wrote so far.
@@ -303,7 +303,8 @@ void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
                                      [&] { convert(items[i], currentDir, writer, reporter); }))
             writer.DropItem();
         else if (!writer.EndItem(&error))
-            reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
+            reporter.Report(
+                {writer.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
         if (progress) progress(i + 1, items.size());
     }
 }
@@ -323,8 +324,7 @@ std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
         namer.ExtractBaseName(item.path);
         keys.push_back("dob:" + namer.BaseName());  // the still name.dob and the frames name-NN.dob
         // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
-        if (const auto frame = ParseNumberedName(namer.BaseName(), ""))
-            keys.push_back("dob:" + frame->stem);
+        if (const auto frame = ParseNumberedName(namer.BaseName(), "")) keys.push_back("dob:" + frame->stem);
     }
     if (item.kind != ConvertKind::FolderPicture)
         keys.push_back("txt:" + TextPager::PageNameOf(item.path));  // pages name-NN.txt

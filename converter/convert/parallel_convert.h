@@ -70,8 +70,7 @@ std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 // reported as failed, what it wrote so far is taken out again, and the next
 // one goes on.
 void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
-                   const std::vector<ConvertItem>& items, const ItemConverter& convert,
-                   Reporter& reporter,
+                   const std::vector<ConvertItem>& items, const ItemConverter& convert, Reporter& reporter,
                    const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 // Converts items into folder, the open output folder of currentDir, with

@@ -70,8 +70,7 @@ std::string AnsiCharset() {
         charset = nl_langinfo_l(CODESET, user);
         freelocale(user);
     }
-    if (charset.empty() || charset == "ANSI_X3.4-1968" || charset == "ASCII" ||
-        charset == "US-ASCII")
+    if (charset.empty() || charset == "ANSI_X3.4-1968" || charset == "ASCII" || charset == "US-ASCII")
         return "UTF-8";
     return charset;
 }
@@ -142,8 +141,7 @@ std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
         std::size_t toLeft = sizeof buffer;
         const std::size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
         const int err = errno;
-        for (char* p = buffer; p + 1 < to; p += 2)
-            out.push_back(static_cast<char16_t>(Le16At(p)));
+        for (char* p = buffer; p + 1 < to; p += 2) out.push_back(static_cast<char16_t>(Le16At(p)));
         if (r != static_cast<std::size_t>(-1)) break;
         if (err == E2BIG) continue;
         // A byte the code page does not know, or a sequence cut off at the end.

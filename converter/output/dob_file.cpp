@@ -14,18 +14,16 @@ DobFault CheckDobHeader(std::size_t fileLength, std::uint8_t width, std::uint8_t
 std::string DescribeDobFault(DobFault fault, std::size_t fileLength, std::uint8_t width,
                              std::uint8_t height) {
     switch (fault) {
-    case DobFault::None:
-        return {};
-    case DobFault::TooShort:
-        return "is " + std::to_string(fileLength) +
-               " bytes, too short for the two header bytes of a DOB image";
-    case DobFault::ZeroSize:
-        return "its header gives a size of " + std::to_string(width) + " x " +
-               std::to_string(height) + "; a DOB image is at least 1 x 1";
-    case DobFault::LengthMismatch:
-        return "is " + std::to_string(fileLength) + " bytes; its header (" +
-               std::to_string(width) + " x " + std::to_string(height) + ") needs " +
-               std::to_string(DobFileLength(width, height));
+        case DobFault::None: return {};
+        case DobFault::TooShort:
+            return "is " + std::to_string(fileLength) +
+                   " bytes, too short for the two header bytes of a DOB image";
+        case DobFault::ZeroSize:
+            return "its header gives a size of " + std::to_string(width) + " x " + std::to_string(height) +
+                   "; a DOB image is at least 1 x 1";
+        case DobFault::LengthMismatch:
+            return "is " + std::to_string(fileLength) + " bytes; its header (" + std::to_string(width) +
+                   " x " + std::to_string(height) + ") needs " + std::to_string(DobFileLength(width, height));
     }
     return "unknown fault";
 }

@@ -21,8 +21,7 @@ DobFault CheckDobHeader(std::size_t fileLength, std::uint8_t width, std::uint8_t
 
 // The fault in words, naming the sizes involved ("is 40 bytes; a 10 x 10
 // image needs 52"). Empty for DobFault::None.
-std::string DescribeDobFault(DobFault fault, std::size_t fileLength, std::uint8_t width,
-                             std::uint8_t height);
+std::string DescribeDobFault(DobFault fault, std::size_t fileLength, std::uint8_t width, std::uint8_t height);
 
 struct DobImage {
     int width = 0;

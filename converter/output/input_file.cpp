@@ -54,8 +54,8 @@ InputFault InputFile::Open(const std::string& path, std::string& why) {
     return InputFault::None;
 }
 
-InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes,
-                           std::string& why, bool* more) {
+InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
+                           bool* more) {
     bytes.clear();
     if (more) *more = false;
     if (fd < 0) {
@@ -68,8 +68,7 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
     bytes.resize(want);
     std::size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, want - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n = ::pread(fd, bytes.data() + got, want - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = std::string("cannot read the file: ") + std::strerror(errno);
@@ -87,8 +86,8 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
     return InputFault::None;
 }
 
-InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit,
-                     std::string& bytes, std::string& why, bool* more) {
+InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit, std::string& bytes,
+                     std::string& why, bool* more) {
     InputFile file;
     const InputFault fault = file.Open(path, why);
     if (fault != InputFault::None) {

@@ -45,7 +45,7 @@ private:
 };
 
 // Opens path and reads up to limit bytes from offset on, as above.
-InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit,
-                     std::string& bytes, std::string& why, bool* more = nullptr);
+InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit, std::string& bytes,
+                     std::string& why, bool* more = nullptr);
 
 }  // namespace panelcast

@@ -23,13 +23,9 @@ std::string OutputFolderOf(std::string_view currentDir) {
     return Concat({currentDir, currentDir.ends_with('/') ? "" : "/", kOutputFolderName});
 }
 
-std::string OutputDirOf(std::string_view currentDir) {
-    return Concat({OutputFolderOf(currentDir), "/"});
-}
+std::string OutputDirOf(std::string_view currentDir) { return Concat({OutputFolderOf(currentDir), "/"}); }
 
-std::string IndexPathOf(std::string_view outputDir) {
-    return Concat({outputDir, kIndexFileName});
-}
+std::string IndexPathOf(std::string_view outputDir) { return Concat({outputDir, kIndexFileName}); }
 
 std::string SettingsPathOf(std::string_view currentDir) {
     return Concat({currentDir, "/", kSettingsFileName});
@@ -70,8 +66,7 @@ std::string StillCaptureName(std::string_view outputDir, std::string_view baseNa
     return Concat({outputDir, baseName, ".bmp"});
 }
 
-std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName,
-                             unsigned frameIndex) {
+std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName, unsigned frameIndex) {
     return Concat({outputDir, NumberedName(baseName, frameIndex + 1, ".bmp")});
 }
 
@@ -103,8 +98,7 @@ std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
     return Concat({NumberedName(pageName, page, ".txt"), ",", std::to_string(kTextPageShowTime), "\n"});
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
-                    std::string* error) {
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         if (error) *error = std::string("cannot create the file: ") + std::strerror(errno);
@@ -117,8 +111,7 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
     if (written && closed) return true;
     std::remove(path.c_str());
     if (error)
-        *error = std::string("cannot write the file whole: ") +
-                 std::strerror(savedErrno ? savedErrno : EIO);
+        *error = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
     return false;
 }
 

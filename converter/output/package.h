@@ -53,8 +53,7 @@ std::optional<NumberedParts> ParseNumberedName(std::string_view name, std::strin
 // Capture names: the ".bmp" paths from which DOB image paths are derived.
 std::string StillCaptureName(std::string_view outputDir, std::string_view baseName);
 // frameIndex counts from 0; the name carries frameIndex + 1.
-std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName,
-                             unsigned frameIndex);
+std::string FrameCaptureName(std::string_view outputDir, std::string_view baseName, unsigned frameIndex);
 // The capture name with its final ".bmp" turned into ".dob". Only the end of
 // the name changes, so a ".bmp" in a folder or base name stays as it is.
 std::string DobPathOf(std::string_view captureName);
@@ -72,7 +71,6 @@ std::string TextPageIndexLine(std::string_view pageName, unsigned page);
 // written whole is removed again, so nothing half-written stays behind. For
 // files outside the package (a rendered PNG); the package itself is written
 // through a PackageWriter (package_writer.h).
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
-                    std::string* error);
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string* error);
 
 }  // namespace panelcast

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "converter/output/codepage.h"
 #include "converter/output/dob_file.h"
@@ -53,8 +53,7 @@ std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
 
 // Reads at most limit bytes of path. A FIFO or a device in the package is
 // refused by ReadInput, so the check never blocks on it or reads it without end.
-std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit,
-                                     std::string& why) {
+std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit, std::string& why) {
     std::string bytes;
     if (ReadInput(path.string(), 0, static_cast<std::size_t>(limit), bytes, why) != InputFault::None)
         return std::nullopt;
@@ -226,10 +225,10 @@ private:
     // sources of one name, or one converted twice.
     void FollowItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
         const auto page = isPicture ? std::nullopt : ParseNumberedName(name, ".txt");
-        const bool sameItem =
-            isPicture ? !group.empty()
-                      : page && lastPage && page->stem == lastPage->stem &&
-                            page->number == lastPage->number + 1 && lastPageLine + 1 == lineNumber;
+        const bool sameItem = isPicture ? !group.empty()
+                                        : page && lastPage && page->stem == lastPage->stem &&
+                                              page->number == lastPage->number + 1 &&
+                                              lastPageLine + 1 == lineNumber;
         if (!sameItem) ++item;
         lastPage = page;
         lastPageLine = lineNumber;
@@ -290,7 +289,8 @@ private:
         std::string why;
         const auto head = ReadWhole(folder / name, 2, why);
         if (!head || head->size() < 2) return std::nullopt;
-        return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]), static_cast<std::uint8_t>((*head)[1])};
+        return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]),
+                                   static_cast<std::uint8_t>((*head)[1])};
     }
 
     void CheckItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
@@ -302,8 +302,7 @@ private:
         named.insert(name);
         // Each file is judged once; a repeated line repeats the verdict.
         auto known = verdicts.find(name);
-        if (known == verdicts.end())
-            known = verdicts.emplace(name, Judge(name, isPicture)).first;
+        if (known == verdicts.end()) known = verdicts.emplace(name, Judge(name, isPicture)).first;
         if (!known->second.empty()) Add(CheckSeverity::Error, lineNumber, name, known->second);
     }
 
@@ -332,8 +331,7 @@ private:
         if (!bytes) return "cannot be read: " + why;
         std::size_t units = 0;
         const std::size_t bad = FindBadUtf8(*bytes, units);
-        if (bad != std::string_view::npos)
-            return "is not valid UTF-8 (at byte " + std::to_string(bad) + ")";
+        if (bad != std::string_view::npos) return "is not valid UTF-8 (at byte " + std::to_string(bad) + ")";
         if (units > static_cast<std::size_t>(kPageCells))
             return "holds " + std::to_string(units) + " UTF-16 units; a page holds at most " +
                    std::to_string(kPageCells);

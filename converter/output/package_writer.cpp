@@ -15,13 +15,9 @@
 namespace panelcast {
 namespace {
 
-std::string Reason(std::string_view what, int error) {
-    return std::string(what) + std::strerror(error);
-}
+std::string Reason(std::string_view what, int error) { return std::string(what) + std::strerror(error); }
 
-bool IsDots(const char* name) {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
+bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Writes all of data to fd, going on after a short write. False with errno
 // set (ENOSPC when the disk took nothing more without saying why).
@@ -93,8 +89,8 @@ void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter
         struct stat info {};
         if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
-            const int child = ::openat(::dirfd(dir), name.c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child =
+                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 reporter.Report({path, Reason("cannot open the folder: ", errno)});
                 continue;
@@ -109,8 +105,8 @@ void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter
 
 }  // namespace
 
-Problem OverwrittenProblem(std::string_view outputDir, std::string_view name,
-                           std::string_view earlierSource, std::string_view source) {
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
+                           std::string_view source) {
     return {std::string(outputDir) + std::string(name),
             "written from " + std::string(earlierSource) + " and again from " + std::string(source) +
                 ", which replaces it; the index names the one file for both (rename one of them)",
@@ -160,11 +156,13 @@ bool OutputFolderWriter::Open(bool create, std::string* error) {
         }
     }
     if (S_ISLNK(info.st_mode)) {
-        if (error) *error = "the output folder is a symbolic link; it must be a real folder, so nothing is written";
+        if (error)
+            *error = "the output folder is a symbolic link; it must be a real folder, so nothing is written";
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {
-        if (error) *error = "the output folder is in the way of something that is not a folder; nothing is written";
+        if (error)
+            *error = "the output folder is in the way of something that is not a folder; nothing is written";
         return false;
     }
     // O_NOFOLLOW: a link put in its place since the look is refused too.
@@ -192,9 +190,10 @@ bool OutputFolderWriter::IsCurrent() const {
     std::lock_guard hold(lock);
     if (folderFd < 0) return false;
     const std::string path = OutputFolderOf(currentDir);
-    struct stat there {}, held {};
-    return ::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) &&
-           ::fstat(folderFd, &held) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+    struct stat there {
+    }, held{};
+    return ::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && ::fstat(folderFd, &held) == 0 &&
+           there.st_dev == held.st_dev && there.st_ino == held.st_ino;
 }
 
 OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* error) {
@@ -291,7 +290,10 @@ void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) 
 bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std::size_t size,
                                     std::string* error) {
     if (!IsIndexableName(name)) {
-        if (error) *error = "cannot create the file: its name holds a line feed, a carriage return or a separator, which the index cannot carry";
+        if (error)
+            *error =
+                "cannot create the file: its name holds a line feed, a carriage return or a separator, which "
+                "the index cannot carry";
         return false;
     }
     std::string reason;
@@ -370,12 +372,10 @@ void OutputFolderWriter::RemoveFile(std::string_view name) {
     const int dirFd = OpenedFolder(nullptr);
     if (dirFd >= 0 && IsIndexableName(name)) ::unlinkat(dirFd, std::string(name).c_str(), 0);
     std::lock_guard hold(lock);
-    if (const auto written = writtenFrom.find(name); written != writtenFrom.end())
-        writtenFrom.erase(written);
+    if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
 }
 
-void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view source,
-                                     Reporter* reporter) {
+void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view source, Reporter* reporter) {
     std::string earlier;
     {
         std::lock_guard hold(lock);
@@ -485,7 +485,8 @@ void RemoveStaleScratchFolders(const std::string& currentDir) {
         if (matches) candidates.emplace_back(name);
     }
     for (const auto& name : candidates) {
-        const int scratch = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int scratch =
+            ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (scratch < 0) continue;
         DIR* inside = ::fdopendir(scratch);
         if (!inside) {

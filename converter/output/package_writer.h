@@ -63,8 +63,8 @@ public:
 
 // The warning about a file written from two sources: the later replaces the
 // earlier, and the index names the one file for both.
-Problem OverwrittenProblem(std::string_view outputDir, std::string_view name,
-                           std::string_view earlierSource, std::string_view source);
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
+                           std::string_view source);
 
 // A name that the index can carry: one line, no folder. An output name
 // holding a line feed or carriage return would add lines of its own.
@@ -141,7 +141,7 @@ private:
     const std::string outputDir;  // currentDir + "/adv/"
     SettingsFile settings;        // currentDir + "/advTimeSetting.ini"
     const Opening opening;
-    std::mutex appendLock;        // held while the index is appended to or cut back
+    std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folderFd, keptOpen, itemFiles, itemIndexStart, itemSource,
     // itemReporter and writtenFrom
     mutable std::mutex lock;

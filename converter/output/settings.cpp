@@ -24,9 +24,7 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string Limit(std::string_view value, std::size_t limit) {
-    return std::string(value.substr(0, limit));
-}
+std::string Limit(std::string_view value, std::size_t limit) { return std::string(value.substr(0, limit)); }
 
 // See SettingsFile: how old the folder's times must be to be trusted.
 constexpr long long kSettledNs = 200'000'000;
@@ -44,14 +42,15 @@ bool StateOf(const std::string& folder, FolderState& state) {
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
 }
 
 }  // namespace
 
-std::string ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view fallback,
-                              std::size_t limit, std::string* problem) {
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback, std::size_t limit, std::string* problem) {
     return SettingsFile(path).Read(section, key, fallback, limit, problem);
 }
 
@@ -62,9 +61,8 @@ bool SettingsFile::KnownMissing() {
     const bool folderKnown = StateOf(FolderOf(path), now);
     std::lock_guard hold(lock);
     if (!missing) return false;
-    if (folderKnown && now.device == missingFolder.device &&
-        now.inode == missingFolder.inode && SameTime(now.modified, missingFolder.modified) &&
-        SameTime(now.changed, missingFolder.changed))
+    if (folderKnown && now.device == missingFolder.device && now.inode == missingFolder.inode &&
+        SameTime(now.modified, missingFolder.modified) && SameTime(now.changed, missingFolder.changed))
         return true;
     missing = false;
     return false;
@@ -79,8 +77,8 @@ void SettingsFile::NoteMissing(const FolderState& before) {
     missingFolder = before;
 }
 
-std::string SettingsFile::Read(std::string_view section, std::string_view key,
-                               std::string_view fallback, std::size_t limit, std::string* problem) {
+std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback,
+                               std::size_t limit, std::string* problem) {
     if (problem) problem->clear();
     if (KnownMissing()) return Limit(fallback, limit);
     // The folder as it stood before the file was found missing.
@@ -91,18 +89,17 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key,
     const InputFault fault = ReadInput(path, 0, kProfileReadLimit, text, why, &more);
     const int openErrno = errno;
     switch (fault) {
-    case InputFault::None:
-        break;
-    case InputFault::CannotOpen:
-        if (folderKnown && openErrno == ENOENT) NoteMissing(before);
-        return Limit(fallback, limit);  // no settings file: the defaults
-    default:
-        if (problem) *problem = why + "; the default display time is used";
-        return Limit(fallback, limit);
+        case InputFault::None: break;
+        case InputFault::CannotOpen:
+            if (folderKnown && openErrno == ENOENT) NoteMissing(before);
+            return Limit(fallback, limit);  // no settings file: the defaults
+        default:
+            if (problem) *problem = why + "; the default display time is used";
+            return Limit(fallback, limit);
     }
     if (more && problem)
-        *problem = "is longer than " + std::to_string(kProfileReadLimit) +
-                   " bytes; only that much of it is read";
+        *problem =
+            "is longer than " + std::to_string(kProfileReadLimit) + " bytes; only that much of it is read";
 
     bool inSection = false;
     bool firstLine = true;
@@ -117,8 +114,7 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key,
         if (view.empty() || view.front() == ';') continue;
         if (view.front() == '[') {
             const auto close = view.find(']');
-            const auto name = close == std::string_view::npos ? view.substr(1)
-                                                              : view.substr(1, close - 1);
+            const auto name = close == std::string_view::npos ? view.substr(1) : view.substr(1, close - 1);
             inSection = EqualsNoCase(Trim(name), section);
             continue;
         }

@@ -23,9 +23,8 @@ inline constexpr std::size_t kProfileReadLimit = 64 * 1024;
 // file are read. A path that is no regular file (a FIFO, a device) is not
 // read at all: the fallback is used. When problem is given, it is set to
 // what was wrong with the file (refused, unreadable, cut), else cleared.
-std::string ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view fallback,
-                              std::size_t limit = kProfileValueLimit,
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback, std::size_t limit = kProfileValueLimit,
                               std::string* problem = nullptr);
 
 // The settings file of one run, looked up as ReadProfileString does, afresh

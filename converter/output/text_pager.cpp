@@ -20,8 +20,10 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 std::size_t UnpairedSurrogates(std::u16string_view units) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) ++i;
-        else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i])) ++count;
+        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(units[i]) || IsLowSurrogate(units[i]))
+            ++count;
     }
     return count;
 }
@@ -32,8 +34,9 @@ std::string UndecodedMessage(std::size_t count, TextEncoding kind) {
     const bool one = count == 1;
     const std::string counted = std::to_string(count) + (one ? " byte is" : " bytes are");
     if (kind == TextEncoding::Utf8)
-        return counted + " not valid UTF-8 (the file starts with the UTF-8 byte-order mark);"
-                         " they show as U+FFFD";
+        return counted +
+               " not valid UTF-8 (the file starts with the UTF-8 byte-order mark);"
+               " they show as U+FFFD";
     if (kind == TextEncoding::Ansi)
         return counted + " not valid " + AnsiCharset() + "; set " + kCodePageVariable +
                " to the file's character set, for example GBK";
@@ -73,8 +76,9 @@ bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::strin
 TextPager::TextPager(std::string currentDir, Reporter& reporter, PackageWriter* writer)
     : currentDir(std::move(currentDir)),
       reporter(reporter),
-      ownWriter(writer ? nullptr : std::make_unique<OutputFolderWriter>(
-                                       this->currentDir, OutputFolderWriter::Opening::PerItem)),
+      ownWriter(writer ? nullptr
+                       : std::make_unique<OutputFolderWriter>(this->currentDir,
+                                                              OutputFolderWriter::Opening::PerItem)),
       writer(writer ? *writer : *ownWriter) {}
 
 TextEncoding TextPager::DetectTextEncoding(const std::string& path) {
@@ -92,8 +96,8 @@ TextEncoding TextPager::EncodingOfHead(std::string_view bytes) {
     return TextEncoding::Ansi;
 }
 
-std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units,
-                                     TextEncoding kind, std::size_t* invalidBytes) {
+std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind,
+                                     std::size_t* invalidBytes) {
     const std::size_t length = std::min(bytes.size(), bytes.find('\0'));
     std::string out;
     out.reserve(length);
@@ -111,8 +115,7 @@ std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units,
     }
     out.append(bytes, s, length - s);
     bytes = std::move(out);
-    units = kind == TextEncoding::Utf8 ? Utf8ToUtf16(bytes, invalidBytes)
-                                       : AnsiToUtf16(bytes, invalidBytes);
+    units = kind == TextEncoding::Utf8 ? Utf8ToUtf16(bytes, invalidBytes) : AnsiToUtf16(bytes, invalidBytes);
     return units.size();
 }
 
@@ -131,14 +134,9 @@ void TextPager::PageTextFile(const std::string& path) {
     InputFile file;
     std::string bytes, error;
     switch (file.Open(path, error)) {
-    case InputFault::None:
-        break;
-    case InputFault::NotRegularFile:
-        reporter.Report({path, error});
-        return;
-    default:
-        reporter.Report({path, kCantFindFile});
-        return;
+        case InputFault::None: break;
+        case InputFault::NotRegularFile: reporter.Report({path, error}); return;
+        default: reporter.Report({path, kCantFindFile}); return;
     }
     if (file.Read(0, 3, bytes, error) != InputFault::None) {
         reporter.Report({path, error});
@@ -167,8 +165,7 @@ void TextPager::PageTextFile(const std::string& path) {
     PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
 }
 
-std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
-                                                      std::size_t limit) {
+std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units, std::size_t limit) {
     std::vector<PageSpan> spans;
     const std::size_t n = units.size();
     int used = 0;
@@ -195,8 +192,7 @@ std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
     return spans;
 }
 
-void TextPager::PageUnits(const std::string& path, std::u16string_view units,
-                          const std::string& warning) {
+void TextPager::PageUnits(const std::string& path, std::u16string_view units, const std::string& warning) {
     const auto spans = PageSpans(units, kTextPageLimit);
     if (spans.size() > kTextPageLimit) {
         reporter.Report({path, "would make more than " + std::to_string(kTextPageLimit) +

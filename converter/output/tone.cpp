@@ -52,7 +52,8 @@ const std::array<float, 2 * kEyeRadius + 1>& EyeKernel() {
     static const std::array<float, 2 * kEyeRadius + 1> kernel = [] {
         std::array<float, 2 * kEyeRadius + 1> k{};
         double total = 0;
-        for (int i = -kEyeRadius; i <= kEyeRadius; ++i) total += std::exp(-(i * i) / (2 * kEyeSigma * kEyeSigma));
+        for (int i = -kEyeRadius; i <= kEyeRadius; ++i)
+            total += std::exp(-(i * i) / (2 * kEyeSigma * kEyeSigma));
         for (int i = -kEyeRadius; i <= kEyeRadius; ++i)
             k[i + kEyeRadius] = static_cast<float>(std::exp(-(i * i) / (2 * kEyeSigma * kEyeSigma)) / total);
         return k;
@@ -69,14 +70,16 @@ std::vector<float> Blurred(const std::vector<float>& a, int width, int height) {
         for (int x = 0; x < width; ++x) {
             float sum = 0;
             for (int d = -kEyeRadius; d <= kEyeRadius; ++d)
-                if (x + d >= 0 && x + d < width) sum += k[d + kEyeRadius] * a[y * w + static_cast<std::size_t>(x + d)];
+                if (x + d >= 0 && x + d < width)
+                    sum += k[d + kEyeRadius] * a[y * w + static_cast<std::size_t>(x + d)];
             across[y * w + x] = sum;
         }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float sum = 0;
             for (int d = -kEyeRadius; d <= kEyeRadius; ++d)
-                if (y + d >= 0 && y + d < height) sum += k[d + kEyeRadius] * across[static_cast<std::size_t>(y + d) * w + x];
+                if (y + d >= 0 && y + d < height)
+                    sum += k[d + kEyeRadius] * across[static_cast<std::size_t>(y + d) * w + x];
             out[y * w + x] = sum;
         }
     return out;
@@ -94,7 +97,7 @@ void RefineForTheEye(const std::vector<float>& wanted, std::vector<std::uint8_t>
     std::vector<float> difference(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) difference[i] = static_cast<float>(bright[i]) - wanted[i];
     std::vector<float> seen = Blurred(difference, width, height);  // the error the eye sees
-    float selfWeight = 0;  // the 2-D kernel's sum of squares
+    float selfWeight = 0;                                          // the 2-D kernel's sum of squares
     for (float a : k)
         for (float b : k) selfWeight += a * a * b * b;
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -113,8 +116,10 @@ void RefineForTheEye(const std::vector<float>& wanted, std::vector<std::uint8_t>
                 }
                 // A step of d changes the squared error by 2 d overlap + selfWeight.
                 int step = 0;
-                if (bright[i] < 15 && 2 * overlap + selfWeight < 0) step = 1;
-                else if (bright[i] > 0 && -2 * overlap + selfWeight < 0) step = -1;
+                if (bright[i] < 15 && 2 * overlap + selfWeight < 0)
+                    step = 1;
+                else if (bright[i] > 0 && -2 * overlap + selfWeight < 0)
+                    step = -1;
                 if (step == 0) continue;
                 bright[i] = static_cast<std::uint8_t>(bright[i] + step);
                 moved = true;
@@ -136,17 +141,24 @@ std::uint8_t NearestLevel(float brightness) {
 }  // namespace
 
 bool ParseGrayMode(std::string_view word, GrayMode& mode) {
-    if (word == "mean") mode = GrayMode::Mean;
-    else if (word == "luma") mode = GrayMode::Luma;
-    else return false;
+    if (word == "mean")
+        mode = GrayMode::Mean;
+    else if (word == "luma")
+        mode = GrayMode::Luma;
+    else
+        return false;
     return true;
 }
 
 bool ParseDitherMode(std::string_view word, DitherMode& mode) {
-    if (word == "none") mode = DitherMode::None;
-    else if (word == "ordered") mode = DitherMode::Ordered;
-    else if (word == "diffusion") mode = DitherMode::Diffusion;
-    else return false;
+    if (word == "none")
+        mode = DitherMode::None;
+    else if (word == "ordered")
+        mode = DitherMode::Ordered;
+    else if (word == "diffusion")
+        mode = DitherMode::Diffusion;
+    else
+        return false;
     return true;
 }
 
@@ -154,9 +166,9 @@ const char* GrayModeName(GrayMode mode) { return mode == GrayMode::Luma ? "luma"
 
 const char* DitherModeName(DitherMode mode) {
     switch (mode) {
-    case DitherMode::Ordered: return "ordered";
-    case DitherMode::Diffusion: return "diffusion";
-    case DitherMode::None: break;
+        case DitherMode::Ordered: return "ordered";
+        case DitherMode::Diffusion: return "diffusion";
+        case DitherMode::None: break;
     }
     return "none";
 }
@@ -184,7 +196,8 @@ void ToneMapper::Reset() {
     lastWidth = lastHeight = 0;
 }
 
-void ToneMapper::Diffuse(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& bright) {
+void ToneMapper::Diffuse(const std::uint32_t* pixels, int width, int height,
+                         std::vector<std::uint8_t>& bright) {
     const bool haveLast = lastWidth == width && lastHeight == height && !lastPixels.empty();
     const auto w = static_cast<std::size_t>(width);
     // The error carried to this row and the next, one cell of margin each side.
@@ -231,26 +244,24 @@ std::vector<std::uint8_t> ToneMapper::Levels(const std::uint32_t* pixels, int wi
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> bright(count);
     switch (options.dither) {
-    case DitherMode::None:
-        for (std::size_t k = 0; k < count; ++k) bright[k] = PlainBrightness(pixels[k]);
-        break;
-    case DitherMode::Ordered:
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                      static_cast<std::size_t>(x);
-                // Cell b adds (63.5 - b) / 64 before rounding down: a level
-                // a fraction f above a whole one lights the f * 64 cells of
-                // the highest indices first.
-                const float threshold = (63.5f - static_cast<float>(kBayer8[y & 7][x & 7])) / 64.0f;
-                const int level = static_cast<int>(std::floor(Brightness(pixels[k]) + threshold));
-                bright[k] = static_cast<std::uint8_t>(std::clamp(level, 0, 15));
+        case DitherMode::None:
+            for (std::size_t k = 0; k < count; ++k) bright[k] = PlainBrightness(pixels[k]);
+            break;
+        case DitherMode::Ordered:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(x);
+                    // Cell b adds (63.5 - b) / 64 before rounding down: a level
+                    // a fraction f above a whole one lights the f * 64 cells of
+                    // the highest indices first.
+                    const float threshold = (63.5f - static_cast<float>(kBayer8[y & 7][x & 7])) / 64.0f;
+                    const int level = static_cast<int>(std::floor(Brightness(pixels[k]) + threshold));
+                    bright[k] = static_cast<std::uint8_t>(std::clamp(level, 0, 15));
+                }
             }
-        }
-        break;
-    case DitherMode::Diffusion:
-        Diffuse(pixels, width, height, bright);
-        break;
+            break;
+        case DitherMode::Diffusion: Diffuse(pixels, width, height, bright); break;
     }
     // Level 0 is white; inverted, it is black.
     if (!options.invert)

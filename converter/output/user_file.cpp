@@ -21,9 +21,8 @@ bool HasFileExtension(const std::string& path, std::string_view extension) {
 int CreateUserFile(const std::string& path, std::string& error) {
     // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a
     // reader; it is refused below anyway.
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0666);
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno == ELOOP ? "is a symbolic link; it is not written through"
                                : std::string("cannot create the file: ") + std::strerror(errno);

@@ -33,7 +33,8 @@ bool PictureCtrl::EncodeWithOptions(const Bitmap& bitmap, const std::string& dob
     // only from that one.
     if (AnimationFrameCount() == 0 || currentFrame == 0) toneMapper.Reset();
     try {
-        const std::vector<std::uint8_t> levels = toneMapper.Levels(bitmap.pixels.data(), bitmap.width, bitmap.height);
+        const std::vector<std::uint8_t> levels =
+            toneMapper.Levels(bitmap.pixels.data(), bitmap.width, bitmap.height);
         bytes = EncodeDobLevels(levels, bitmap.width, bitmap.height);
         Bitmap shown = ShownBitmapOf(levels, bitmap.width, bitmap.height);
         std::lock_guard hold(convertedLock);
@@ -54,8 +55,9 @@ void PictureCtrl::ShowClearedConversion() {
         // own: the animation's is done.
         const std::vector<std::uint32_t> cleared(convertedView->pixels.size(), PixelOfColor(backgroundColor));
         ToneMapper mapper(options.tone);
-        convertedView = ShownBitmapOf(mapper.Levels(cleared.data(), convertedView->width, convertedView->height),
-                                      convertedView->width, convertedView->height);
+        convertedView =
+            ShownBitmapOf(mapper.Levels(cleared.data(), convertedView->width, convertedView->height),
+                          convertedView->width, convertedView->height);
     } catch (const std::bad_alloc&) {
         convertedView.reset();
     }

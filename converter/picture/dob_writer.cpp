@@ -42,12 +42,10 @@ void PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& ca
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
     if (bitmap.width > kMaxDobSide || bitmap.height > kMaxDobSide) {
-        reporter.Report(Problem{sourcePath, name + " is not written: the picture is " +
-                                                std::to_string(bitmap.width) + " x " +
-                                                std::to_string(bitmap.height) +
-                                                " pixels, and a DOB image holds at most " +
-                                                std::to_string(kMaxDobSide) + " x " +
-                                                std::to_string(kMaxDobSide)});
+        reporter.Report(Problem{
+            sourcePath, name + " is not written: the picture is " + std::to_string(bitmap.width) + " x " +
+                            std::to_string(bitmap.height) + " pixels, and a DOB image holds at most " +
+                            std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide)});
         LeaveOutItem();
         return;
     }
@@ -59,21 +57,23 @@ void PictureCtrl::WriteDobImage(const std::string& captureName, const Bitmap& ca
             LeaveOutItem();
             return;
         }
-    } else try {
-        // The encoder takes the rows bottom-up.
-        std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
-        const auto width = static_cast<std::size_t>(bitmap.width);
-        for (int row = 0; row < bitmap.height; ++row) {
-            const auto from = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
-            std::copy(from, from + static_cast<std::ptrdiff_t>(width),
-                      pixelBuffer.begin() + static_cast<std::ptrdiff_t>((bitmap.height - 1 - row) * width));
+    } else
+        try {
+            // The encoder takes the rows bottom-up.
+            std::vector<std::uint32_t> pixelBuffer(bitmap.pixels.size());
+            const auto width = static_cast<std::size_t>(bitmap.width);
+            for (int row = 0; row < bitmap.height; ++row) {
+                const auto from = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(row * width);
+                std::copy(
+                    from, from + static_cast<std::ptrdiff_t>(width),
+                    pixelBuffer.begin() + static_cast<std::ptrdiff_t>((bitmap.height - 1 - row) * width));
+            }
+            bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
+        } catch (const std::bad_alloc&) {
+            reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
+            LeaveOutItem();
+            return;
         }
-        bytes = EncodeDob(pixelBuffer.data(), bitmap.width, bitmap.height);
-    } catch (const std::bad_alloc&) {
-        reporter.Report(Problem{dobPath, "there is not enough memory to encode the DOB image"});
-        LeaveOutItem();
-        return;
-    }
     WriteDobFile(captureName, bytes);
 }
 
@@ -100,9 +100,9 @@ void PictureCtrl::WriteDobFile(const std::string& captureName, const std::vector
         line = StillIndexLine(name, settings->Read(kSettingsSection, kStillTimeKey, kStillTimeDefault,
                                                    kProfileValueLimit, &settingsProblem));
     } else if (currentFrame == frameCount - 1) {
-        line = LastFrameIndexLine(name, settings->Read(kSettingsSection, kLastFrameTimeKey,
-                                                       kLastFrameTimeDefault, kProfileValueLimit,
-                                                       &settingsProblem));
+        line = LastFrameIndexLine(name,
+                                  settings->Read(kSettingsSection, kLastFrameTimeKey, kLastFrameTimeDefault,
+                                                 kProfileValueLimit, &settingsProblem));
     } else {
         line = FrameIndexLine(name, frameShowTime);
     }

@@ -170,10 +170,8 @@ bool GifStream::SkipFrame() {
     return ScanFrame(scan);
 }
 
-std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(std::uint32_t& totalSize,
-                                                             std::int32_t& delay,
-                                                             FrameSize& frameSize,
-                                                             FrameOffset& frameOffset,
+std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(std::uint32_t& totalSize, std::int32_t& delay,
+                                                             FrameSize& frameSize, FrameOffset& frameOffset,
                                                              std::uint32_t& disposal) {
     if (gifData == nullptr) return std::nullopt;
     disposal = 0;

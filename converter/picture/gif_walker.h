@@ -65,10 +65,8 @@ struct GifStream {
     // the rules of a frame: delay and disposal from its first control
     // extension, size and offset only when its content block is an image,
     // totalSize only on success.
-    std::optional<std::vector<std::uint8_t>> CutFrame(std::uint32_t& totalSize,
-                                                      std::int32_t& delay,
-                                                      FrameSize& frameSize,
-                                                      FrameOffset& frameOffset,
+    std::optional<std::vector<std::uint8_t>> CutFrame(std::uint32_t& totalSize, std::int32_t& delay,
+                                                      FrameSize& frameSize, FrameOffset& frameOffset,
                                                       std::uint32_t& disposal);
 
 private:

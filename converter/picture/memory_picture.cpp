@@ -23,7 +23,8 @@ std::uint32_t Blend(std::uint32_t over, std::uint32_t under) {
 }  // namespace
 
 MemoryPicture::MemoryPicture(int width, int height)
-    : width(std::max(width, 0)), height(std::max(height, 0)),
+    : width(std::max(width, 0)),
+      height(std::max(height, 0)),
       pixels(static_cast<std::size_t>(this->width) * static_cast<std::size_t>(this->height), 0) {}
 
 void MemoryPicture::Fill(const Rect& rect, std::uint32_t color) {
@@ -71,7 +72,8 @@ void MemoryPicture::Paste(const Bitmap& bitmap, int left, int top) {
 
 bool MemoryPicture::Render(const DecodedPicture& picture, int left, int top) {
     if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        picture.pixels.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
         return false;
     std::lock_guard lock(surfaceLock);
     for (int y = 0; y < picture.height; ++y) {
@@ -104,7 +106,8 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
                 const long dx = long{left} + x;
                 if (dx < 0 || dx >= width) continue;
                 const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
-                const std::uint32_t over = (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                const std::uint32_t over =
+                    (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
                 out[dx] = Blend(over, backdrop ? back : out[dx]);
             }
         }
@@ -126,8 +129,7 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
         for (int x = 0; x < width; ++x, p += rows.channels, ++out) {
             const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
             const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
-            const std::uint32_t drawn =
-                a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : *out);
+            const std::uint32_t drawn = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : *out);
             *out = drawn;
             if (packed) {
                 const std::uint8_t level = GrayLevel(drawn);

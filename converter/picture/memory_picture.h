@@ -76,7 +76,7 @@ public:
 private:
     int width;
     int height;
-    mutable std::mutex surfaceLock;     // guards pixels
+    mutable std::mutex surfaceLock;  // guards pixels
     std::vector<std::uint32_t> pixels;
 };
 

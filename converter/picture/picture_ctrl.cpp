@@ -56,33 +56,31 @@ bool DecoderReadsAsWalked(const std::uint8_t* data, std::uint32_t size, std::int
         const GifBlockKind kind = gif.BlockKind();
         const std::uint64_t at = gif.gifPos;
         switch (kind) {
-        case GifBlockKind::Trailer:
-            return true;
-        case GifBlockKind::AppExtension:
-            if (at + 3 > size || data[at + 2] != 11) return false;
-            break;
-        case GifBlockKind::CommentExtension:
-            break;
-        case GifBlockKind::ControlExtension:
-            if (++controls > 1 || at + 8 > size || data[at + 2] != 4 || data[at + 7] != 0) return false;
-            transparent = (data[at + 3] & 1) ? data[at + 6] : -1;
-            anyControl = true;
-            break;
-        case GifBlockKind::Image: {
-            if (at + 10 > size || (anyControl && controls == 0)) return false;
-            const std::uint8_t packed = data[at + 9];
-            const std::uint32_t local = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
-            const std::uint32_t entries = (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
-            if (entries == 0 || transparent >= static_cast<int>(entries)) return false;
-            if (at + 10 + local >= size) return false;
-            const std::uint8_t codeSize = data[at + 10 + local];
-            if (codeSize < 2 || codeSize > 8) return false;
-            controls = 0;
-            transparent = -1;
-            break;
-        }
-        default:
-            return false;
+            case GifBlockKind::Trailer: return true;
+            case GifBlockKind::AppExtension:
+                if (at + 3 > size || data[at + 2] != 11) return false;
+                break;
+            case GifBlockKind::CommentExtension: break;
+            case GifBlockKind::ControlExtension:
+                if (++controls > 1 || at + 8 > size || data[at + 2] != 4 || data[at + 7] != 0) return false;
+                transparent = (data[at + 3] & 1) ? data[at + 6] : -1;
+                anyControl = true;
+                break;
+            case GifBlockKind::Image: {
+                if (at + 10 > size || (anyControl && controls == 0)) return false;
+                const std::uint8_t packed = data[at + 9];
+                const std::uint32_t local = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
+                const std::uint32_t entries =
+                    (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
+                if (entries == 0 || transparent >= static_cast<int>(entries)) return false;
+                if (at + 10 + local >= size) return false;
+                const std::uint8_t codeSize = data[at + 10 + local];
+                if (codeSize < 2 || codeSize > 8) return false;
+                controls = 0;
+                transparent = -1;
+                break;
+            }
+            default: return false;
         }
         if (!gif.SkipBlock()) return false;
     }
@@ -93,8 +91,9 @@ bool DecoderReadsAsWalked(const std::uint8_t* data, std::uint32_t size, std::int
 PictureCtrl::PictureCtrl(std::string currentDir, Reporter& reporter, PackageWriter* writer)
     : currentDir(std::move(currentDir)),
       reporter(reporter),
-      ownWriter(writer ? nullptr : std::make_unique<OutputFolderWriter>(
-                                       this->currentDir, OutputFolderWriter::Opening::PerItem)),
+      ownWriter(writer ? nullptr
+                       : std::make_unique<OutputFolderWriter>(this->currentDir,
+                                                              OutputFolderWriter::Opening::PerItem)),
       writer(writer ? writer : ownWriter.get()) {
     outputDir = OutputDirOf(this->currentDir);
 }
@@ -109,7 +108,8 @@ void PictureCtrl::ExtractBaseName(const std::string& path) {
     const long d = dot == std::string::npos ? -1 : static_cast<long>(dot);
     const long s = separator == std::string::npos ? -1 : static_cast<long>(separator);
     const long count = d - s - 1;
-    baseName = count <= 0 ? std::string() : path.substr(static_cast<std::size_t>(s + 1), static_cast<std::size_t>(count));
+    baseName = count <= 0 ? std::string()
+                          : path.substr(static_cast<std::size_t>(s + 1), static_cast<std::size_t>(count));
 }
 
 int PictureCtrl::Load(const std::string& path) {
@@ -182,8 +182,8 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
     // the size of every DOB image. A screen of 0 in a side shows nothing and
     // one over 255 gives no DOB image at all: both are refused before a frame
     // is decoded.
-    const std::string screen =
-        "its logical screen is " + std::to_string(pictureWidth) + " x " + std::to_string(pictureHeight) + " pixels";
+    const std::string screen = "its logical screen is " + std::to_string(pictureWidth) + " x " +
+                               std::to_string(pictureHeight) + " pixels";
     if (pictureWidth == 0 || pictureHeight == 0) {
         reason = screen + ", so nothing on it can be shown";
         return false;
@@ -214,8 +214,8 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         FrameOffset frameOffset;
         if (!CutFrame(totalSize, delay, frameSize, frameOffset, disposal)) break;
         if (!options.fit && (frameSize.width > kMaxDobSide || frameSize.height > kMaxDobSide)) {
-            reason = "its frame " + std::to_string(number) + " is " + std::to_string(frameSize.width) + " x " +
-                     std::to_string(frameSize.height) + " pixels, and a DOB image holds at most " +
+            reason = "its frame " + std::to_string(number) + " is " + std::to_string(frameSize.width) +
+                     " x " + std::to_string(frameSize.height) + " pixels, and a DOB image holds at most " +
                      std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide);
             return false;
         }
@@ -233,7 +233,8 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         if (!CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal)) break;
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
-        frameShowTime = (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
+        frameShowTime =
+            (frame.delay == kNoDelay || showTime < kMinFrameShowTime) ? kMinFrameShowTime : showTime;
         plain = plain && frame.frameSize.width > 0 && frame.frameSize.height > 0 &&
                 frame.frameOffset.left + frame.frameSize.width <= pictureWidth &&
                 frame.frameOffset.top + frame.frameSize.height <= pictureHeight &&
@@ -269,7 +270,8 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
     }
     gifData = nullptr;
     if (frames.empty()) {
-        reason = cut == 1 ? frameReason : "none of its " + std::to_string(cut) + " frames can be decoded: " + frameReason;
+        reason = cut == 1 ? frameReason
+                          : "none of its " + std::to_string(cut) + " frames can be decoded: " + frameReason;
         return false;
     }
     if (frameCount == 1) {
@@ -304,7 +306,8 @@ std::unique_ptr<DecodedPicture> PictureCtrl::PlaceOnScreen(const FrameInfo& fram
         auto screen = std::make_unique<DecodedPicture>();
         screen->width = pictureWidth;
         screen->height = pictureHeight;
-        screen->pixels.assign(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight), 0);
+        screen->pixels.assign(
+            static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight), 0);
         // Copied as it is, alpha and all: a transparent pixel stays one.
         const DecodedPicture& source = *frame.picture;
         for (int y = 0; y < source.height; ++y) {
@@ -334,8 +337,9 @@ bool PictureCtrl::FitsInMemoryPicture(int width, int height) {
 int PictureCtrl::PrepareMemoryPicture(int width, int height) {
     if (PictureWindow* w = window.load()) {
         // Fitted, the preview shows the picture at the size it is written.
-        const PictureSize shown = options.fit ? FittedSize({width, height}, {options.fitWidth, options.fitHeight})
-                                              : PictureSize{width, height};
+        const PictureSize shown = options.fit
+                                      ? FittedSize({width, height}, {options.fitWidth, options.fitHeight})
+                                      : PictureSize{width, height};
         w->ResizeTo(shown.width, shown.height);
     }
     if (!FitsInMemoryPicture(width, height)) return 0;

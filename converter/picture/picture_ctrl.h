@@ -208,7 +208,8 @@ private:
     bool DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob);
     // The DOB bytes of bitmap (fitted already) under options, and the
     // preview of them; false, and reported, when memory runs out.
-    bool EncodeWithOptions(const Bitmap& bitmap, const std::string& dobPath, std::vector<std::uint8_t>& bytes);
+    bool EncodeWithOptions(const Bitmap& bitmap, const std::string& dobPath,
+                           std::vector<std::uint8_t>& bytes);
     // After an animation's pass: the preview shows the cleared picture.
     void ShowClearedConversion();
     // A new picture: no frame before it, nothing converted to show yet.
@@ -226,10 +227,10 @@ private:
     // decoded one by one as they are played.
     std::unique_ptr<GifAnimation> animation;
     std::vector<std::uint8_t> gifBytes;
-    PictureOptions options;                  // set by SetOptions only
-    ToneMapper toneMapper;                   // used by the writer, one call at a time
-    mutable std::mutex convertedLock;        // guards convertedView
-    std::optional<Bitmap> convertedView;     // the picture written last, as the panel shows it
+    PictureOptions options;               // set by SetOptions only
+    ToneMapper toneMapper;                // used by the writer, one call at a time
+    mutable std::mutex convertedLock;     // guards convertedView
+    std::optional<Bitmap> convertedView;  // the picture written last, as the panel shows it
 };
 
 }  // namespace panelcast

@@ -20,10 +20,10 @@ void DropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 void SilenceDecoderLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        g_log_set_handler("GdkPixbuf",
-                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                      G_LOG_FLAG_RECURSION),
-                          DropLogMessage, nullptr);
+        g_log_set_handler(
+            "GdkPixbuf",
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+            DropLogMessage, nullptr);
     });
 }
 
@@ -116,11 +116,11 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
 }
 
 struct Format {
-    const char* name;       // for people
-    const char* loader;     // the GdkPixbuf loader's type
+    const char* name;    // for people
+    const char* loader;  // the GdkPixbuf loader's type
     const char* signature;
     std::size_t length;
-    std::size_t at = 0;     // where the signature starts
+    std::size_t at = 0;  // where the signature starts
 };
 
 // Both ICO and TIFF begin with four bytes that plain text never holds; the
@@ -180,8 +180,8 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
     return format ? format->name : nullptr;
 }
 
-std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
-                                            std::string* reason, bool upright) {
+std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size, std::string* reason,
+                                            bool upright) {
     const Format* format = FormatOf(data, size);
     if (format == nullptr) {
         SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
@@ -239,16 +239,14 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
     return std::make_unique<RasterPicture>(turned ? turned.release() : g_object_ref(pixbuf), isBmp);
 }
 
-std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason, bool upright) {
+std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size, std::string* reason,
+                                              bool upright) {
     const auto raster = DecodeRaster(data, size, reason, upright);
     if (!raster) return nullptr;
     auto picture = PixelsOf(raster->Rows());
     if (!picture) SetReason(reason, "there is not enough memory to decode the picture");
     return picture;
 }
-
-
 
 std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
     // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
@@ -290,8 +288,8 @@ namespace panelcast {
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator's times are GTimeVal
 
-std::unique_ptr<GifAnimation> GifAnimation::Decode(const std::uint8_t* data, std::size_t size,
-                                                   std::uint32_t frameCount) {
+    std::unique_ptr<GifAnimation>
+    GifAnimation::Decode(const std::uint8_t* data, std::size_t size, std::uint32_t frameCount) {
     if (data == nullptr || frameCount == 0) return nullptr;
     SilenceDecoderLog();
     std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new_with_type("gif", nullptr));
@@ -306,9 +304,8 @@ std::unique_ptr<GifAnimation> GifAnimation::Decode(const std::uint8_t* data, std
     for (std::size_t at = 0; written && at < size; at += kPiece)
         written = gdk_pixbuf_loader_write(loader.get(), data + at, std::min(kPiece, size - at), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbufAnimation* decoded = written && closed && !guard.refused
-                                      ? gdk_pixbuf_loader_get_animation(loader.get())
-                                      : nullptr;
+    GdkPixbufAnimation* decoded =
+        written && closed && !guard.refused ? gdk_pixbuf_loader_get_animation(loader.get()) : nullptr;
     if (decoded == nullptr || gdk_pixbuf_animation_is_static_image(decoded)) return nullptr;
     std::unique_ptr<GifAnimation> result(new GifAnimation());
     result->animation = g_object_ref(decoded);
@@ -348,7 +345,8 @@ bool GifAnimation::Step(std::uint32_t index) {
         const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
         if (delay < 0 || elapsedMs + delay > kLongestPass) return false;
         elapsedMs += delay;
-        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000), static_cast<glong>(elapsedMs % 1000 * 1000)};
+        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000),
+                              static_cast<glong>(elapsedMs % 1000 * 1000)};
         gdk_pixbuf_animation_iter_advance(iter, &now);
         ++position;
     }
@@ -357,7 +355,8 @@ bool GifAnimation::Step(std::uint32_t index) {
 
 PixelRows GifAnimation::Frame(std::uint32_t index) {
     if (!Step(index)) return {};
-    const GdkPixbuf* screen = gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
+    const GdkPixbuf* screen =
+        gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
     if (screen == nullptr || !IsPlainRgb(screen) || !gdk_pixbuf_get_has_alpha(screen)) return {};
     return RowsOf(screen, false);
 }

@@ -54,7 +54,8 @@ int PictureCtrl::Draw() {
         } catch (const std::system_error& error) {
             isPlaying = false;
             playbackEnded = true;
-            reporter.Report(Problem{sourcePath, std::string("the animation cannot be played: ") + error.what()});
+            reporter.Report(
+                Problem{sourcePath, std::string("the animation cannot be played: ") + error.what()});
         }
         return 0;
     }

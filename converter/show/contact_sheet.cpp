@@ -17,7 +17,7 @@ namespace {
 constexpr long long kMaxSheetPixels = 100'000'000;
 constexpr const char* kLabelFont = "Noto Sans CJK SC";
 constexpr int kLabelPixels = 11;
-constexpr double kBoxGray = 0xE4 / 255.0;    // around a picture smaller than its box
+constexpr double kBoxGray = 0xE4 / 255.0;  // around a picture smaller than its box
 constexpr double kFrameGray = 0xC0 / 255.0;
 constexpr double kLabelGray = 0x20 / 255.0;
 constexpr double kRuleGray = 0x80 / 255.0;
@@ -33,9 +33,8 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
 }
 
 std::string TimeLabel(const ShowEntry& entry) {
-    const bool number = !entry.time.empty() &&
-                        std::all_of(entry.time.begin(), entry.time.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool number = !entry.time.empty() && std::all_of(entry.time.begin(), entry.time.end(),
+                                                           [](char c) { return c >= '0' && c <= '9'; });
     return number ? entry.time + " ms" : "\"" + entry.time + "\"";
 }
 
@@ -91,9 +90,8 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
     if (sheet.width > SheetLayout::kMaxSide || sheet.height > SheetLayout::kMaxSide ||
         static_cast<long long>(sheet.width) * sheet.height > kMaxSheetPixels)
-        return fail("a contact sheet of " + std::to_string(show.entries.size()) +
-                    " entries would be " + std::to_string(sheet.width) + " x " +
-                    std::to_string(sheet.height) +
+        return fail("a contact sheet of " + std::to_string(show.entries.size()) + " entries would be " +
+                    std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
                     " pixels, too large for one picture; a GIF shows them all");
 
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
@@ -105,8 +103,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     cairo_set_source_rgb(c, 1, 1, 1);
     cairo_paint(c);
 
-    std::unique_ptr<PangoLayout, void (*)(PangoLayout*)> label(pango_cairo_create_layout(c),
-                                                               UnrefLayout);
+    std::unique_ptr<PangoLayout, void (*)(PangoLayout*)> label(pango_cairo_create_layout(c), UnrefLayout);
     std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> font(
         pango_font_description_from_string(kLabelFont), FreeFont);
     pango_font_description_set_absolute_size(font.get(), kLabelPixels * PANGO_SCALE);
@@ -137,8 +134,8 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
         const int left = sheet.PictureLeft(i, picture.width);
         const int top = sheet.PictureTop(i, picture.height);
         for (int y = 0; y < picture.height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(
-                data + static_cast<std::size_t>(top + y) * static_cast<std::size_t>(stride));
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(top + y) *
+                                                                    static_cast<std::size_t>(stride));
             for (int x = 0; x < picture.width; ++x) {
                 const std::uint32_t gray =
                     GrayOfLevel(picture.levels[static_cast<std::size_t>(y) * picture.width + x]);
@@ -169,8 +166,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     }
 
     std::string png;
-    if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png) !=
-        CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png) != CAIRO_STATUS_SUCCESS)
         return fail("cannot encode the PNG");
     std::string writeError;
     if (!WriteUserFile(path, png.data(), png.size(), writeError)) return fail(writeError);

@@ -11,14 +11,14 @@
 namespace panelcast {
 
 GrayPicture::GrayPicture(int width, int height)
-    : width(width), height(height),
+    : width(width),
+      height(height),
       levels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
 
 GrayPicture ScaleDob(const DobImage& image, int scale) {
     GrayPicture picture(image.width * scale, image.height * scale);
     for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* source =
-            image.levels.data() + static_cast<std::size_t>(y / scale) * image.width;
+        const std::uint8_t* source = image.levels.data() + static_cast<std::size_t>(y / scale) * image.width;
         std::uint8_t* row = picture.levels.data() + static_cast<std::size_t>(y) * picture.width;
         for (int x = 0; x < picture.width; ++x) row[x] = source[x / scale];
     }
@@ -44,8 +44,7 @@ bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::stri
         return false;
     };
     std::unique_ptr<GdkPixbuf, void (*)(gpointer)> pixbuf(
-        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height),
-        g_object_unref);
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height), g_object_unref);
     if (!pixbuf) return fail("not enough memory for the picture");
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
     const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());

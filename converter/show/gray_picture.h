@@ -19,9 +19,7 @@ struct GrayPicture {
 };
 
 // The gray a level is shown in: 255 for level 0 down to 0 for level 15.
-inline std::uint8_t GrayOfLevel(std::uint8_t level) {
-    return static_cast<std::uint8_t>(255 - 17 * level);
-}
+inline std::uint8_t GrayOfLevel(std::uint8_t level) { return static_cast<std::uint8_t>(255 - 17 * level); }
 
 // Each pixel of the image as a scale x scale square.
 GrayPicture ScaleDob(const DobImage& image, int scale);

@@ -36,8 +36,7 @@ bool SplitPageName(std::string_view name, std::string_view& base, unsigned long&
     if (!EndsWith(name, ".txt")) return false;
     name.remove_suffix(4);
     const auto dash = name.rfind('-');
-    if (dash == std::string_view::npos || dash + 1 == name.size() || name.size() - dash > 10)
-        return false;
+    if (dash == std::string_view::npos || dash + 1 == name.size() || name.size() - dash > 10) return false;
     number = 0;
     for (char c : name.substr(dash + 1)) {
         if (c < '0' || c > '9') return false;
@@ -57,8 +56,7 @@ bool ContinuesText(const ShowEntry& previous, const ShowEntry& entry) {
            number == previousNumber + 1;
 }
 
-bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes,
-               std::string* error) {
+bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot open the file: " + std::strerror(errno);
@@ -128,8 +126,8 @@ std::vector<std::uint32_t> GifDelays(const std::vector<std::uint32_t>& milliseco
     return delays;
 }
 
-bool MeasureEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options,
-                  int& width, int& height, std::string* error) {
+bool MeasureEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options, int& width,
+                  int& height, std::string* error) {
     if (!entry.picture) {
         width = kLineCells * options.cell;
         height = kPageLines * options.cell;
@@ -147,8 +145,7 @@ bool MeasureEntry(const Show& show, const ShowEntry& entry, const DrawOptions& o
     return true;
 }
 
-bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& height,
-                 std::string* error) {
+bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& height, std::string* error) {
     width = height = 0;
     for (const auto& entry : show.entries) {
         int w = 0, h = 0;
@@ -159,8 +156,8 @@ bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& 
     return true;
 }
 
-bool DrawEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options,
-               GrayPicture& picture, std::string* error) {
+bool DrawEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options, GrayPicture& picture,
+               std::string* error) {
     const std::string path = PathOf(show, entry);
     if (!entry.picture) {
         std::u16string units;

@@ -13,10 +13,10 @@
 namespace panelcast {
 
 struct ShowEntry {
-    std::string name;               // the file in the package folder
-    std::string time;               // the display time as the index writes it
-    std::uint32_t milliseconds = 0; // its leading digits; 0 when it has none
-    bool picture = false;           // a DOB image, else a text page
+    std::string name;                // the file in the package folder
+    std::string time;                // the display time as the index writes it
+    std::uint32_t milliseconds = 0;  // its leading digits; 0 when it has none
+    bool picture = false;            // a DOB image, else a text page
     // The first entry of an item of the show: a still, an animation, or the
     // pages of one text file.
     bool startsItem = false;
@@ -42,14 +42,13 @@ struct DrawOptions {
 };
 
 // The size entry is drawn in, from its header alone.
-bool MeasureEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options,
-                  int& width, int& height, std::string* error);
+bool MeasureEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options, int& width,
+                  int& height, std::string* error);
 // The largest width and the largest height of all entries.
-bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& height,
-                 std::string* error);
+bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& height, std::string* error);
 // The entry drawn as the panel shows it.
-bool DrawEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options,
-               GrayPicture& picture, std::string* error);
+bool DrawEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options, GrayPicture& picture,
+               std::string* error);
 
 // Called after each entry is drawn: (entries done, entries in all).
 using ShowProgress = std::function<void(std::size_t, std::size_t)>;
@@ -62,7 +61,7 @@ bool WriteShowGif(const Show& show, const DrawOptions& options, const std::strin
 // Where the tiles of a contact sheet go.
 struct SheetLayout {
     int columns = 0, rows = 0;
-    int boxWidth = 0, boxHeight = 0;  // the area a tile's picture is centred in
+    int boxWidth = 0, boxHeight = 0;    // the area a tile's picture is centred in
     int tileWidth = 0, tileHeight = 0;  // box and label together
     int width = 0, height = 0;          // the whole sheet
     static constexpr int kGap = 12;

@@ -73,8 +73,7 @@ public:
         static const GifByteType kLoop[3] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
             EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
-            EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
-            EGifPutExtensionTrailer(gif) != GIF_OK)
+            EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(gif) != GIF_OK)
             return Fail(gif->Error);
         return true;
     }
@@ -91,8 +90,8 @@ public:
             EGifPutImageDesc(gif, 0, 0, canvas.width, canvas.height, false, nullptr) != GIF_OK)
             return Fail(gif->Error);
         for (int y = 0; y < canvas.height; ++y) {
-            auto* row = const_cast<GifPixelType*>(canvas.levels.data() +
-                                                  static_cast<std::size_t>(y) * canvas.width);
+            auto* row =
+                const_cast<GifPixelType*>(canvas.levels.data() + static_cast<std::size_t>(y) * canvas.width);
             if (EGifPutLine(gif, row, canvas.width) != GIF_OK) return Fail(gif->Error);
         }
         return true;
@@ -112,8 +111,7 @@ public:
         file = nullptr;
         if (written) return true;
         std::remove(path.c_str());
-        failure = std::string("cannot write the file whole: ") +
-                  std::strerror(savedErrno ? savedErrno : EIO);
+        failure = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }
 

@@ -8,8 +8,8 @@
 
 #include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
-#include "converter/output/user_file.h"
 #include "converter/output/text_pager.h"
+#include "converter/output/user_file.h"
 
 namespace panelcast {
 namespace {
@@ -24,8 +24,7 @@ constexpr std::size_t kPageReadLimit = 64 * 1024;
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool ShowsNothing(char16_t u) {
-    return u <= 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || IsHighSurrogate(u) ||
-           IsLowSurrogate(u);
+    return u <= 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || IsHighSurrogate(u) || IsLowSurrogate(u);
 }
 
 template <typename T, void (*Free)(T*)>
@@ -34,8 +33,7 @@ struct Freer {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_t, cairo_surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Freer<cairo_t, cairo_destroy>>;
-using Font =
-    std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>;
+using Font = std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>;
 
 void UnrefLayout(PangoLayout* layout) { g_object_unref(layout); }
 using Layout = std::unique_ptr<PangoLayout, Freer<PangoLayout, UnrefLayout>>;
@@ -50,15 +48,14 @@ bool ReadTextPage(const std::string& path, std::u16string& units, std::string* e
     std::string bytes, why;
     bool more = false;
     if (ReadInput(path, 0, kPageReadLimit, bytes, why, &more) != InputFault::None) return fail(why);
-    if (more)
-        return fail("is far more than a page of " + std::to_string(kPageCells) + " units");
+    if (more) return fail("is far more than a page of " + std::to_string(kPageCells) + " units");
     units = Utf8ToUtf16(bytes);
     // The decoder turns each malformed sequence into U+FFFD, so only valid
     // UTF-8 comes back to the same bytes.
     if (Utf16ToUtf8(units) != bytes) return fail("is not valid UTF-8");
     if (units.size() > static_cast<std::size_t>(kPageCells))
-        return fail("holds " + std::to_string(units.size()) +
-                    " UTF-16 units; a page holds at most " + std::to_string(kPageCells));
+        return fail("holds " + std::to_string(units.size()) + " UTF-16 units; a page holds at most " +
+                    std::to_string(kPageCells));
     return true;
 }
 
@@ -83,8 +80,7 @@ GrayPicture DrawTextPage(std::u16string_view units, int cell) {
             continue;
         }
         std::size_t length = 1;
-        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
-            length = 2;
+        if (IsHighSurrogate(units[i]) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) length = 2;
         const int at = used;
         used += static_cast<int>(length);
         const bool blank = length == 1 && ShowsNothing(units[i]);
@@ -122,8 +118,8 @@ bool RenderTextPageToPng(const std::string& txtPath, const std::string& pngPath,
                          std::string* error) {
     if (cell < kMinCell || cell > kMaxCell) {
         if (error)
-            *error = pngPath + ": the cell size must be a whole number from " +
-                     std::to_string(kMinCell) + " to " + std::to_string(kMaxCell);
+            *error = pngPath + ": the cell size must be a whole number from " + std::to_string(kMinCell) +
+                     " to " + std::to_string(kMaxCell);
         return false;
     }
     if (!HasFileExtension(pngPath, ".png")) {

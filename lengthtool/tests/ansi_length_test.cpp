@@ -28,30 +28,29 @@ TEST_P(ByteLengthTest, CountsBytesOfTheCharset)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ByteLengthTest,
-    testing::Values(
-        LengthCase{"EmptyUtf8", "UTF-8", L"", 0},
-        LengthCase{"EmptyGbk", "GBK", L"", 0},
-        LengthCase{"AsciiUtf8", "UTF-8", L"abc", 3},
-        LengthCase{"AsciiGbk", "GBK", L"<a>abc</a>", 10},
-        LengthCase{"CjkUtf8", "UTF-8", L"<b>\u4e2d\u6587</b>", 13},
-        LengthCase{"CjkGbk", "GBK", L"<b>\u4e2d\u6587</b>", 11},
-        LengthCase{"EmojiUtf8", "UTF-8", L"a\U0001F600b", 6},
-        // Characters the set lacks count as the one byte of '?'.
-        LengthCase{"EmojiGbk", "GBK", L"a\U0001F600b", 3},
-        LengthCase{"CjkInLatin1", "ISO-8859-1", L"\u4e2d\u6587\u00e9", 3},
-        LengthCase{"ThaiInGbk", "GBK", L"\u0e01\u0e02\u4e2d", 4},
-        // A lone surrogate is no character at all; it is replaced as well.
-        LengthCase{"LoneSurrogateUtf8", "UTF-8", std::wstring(L"a") + wchar_t(0xD800) + L"b", 3},
-        // Line breaks count as the text holds them.
-        LengthCase{"LineFeeds", "UTF-8", L"a\nb\n", 4},
-        LengthCase{"CrLf", "UTF-8", L"a\r\nb", 4},
-        LengthCase{"LineFeedGbk", "GBK", L"\u4e2d\n\u6587", 5},
-        // ESC $ B, two double-byte characters, ESC ( B back to ASCII at the end.
-        LengthCase{"StatefulSetEndsInAscii", "ISO-2022-JP", L"\u65e5\u672c", 10},
-        // ESC $ B, one double-byte character, ESC ( B, then the replacement.
-        LengthCase{"StatefulSetReplacement", "ISO-2022-JP", L"\u65e5\U0001F600", 9},
-        // Longer than one conversion buffer.
-        LengthCase{"LongText", "GBK", std::wstring(5000, L'\u4e2d') + L"x", 10001}),
+    testing::Values(LengthCase{"EmptyUtf8", "UTF-8", L"", 0}, LengthCase{"EmptyGbk", "GBK", L"", 0},
+                    LengthCase{"AsciiUtf8", "UTF-8", L"abc", 3},
+                    LengthCase{"AsciiGbk", "GBK", L"<a>abc</a>", 10},
+                    LengthCase{"CjkUtf8", "UTF-8", L"<b>\u4e2d\u6587</b>", 13},
+                    LengthCase{"CjkGbk", "GBK", L"<b>\u4e2d\u6587</b>", 11},
+                    LengthCase{"EmojiUtf8", "UTF-8", L"a\U0001F600b", 6},
+                    // Characters the set lacks count as the one byte of '?'.
+                    LengthCase{"EmojiGbk", "GBK", L"a\U0001F600b", 3},
+                    LengthCase{"CjkInLatin1", "ISO-8859-1", L"\u4e2d\u6587\u00e9", 3},
+                    LengthCase{"ThaiInGbk", "GBK", L"\u0e01\u0e02\u4e2d", 4},
+                    // A lone surrogate is no character at all; it is replaced as well.
+                    LengthCase{"LoneSurrogateUtf8", "UTF-8",
+                               std::wstring(L"a") + wchar_t(0xD800) + L"b", 3},
+                    // Line breaks count as the text holds them.
+                    LengthCase{"LineFeeds", "UTF-8", L"a\nb\n", 4},
+                    LengthCase{"CrLf", "UTF-8", L"a\r\nb", 4},
+                    LengthCase{"LineFeedGbk", "GBK", L"\u4e2d\n\u6587", 5},
+                    // ESC $ B, two double-byte characters, ESC ( B back to ASCII at the end.
+                    LengthCase{"StatefulSetEndsInAscii", "ISO-2022-JP", L"\u65e5\u672c", 10},
+                    // ESC $ B, one double-byte character, ESC ( B, then the replacement.
+                    LengthCase{"StatefulSetReplacement", "ISO-2022-JP", L"\u65e5\U0001F600", 9},
+                    // Longer than one conversion buffer.
+                    LengthCase{"LongText", "GBK", std::wstring(5000, L'\u4e2d') + L"x", 10001}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST(ByteLengthIn, UnknownCharsetGivesNoLength)

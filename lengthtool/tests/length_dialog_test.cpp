@@ -35,9 +35,18 @@ namespace {
 class Script : public wxTimer {
 public:
     // Runs once.
-    void Do(std::function<void()> action) { steps.push_back({true, [action] { action(); return true; }}); }
+    void Do(std::function<void()> action)
+    {
+        steps.push_back({true, [action] {
+                             action();
+                             return true;
+                         }});
+    }
     // Waits until `condition` holds.
-    void WaitFor(std::function<bool()> condition) { steps.push_back({false, std::move(condition)}); }
+    void WaitFor(std::function<bool()> condition)
+    {
+        steps.push_back({false, std::move(condition)});
+    }
 
     void Begin()
     {
@@ -252,13 +261,14 @@ TEST_P(MeasureTest, OkShowsTheLengthInBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MeasureTest,
-    testing::Values(MeasureCase{"Empty", "UTF-8", "", "The length of xml body is: 0"},
-                    MeasureCase{"Abc", "UTF-8", "abc", "The length of xml body is: 3"},
-                    MeasureCase{"ChineseUtf8", "UTF-8", "<a>中文</a>", "The length of xml body is: 13"},
-                    MeasureCase{"ChineseGbk", "GBK", "<a>中文</a>", "The length of xml body is: 11"},
-                    MeasureCase{"LineBreaks", "UTF-8", "<a>\n</a>\n", "The length of xml body is: 9"},
-                    MeasureCase{"UnknownCharset", "NO-SUCH-SET", "abc",
-                                "TALLYBOX_CODEPAGE: unknown charset \"NO-SUCH-SET\""}),
+    testing::Values(
+        MeasureCase{"Empty", "UTF-8", "", "The length of xml body is: 0"},
+        MeasureCase{"Abc", "UTF-8", "abc", "The length of xml body is: 3"},
+        MeasureCase{"ChineseUtf8", "UTF-8", "<a>中文</a>", "The length of xml body is: 13"},
+        MeasureCase{"ChineseGbk", "GBK", "<a>中文</a>", "The length of xml body is: 11"},
+        MeasureCase{"LineBreaks", "UTF-8", "<a>\n</a>\n", "The length of xml body is: 9"},
+        MeasureCase{"UnknownCharset", "NO-SUCH-SET", "abc",
+                    "TALLYBOX_CODEPAGE: unknown charset \"NO-SUCH-SET\""}),
     [](const testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LengthDialogTest, OkTwiceShowsTheSameLineAndStaysOpen)

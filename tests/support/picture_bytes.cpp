@@ -85,8 +85,8 @@ Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_
         out.push_back(static_cast<std::uint8_t>(c));
     }
     if (loopExtension) {
-        const Bytes netscape = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+        const Bytes netscape = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
         out.insert(out.end(), netscape.begin(), netscape.end());
     }
     for (const GifFrameSpec& frame : frames) {

@@ -19,8 +19,8 @@ struct GifFrameSpec {
     bool control = true;                // write a graphic control extension
     int delay = 10;                     // hundredths of a second
     int disposal = 1;
-    int transparentIndex = -1;          // -1: none
-    bool undecodable = false;           // an LZW code size no decoder takes (12)
+    int transparentIndex = -1;  // -1: none
+    bool undecodable = false;   // an LZW code size no decoder takes (12)
 };
 
 // A frame with a control extension; index transparentIndex is see-through.
@@ -36,12 +36,12 @@ Bytes BuildGif(int screenWidth, int screenHeight, const std::vector<std::uint32_
 Bytes GifImageData(const std::vector<std::uint8_t>& indices, int minCodeSize);
 
 enum class BmpKind {
-    Rgb24,          // BITMAPINFOHEADER, 24 bits, bottom-up
-    Rgb24TopDown,   // negative height
-    Rgb565,         // 16 bits, BI_BITFIELDS 5-6-5
-    Bitfields32,    // 32 bits, BI_BITFIELDS with an alpha mask
-    Os2Rgb24,       // BITMAPCOREHEADER (OS/2), 24 bits
-    Rle8,           // 8 bits with a colour table, BI_RLE8, one run per pixel
+    Rgb24,         // BITMAPINFOHEADER, 24 bits, bottom-up
+    Rgb24TopDown,  // negative height
+    Rgb565,        // 16 bits, BI_BITFIELDS 5-6-5
+    Bitfields32,   // 32 bits, BI_BITFIELDS with an alpha mask
+    Os2Rgb24,      // BITMAPCOREHEADER (OS/2), 24 bits
+    Rle8,          // 8 bits with a colour table, BI_RLE8, one run per pixel
 };
 
 // pixels: width * height values 0xAARRGGBB, top row first (alpha only kept by

@@ -2,10 +2,10 @@
 // Small helpers shared by the test suites: a scratch folder that removes
 // itself, whole-file reads and writes, a current directory for a scope,
 // an environment variable for a scope, running a program, a small disk of its own.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -70,12 +70,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = std::getenv(name)) previous = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (previous) ::setenv(name, previous->c_str(), 1);
-        else ::unsetenv(name);
+        if (previous)
+            ::setenv(name, previous->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -88,7 +92,8 @@ private:
 // Makes folder the current directory until the end of the scope.
 class CurrentDirectory {
 public:
-    explicit CurrentDirectory(const std::filesystem::path& folder) : previous(std::filesystem::current_path()) {
+    explicit CurrentDirectory(const std::filesystem::path& folder)
+        : previous(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
     ~CurrentDirectory() {
@@ -112,8 +117,8 @@ struct CommandResult {
 // would from a terminal, with nothing on standard input.
 inline CommandResult RunIn(const TempDir& dir, const std::string& program, const std::string& args) {
     const std::string outPath = dir / "stdout.log", errPath = dir / "stderr.log";
-    const std::string command = "cd '" + dir.Path().string() + "' && '" + program + "' " + args +
-                                " >'" + outPath + "' 2>'" + errPath + "' </dev/null";
+    const std::string command = "cd '" + dir.Path().string() + "' && '" + program + "' " + args + " >'" +
+                                outPath + "' 2>'" + errPath + "' </dev/null";
     const int raw = std::system(command.c_str());
     CommandResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(outPath), ReadFile(errPath)};
     std::filesystem::remove(outPath);
@@ -131,8 +136,7 @@ public:
         std::filesystem::create_directories(target);
         const std::string options = "size=" + std::to_string(bytes);
         mounted = ::geteuid() == 0 &&
-                  ::mount("tmpfs", target.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0,
-                          options.c_str()) == 0;
+                  ::mount("tmpfs", target.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
     }
     ~ScratchMount() {
         if (mounted) ::umount2(target.c_str(), MNT_DETACH);
@@ -143,8 +147,7 @@ public:
     // Turns the mounted disk read-only, with what was written on it kept:
     // nothing on it can then be deleted, not even by root.
     bool MakeReadOnly() {
-        return mounted &&
-               ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return mounted && ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:

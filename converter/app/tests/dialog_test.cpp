@@ -6,8 +6,8 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
-#include <wx/utils.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::AnimatedGif;
-using testing_support::GrayBmp;
-using testing_support::RunUntil;
 using testing_support::FileNames;
+using testing_support::GrayBmp;
 using testing_support::ReadFile;
+using testing_support::RunUntil;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -41,13 +41,14 @@ protected:
     ConverterDialogSeams Seams() {
         ConverterDialogSeams seams;
         seams.chooseFile = [this](wxWindow*) -> std::optional<std::string> {
-            if (choices.empty())
-                return std::nullopt;
+            if (choices.empty()) return std::nullopt;
             auto choice = choices.front();
             choices.pop_front();
             return choice;
         };
-        seams.showMessage = [this](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
+        seams.showMessage = [this](wxWindow*, const wxString& text) {
+            messages.push_back(text.utf8_string());
+        };
         seams.openWebPage = [this](const std::string& address) { opened.push_back(address); };
         return seams;
     }
@@ -76,8 +77,7 @@ protected:
     void TearDown() override {
         if (dialog)
             RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(20000));
-        if (dialog)
-            dialog->Preview().WaitForPlayback();
+        if (dialog) dialog->Preview().WaitForPlayback();
         dialog.reset();
     }
 
@@ -127,8 +127,9 @@ TEST_F(DialogTest, AddLetsARunningAnimationFinishBeforeTheNextFile) {
     Add(source / "first.gif");
     Add(source / "second.txt");
     ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }));
-    EXPECT_EQ(Index(), "first-01.dob,500\nfirst-02.dob,500\nfirst-03.dob,500\nfirst-04.dob,1500\n\n"
-                       "second-01.txt,6000\n");
+    EXPECT_EQ(Index(),
+              "first-01.dob,500\nfirst-02.dob,500\nfirst-03.dob,500\nfirst-04.dob,1500\n\n"
+              "second-01.txt,6000\n");
 }
 
 TEST_F(DialogTest, AddReportsAFileThatCannotBeRead) {
@@ -236,8 +237,7 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
 
     EXPECT_EQ(mostOpen, 1) << "no box opens inside another";
     std::string all;
-    for (const std::string& box : messages)
-        all += box + "\n";
+    for (const std::string& box : messages) all += box + "\n";
     const std::size_t failed = all.find("anim-03.dob: cannot create the file");
     ASSERT_NE(failed, std::string::npos) << all;
     EXPECT_NE(all.find("anim.gif: is left out: the 2 frame(s) written before are removed again", failed),
@@ -311,7 +311,8 @@ TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(dialog->Preview().IsPlaying());
 
-    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(
+        RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(10000)));
     EXPECT_EQ(Output(), std::vector<std::string>{}) << "DeleteAll ran after the last frame";
     EXPECT_TRUE(deleteAll->IsEnabled());
     EXPECT_FALSE(wxIsBusy());
@@ -363,8 +364,7 @@ TEST(StartUpProgressWindow, ItsBarReachesTheEndAfterTheLastFile) {
 TEST(DialogPaths, FoldersOfAnyLengthWork) {
     TempDir root;
     fs::path work = root.Path();
-    while (work.string().size() < 400)
-        work /= std::string(60, 'w');
+    while (work.string().size() < 400) work /= std::string(60, 'w');
     const fs::path source = work / std::string(120, 's');
     fs::create_directories(source);
     WriteFile(source / "notes.txt", "words");
@@ -402,8 +402,11 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
         wxSize size;  // in dialog units; none for the preview, which follows its picture
     };
     const Control controls[] = {
-        {kIdAbout, "About", {50, 16}}, {kIdPreview, "", {}},        {kIdAdd, "Add", {48, 15}},
-        {kIdConvert, "Convert", {48, 15}}, {kIdDeleteAll, "DeleteAll", {48, 15}},
+        {kIdAbout, "About", {50, 16}},
+        {kIdPreview, "", {}},
+        {kIdAdd, "Add", {48, 15}},
+        {kIdConvert, "Convert", {48, 15}},
+        {kIdDeleteAll, "DeleteAll", {48, 15}},
     };
     const wxWindowList& children = dialog->GetChildren();
     ASSERT_EQ(children.size(), std::size(controls));
@@ -448,8 +451,7 @@ TEST(PreviewCursor, IsOurOwnHandWithItsHotSpotAtTheFingerTip) {
     EXPECT_EQ(hand.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y), 1);
     // The hot spot is on the finger, and nothing of the hand lies above it.
     EXPECT_FALSE(hand.IsTransparent(12, 1));
-    for (int x = 0; x < 32; ++x)
-        EXPECT_TRUE(hand.IsTransparent(x, 0)) << x;
+    for (int x = 0; x < 32; ++x) EXPECT_TRUE(hand.IsTransparent(x, 0)) << x;
     EXPECT_TRUE(MakeHandCursor().IsOk());
 }
 
@@ -461,8 +463,7 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
 
     GSList* list = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog->GetHandle()));
     std::vector<GtkFileFilter*> filters;
-    for (GSList* item = list; item; item = item->next)
-        filters.push_back(GTK_FILE_FILTER(item->data));
+    for (GSList* item = list; item; item = item->next) filters.push_back(GTK_FILE_FILTER(item->data));
     g_slist_free(list);
     ASSERT_EQ(filters.size(), 4u);
 
@@ -487,10 +488,8 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_STREQ(gtk_file_filter_get_name(filters[c.filter]), c.shown);
-        for (const char* name : c.matching)
-            EXPECT_TRUE(passes(c.filter, name)) << name;
-        for (const char* name : c.other)
-            EXPECT_FALSE(passes(c.filter, name)) << name;
+        for (const char* name : c.matching) EXPECT_TRUE(passes(c.filter, name)) << name;
+        for (const char* name : c.other) EXPECT_FALSE(passes(c.filter, name)) << name;
     }
 }
 

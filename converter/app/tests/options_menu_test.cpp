@@ -33,11 +33,14 @@ protected:
     ConverterDialog& Open(std::vector<std::string> arguments) {
         dialog.reset();
         ConverterDialogSeams seams;
-        seams.showMessage = [this](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
+        seams.showMessage = [this](wxWindow*, const wxString& text) {
+            messages.push_back(text.utf8_string());
+        };
         seams.popUpMenu = [this](wxWindow*, wxMenu& menu) {
             for (const wxMenuItem* item : menu.GetMenuItems())
                 if (!item->IsSeparator())
-                    offered.push_back(item->GetItemLabelText().utf8_string() + (item->IsChecked() ? " [x]" : ""));
+                    offered.push_back(item->GetItemLabelText().utf8_string() +
+                                      (item->IsChecked() ? " [x]" : ""));
         };
         dialog = std::make_unique<ConverterDialog>(arguments, seams);
         return *dialog;
@@ -103,7 +106,8 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     ASSERT_TRUE(dialog->Preview().CopyMemoryPicture(pixels, width, height));
     EXPECT_EQ(width, 255);
     EXPECT_EQ(height, 170);
-    for (std::uint32_t pixel : pixels) ASSERT_TRUE(pixel == 0x777777u || pixel == 0x888888u) << std::hex << pixel;
+    for (std::uint32_t pixel : pixels)
+        ASSERT_TRUE(pixel == 0x777777u || pixel == 0x888888u) << std::hex << pixel;
 }
 
 TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {

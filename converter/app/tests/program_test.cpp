@@ -25,11 +25,9 @@ namespace fs = std::filesystem;
 std::string Output(const std::string& command) {
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
+    if (!pipe) return text;
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
     pclose(pipe);
     return text;
 }
@@ -84,8 +82,9 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     const fs::path adv = work.Path() / "adv";
     EXPECT_FALSE(fs::exists(adv / "stale.dob"));
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
-    const std::string pictures = "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,500\n"
-                                 "anim-05.dob,500\nanim-06.dob,1500\n\nstill.dob,3000\n\n";
+    const std::string pictures =
+        "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,500\n"
+        "anim-05.dob,500\nanim-06.dob,1500\n\nstill.dob,3000\n\n";
     EXPECT_EQ(index.substr(0, pictures.size()), pictures) << "pictures first, the animation whole";
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES)) {
         const std::string name = entry.path().stem().string();
@@ -100,8 +99,7 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     const std::string id = window.substr(0, window.find('\n'));
     Output("xdotool windowfocus --sync " + id + " && xdotool key Escape");
     const int status = WaitForExit(child, std::chrono::milliseconds(10000));
-    if (status < 0)
-        kill(child, SIGKILL);
+    if (status < 0) kill(child, SIGKILL);
     EXPECT_EQ(status, 0) << "the program must end by itself with success";
 }
 

@@ -17,10 +17,10 @@
 
 #include <sys/stat.h>
 
-#include "converter/output/report.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/preview_fit.h"
+#include "converter/output/report.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
@@ -38,9 +38,7 @@ struct NextStep {
     std::string indexAfterwards;  // the package's index once all has settled
 };
 
-void PrintTo(const NextStep& step, std::ostream* out) {
-    *out << step.name;
-}
+void PrintTo(const NextStep& step, std::ostream* out) { *out << step.name; }
 
 class SessionAfterAnAnimation : public ::testing::TestWithParam<NextStep> {};
 
@@ -68,22 +66,23 @@ const std::string kWholeAnimation = "anim-01.dob,500\nanim-02.dob,500\nanim-03.d
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SessionAfterAnAnimation,
-    ::testing::Values(
-        NextStep{"AddText",
-                 [](ConverterSession& s, const fs::path& source) {
-                     EXPECT_EQ(s.Add((source / "next.txt").string()), ConverterSession::AddOutcome::Text);
-                 },
-                 kWholeAnimation + "next-01.txt,6000\n"},
-        NextStep{"DeleteAll", [](ConverterSession& s, const fs::path&) { s.DeleteAll(); }, ""},
-        NextStep{"Convert",
-                 [](ConverterSession& s, const fs::path&) {
-                     ASSERT_TRUE(s.Convert());
-                     const fs::path packed = fs::path(s.CurrentDir()) / "packed";
-                     for (int i = 0; i < 500 && !fs::exists(packed); ++i)
-                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                     EXPECT_EQ(ReadFile(packed), kWholeAnimation) << "the script packs the whole animation";
-                 },
-                 kWholeAnimation}),
+    ::testing::Values(NextStep{"AddText",
+                               [](ConverterSession& s, const fs::path& source) {
+                                   EXPECT_EQ(s.Add((source / "next.txt").string()),
+                                             ConverterSession::AddOutcome::Text);
+                               },
+                               kWholeAnimation + "next-01.txt,6000\n"},
+                      NextStep{"DeleteAll", [](ConverterSession& s, const fs::path&) { s.DeleteAll(); }, ""},
+                      NextStep{"Convert",
+                               [](ConverterSession& s, const fs::path&) {
+                                   ASSERT_TRUE(s.Convert());
+                                   const fs::path packed = fs::path(s.CurrentDir()) / "packed";
+                                   for (int i = 0; i < 500 && !fs::exists(packed); ++i)
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                   EXPECT_EQ(ReadFile(packed), kWholeAnimation)
+                                       << "the script packs the whole animation";
+                               },
+                               kWholeAnimation}),
     [](const ::testing::TestParamInfo<NextStep>& info) { return std::string(info.param.name); });
 
 // The start-up batch: the output folder is emptied (its files at every
@@ -115,8 +114,8 @@ TEST(SessionStartUp, EmptiesTheFolderThenConvertsTheFirstArgumentsPicturesBefore
 
     EXPECT_FALSE(preview.IsPlaying()) << "the batch ends with its last animation";
     EXPECT_EQ(testing_support::FileNames(work.Path() / "adv"),
-              (std::vector<std::string>{"a.dob", "advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob",
-                                        "anim-04.dob", "b-01.txt", "c.dob", "sub"}));
+              (std::vector<std::string>{"a.dob", "advertising.index", "anim-01.dob", "anim-02.dob",
+                                        "anim-03.dob", "anim-04.dob", "b-01.txt", "c.dob", "sub"}));
     EXPECT_TRUE(testing_support::FileNames(work.Path() / "adv" / "sub").empty());
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"),
               "a.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\nanim-04.dob,1500\n\n"
@@ -149,8 +148,10 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     PictureCtrl preview(work.Path().string(), reporter, &folder);
     ConverterSession session(work.Path().string(), folder, preview, reporter);
     session.StartUp({"panelcast", source.Path().string()});
-    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
-    else ::unsetenv("PANELCAST_CODEPAGE");
+    if (old)
+        ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
+    else
+        ::unsetenv("PANELCAST_CODEPAGE");
     ::unsetenv("LC_ALL");
 
     ASSERT_EQ(reporter.Problems().size(), 1u);
@@ -232,10 +233,9 @@ TEST(SessionStartUp, PassesOverFifos) {
     EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
     const std::string fifo = "is a FIFO, not a regular file; it is not read";
     EXPECT_EQ(reporter.Lines(),
-              (std::vector<std::string>{
-                  (work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
-                      "; the default display time is used",
-                  (source.Path() / "pipe.txt").string() + ": " + fifo}));
+              (std::vector<std::string>{(work.Path() / "advTimeSetting.ini").string() + ": " + fifo +
+                                            "; the default display time is used",
+                                        (source.Path() / "pipe.txt").string() + ": " + fifo}));
 }
 
 TEST(PackagingScript, StartsOnlyAReadableScript) {
@@ -274,10 +274,12 @@ TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
     EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
     EXPECT_EQ(ReadFile(index), "photo.dob,3000\n\n");
     EXPECT_EQ(s.session.Add(s.work / "anim.gif"), ConverterSession::AddOutcome::Picture);
-    EXPECT_EQ(ReadFile(index).find("anim-05.dob"), std::string::npos) << "Add returns while the animation plays";
+    EXPECT_EQ(ReadFile(index).find("anim-05.dob"), std::string::npos)
+        << "Add returns while the animation plays";
     EXPECT_EQ(s.session.Add(s.work / "notes.txt"), ConverterSession::AddOutcome::Text);
-    EXPECT_EQ(ReadFile(index), "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\n"
-                               "anim-04.dob,500\nanim-05.dob,1500\n\nnotes-01.txt,6000\n");
+    EXPECT_EQ(ReadFile(index),
+              "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\n"
+              "anim-04.dob,500\nanim-05.dob,1500\n\nnotes-01.txt,6000\n");
     EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
 }
 
@@ -312,7 +314,8 @@ TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
     EXPECT_EQ(s.session.Add(s.work / "in/a.txt"), ConverterSession::AddOutcome::Refused);
     EXPECT_EQ(testing_support::FileNames(s.work / "victim"), std::vector<std::string>{"keep.txt"});
     ASSERT_EQ(s.reporter.Lines().size(), 3u);
-    for (const auto& line : s.reporter.Lines()) EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
+    for (const auto& line : s.reporter.Lines())
+        EXPECT_NE(line.find("symbolic link"), std::string::npos) << line;
 }
 
 TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
@@ -350,7 +353,8 @@ TEST_P(ComposeMessageTest, ShowsTheFirstLinesAndCountsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ComposeMessageTest,
-    ::testing::Values(Composed{"One", {"a"}, "a"}, Composed{"Five", {"1", "2", "3", "4", "5"}, "1\n2\n3\n4\n5"},
+    ::testing::Values(Composed{"One", {"a"}, "a"},
+                      Composed{"Five", {"1", "2", "3", "4", "5"}, "1\n2\n3\n4\n5"},
                       Composed{"Six", {"1", "2", "3", "4", "5", "6"}, "1\n2\n3\n4\n5\nand 1 more"},
                       Composed{"Twenty", std::vector<std::string>(20, "x"), "x\nx\nx\nx\nx\nand 15 more"}),
     [](const ::testing::TestParamInfo<Composed>& info) { return std::string(info.param.name); });
@@ -365,8 +369,7 @@ protected:
             std::lock_guard<std::mutex> guard(lock);
             work.swap(scheduled);
         }
-        for (auto& item : work)
-            item();
+        for (auto& item : work) item();
     }
     std::size_t ScheduledCount() {
         std::lock_guard<std::mutex> guard(lock);
@@ -382,8 +385,7 @@ protected:
     MessageQueue queue{[this](const std::string& text) {
                            boxes.push_back(text);
                            mostOpen = std::max(mostOpen, ++open);
-                           if (auto during = std::exchange(whileOpen, nullptr))
-                               during();
+                           if (auto during = std::exchange(whileOpen, nullptr)) during();
                            --open;
                        },
                        [this](std::function<void()> work) {
@@ -394,8 +396,7 @@ protected:
 
 TEST_F(MessageQueueTest, ABurstFromAnotherThreadIsOneBoxInItsOrder) {
     std::thread playback([this] {
-        for (int frame = 1; frame <= 7; ++frame)
-            queue.Post("frame " + std::to_string(frame));
+        for (int frame = 1; frame <= 7; ++frame) queue.Post("frame " + std::to_string(frame));
     });
     playback.join();
     EXPECT_EQ(ScheduledCount(), 1u) << "one request for the GUI thread, not one per line";
@@ -447,7 +448,8 @@ TEST(ClearingReporter, SumsUpWhatStayed) {
     ClearingReporter single("/w/adv");
     single.Report({"/w/adv/a.dob", "cannot delete the file: Permission denied"});
     single.PassOn(one);
-    EXPECT_EQ(one.problems, std::vector<std::string>{"/w/adv/a.dob: cannot delete the file: Permission denied"});
+    EXPECT_EQ(one.problems,
+              std::vector<std::string>{"/w/adv/a.dob: cannot delete the file: Permission denied"});
 
     Recorder three;
     ClearingReporter several("/w/adv");
@@ -455,8 +457,9 @@ TEST(ClearingReporter, SumsUpWhatStayed) {
     several.Report({"/w/adv/b.dob", "cannot delete the file: Permission denied"});
     several.Report({"/w/adv/c.dob", "cannot delete the file: Device or resource busy"});
     several.PassOn(three);
-    EXPECT_EQ(three.problems, std::vector<std::string>{"/w/adv: 3 files could not be deleted and stay; the first, "
-                                                       "/w/adv/a.dob: cannot delete the file: Permission denied"});
+    EXPECT_EQ(three.problems,
+              std::vector<std::string>{"/w/adv: 3 files could not be deleted and stay; the first, "
+                                       "/w/adv/a.dob: cannot delete the file: Permission denied"});
 }
 
 TEST(PlaybackWaiter, RunsWhatWaitsInOrderOnceTheAnimationHasEnded) {
@@ -484,7 +487,8 @@ TEST(PlaybackWaiter, RunsWhatWaitsInOrderOnceTheAnimationHasEnded) {
     }
     EXPECT_EQ(done, (std::vector<std::string>{"at once", "first", "second"}));
     const std::string index = ReadFile(work.Path() / "adv" / "advertising.index");
-    EXPECT_EQ(index, "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n") << "the animation played whole";
+    EXPECT_EQ(index, "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n")
+        << "the animation played whole";
     preview.WaitForPlayback();
 }
 
@@ -501,14 +505,16 @@ TEST_P(FitInsideTest, KeepsThePictureInsideAndItsShape) {
     EXPECT_EQ(FitInside(c.width, c.height, c.maxWidth, c.maxHeight), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, FitInsideTest,
-    ::testing::Values(Fit{"Small", 10, 8, 500, 300, {10, 8}}, Fit{"Exact", 500, 300, 500, 300, {500, 300}},
-                      Fit{"PhotoWide", 4000, 3000, 500, 300, {400, 300}},
-                      Fit{"Panorama", 4000, 1000, 500, 300, {500, 125}},
-                      Fit{"TallOnly", 100, 900, 500, 300, {33, 300}},
-                      Fit{"ThinLine", 10000, 1, 500, 300, {500, 1}}),
-    [](const ::testing::TestParamInfo<Fit>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, FitInsideTest,
+                         ::testing::Values(Fit{"Small", 10, 8, 500, 300, {10, 8}},
+                                           Fit{"Exact", 500, 300, 500, 300, {500, 300}},
+                                           Fit{"PhotoWide", 4000, 3000, 500, 300, {400, 300}},
+                                           Fit{"Panorama", 4000, 1000, 500, 300, {500, 125}},
+                                           Fit{"TallOnly", 100, 900, 500, 300, {33, 300}},
+                                           Fit{"ThinLine", 10000, 1, 500, 300, {500, 1}}),
+                         [](const ::testing::TestParamInfo<Fit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace panelcast

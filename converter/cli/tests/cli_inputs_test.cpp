@@ -30,8 +30,8 @@ struct InputCase {
     std::function<void(const TempDir&)> prepare;
     std::string args;
     int status;
-    std::string message;      // a line of the output holds this
-    std::string indexAfter;   // adv/advertising.index afterwards; empty: none
+    std::string message;     // a line of the output holds this
+    std::string indexAfter;  // adv/advertising.index afterwards; empty: none
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
@@ -83,26 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "convert p.bmp", 1,
                   "advTimeSetting.ini: " + kFifoRefused + "; the default display time is used",
                   "p.dob,3000\n\n"},
-        InputCase{"zero device",
-                  [](const TempDir& d) { WriteFile(d.Path() / "a.txt", "a"); },
-                  "convert /dev/zero a.txt", 1,
-                  "/dev/zero: is a character device, not a regular file", "a-01.txt,6000\n"},
+        InputCase{"zero device", [](const TempDir& d) { WriteFile(d.Path() / "a.txt", "a"); },
+                  "convert /dev/zero a.txt", 1, "/dev/zero: is a character device, not a regular file",
+                  "a-01.txt,6000\n"},
         InputCase{"link to the random device",
                   [](const TempDir& d) { fs::create_symlink("/dev/urandom", d.Path() / "noise.txt"); },
-                  "convert noise.txt", 1, "noise.txt: is a character device, not a regular file",
-                  ""},
+                  "convert noise.txt", 1, "noise.txt: is a character device, not a regular file", ""},
         InputCase{"link to the zero device as the settings file",
                   [](const TempDir& d) {
                       fs::create_symlink("/dev/zero", d.Path() / "advTimeSetting.ini");
                       WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
-                  "convert p.bmp", 1, "is a character device, not a regular file",
-                  "p.dob,3000\n\n"},
-        InputCase{"fifo to render",
-                  [](const TempDir& d) { MakeFifo(d.Path() / "pipe.dob"); },
+                  "convert p.bmp", 1, "is a character device, not a regular file", "p.dob,3000\n\n"},
+        InputCase{"fifo to render", [](const TempDir& d) { MakeFifo(d.Path() / "pipe.dob"); },
                   "render pipe.dob -o out.png", 1, "pipe.dob: " + kFifoRefused, ""},
-        InputCase{"zero device to render", [](const TempDir&) {},
-                  "render /dev/zero -o out.png", 1, "/dev/zero: is a character device", ""},
+        InputCase{"zero device to render", [](const TempDir&) {}, "render /dev/zero -o out.png", 1,
+                  "/dev/zero: is a character device", ""},
         InputCase{"fifo named in the index for check",
                   [](const TempDir& d) {
                       fs::create_directory(d.Path() / "adv");

@@ -8,9 +8,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::RunCli;
 using testing_support::FileNames;
 using testing_support::ReadFile;
+using testing_support::RunCli;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -51,14 +51,18 @@ TEST(CliJobsTest, NameClashesAreWarnedNamingBothSourcesInTheSerialOrder) {
     const std::string args = " small.jpeg small.tiff x.gif in n.txt n.text small.jpeg small.jpeg";
     const std::string warning = "panelcast-cli: warning: @/adv/";
     const std::string expected =
-        warning + "small.dob: written from small.jpeg and again from small.tiff, which replaces it; "
-                  "the index names the one file for both (rename one of them)\n" +
-        warning + "x-02.dob: written from x.gif and again from in/x-02.bmp, which replaces it; "
-                  "the index names the one file for both (rename one of them)\n" +
-        warning + "n-01.txt: written from n.txt and again from n.text, which replaces it; "
-                  "the index names the one file for both (rename one of them)\n" +
-        warning + "small.dob: written from small.tiff and again from small.jpeg, which replaces it; "
-                  "the index names the one file for both (rename one of them)\n";
+        warning +
+        "small.dob: written from small.jpeg and again from small.tiff, which replaces it; "
+        "the index names the one file for both (rename one of them)\n" +
+        warning +
+        "x-02.dob: written from x.gif and again from in/x-02.bmp, which replaces it; "
+        "the index names the one file for both (rename one of them)\n" +
+        warning +
+        "n-01.txt: written from n.txt and again from n.text, which replaces it; "
+        "the index names the one file for both (rename one of them)\n" +
+        warning +
+        "small.dob: written from small.tiff and again from small.jpeg, which replaces it; "
+        "the index names the one file for both (rename one of them)\n";
     for (const char* jobs : {"-j 1", "-j 4"}) {
         TempDir dir;
         for (const auto& entry : fs::directory_iterator(inputs.Path()))
@@ -66,7 +70,8 @@ TEST(CliJobsTest, NameClashesAreWarnedNamingBothSourcesInTheSerialOrder) {
         const auto run = RunCli(dir, std::string("convert ") + jobs + args);
         EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;  // warnings only
         std::string err = run.err;
-        for (auto at = err.find(dir.Path().string()); at != std::string::npos; at = err.find(dir.Path().string()))
+        for (auto at = err.find(dir.Path().string()); at != std::string::npos;
+             at = err.find(dir.Path().string()))
             err.replace(at, dir.Path().string().size(), "@");
         EXPECT_EQ(err, expected) << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/n-01.txt"), "two") << jobs;
@@ -74,7 +79,8 @@ TEST(CliJobsTest, NameClashesAreWarnedNamingBothSourcesInTheSerialOrder) {
         // check sees the same from the index: one file named by two items.
         const auto check = RunCli(dir, "check");
         EXPECT_EQ(check.status, 0) << check.out << check.err;
-        EXPECT_NE(check.out.find("0 errors, 5 warnings"), std::string::npos) << jobs << ": " << check.out << check.err;
+        EXPECT_NE(check.out.find("0 errors, 5 warnings"), std::string::npos)
+            << jobs << ": " << check.out << check.err;
     }
 }
 

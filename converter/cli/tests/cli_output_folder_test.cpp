@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/support/cli_run.h"
 #include "converter/output/package_writer.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::RunCli;
 using testing_support::FileNames;
 using testing_support::ReadFile;
+using testing_support::RunCli;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -67,10 +67,12 @@ TEST(CliOutputFolder, NamesWithLineBreaksAreRefusedAndNothingOfThemWritten) {
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const auto run = RunCli(dir, std::string("convert --clear ") + jobs + " in");
         EXPECT_EQ(run.status, 1) << jobs;
-        EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "ok-01.txt"})) << jobs;
+        EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "ok-01.txt"}))
+            << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "ok-01.txt,6000\n") << jobs;
         // The messages name the files with their breaks shown, on lines of their own.
-        EXPECT_NE(run.err.find("a\\ninj.dob,99\\n\\nz.dob: cannot create the file"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("a\\ninj.dob,99\\n\\nz.dob: cannot create the file"), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find("b\\rc-01.txt: cannot create the file"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("\ninj.dob"), std::string::npos) << run.err;
     }
@@ -86,7 +88,8 @@ TEST(CliOutputFolder, SecondRunRefusesWithNoWaitOrWaitsForTheFirst) {
 
     const auto refused = RunCli(dir, "convert --no-wait n.txt");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("another run is writing into the output folder; not waiting"), std::string::npos)
+    EXPECT_NE(refused.err.find("another run is writing into the output folder; not waiting"),
+              std::string::npos)
         << refused.err;
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index"));
 

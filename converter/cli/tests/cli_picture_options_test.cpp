@@ -10,9 +10,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::RunCli;
 using testing_support::FileNames;
 using testing_support::ReadFile;
+using testing_support::RunCli;
 using testing_support::TempDir;
 
 const std::string kSamples = "'" PANELCAST_SAMPLES "' '" PANELCAST_SAMPLES "/spinner.gif'";
@@ -46,7 +46,8 @@ TEST(CliPictureOptions, WithoutOptionsThePackageStaysAsItWas) {
         // nibble of an odd pixel count left as they are.
         std::string turned = bytes;
         const std::size_t pixels = std::size_t(std::uint8_t(bytes[0])) * std::uint8_t(bytes[1]);
-        for (std::size_t k = 0; k < pixels; ++k) turned[2 + k / 2] ^= static_cast<char>((k & 1) ? 0xF0 : 0x0F);
+        for (std::size_t k = 0; k < pixels; ++k)
+            turned[2 + k / 2] ^= static_cast<char>((k & 1) ? 0xF0 : 0x0F);
         EXPECT_EQ(ReadFile(inverted / name), turned) << name;
     }
     EXPECT_GE(images, 2);
@@ -69,16 +70,17 @@ TEST(CliPictureOptions, AllOptionsTogetherWithJobsGiveTheSerialPackage) {
 TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     TempDir dir;
     testing_support::WriteFile(dir / "a.txt", "text");
-    for (const char* args : {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
-                             "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither",
-                             "--invert=yes"}) {
+    for (const char* args :
+         {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
+          "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither", "--invert=yes"}) {
         const auto run = RunCli(dir, std::string("convert ") + args + " a.txt");
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_NE(run.err.find(std::string(args).substr(0, 5)), std::string::npos) << args << ": " << run.err;
     }
     EXPECT_FALSE(fs::exists(dir / "adv"));
     const auto help = RunCli(dir, "--help");
-    for (const char* option : {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion", "--invert"})
+    for (const char* option :
+         {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion", "--invert"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

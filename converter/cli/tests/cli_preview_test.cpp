@@ -11,8 +11,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "tests/support/cli_run.h"
 #include "converter/show/show.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct Gray {
 Gray DecodePng(const std::string& path) {
     GError* error = nullptr;
     std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
-                                                        g_object_unref);
+                                                       g_object_unref);
     if (!pixbuf) {
         ADD_FAILURE() << path << ": " << (error ? error->message : "?");
         if (error) g_error_free(error);
@@ -171,8 +171,7 @@ TEST(CliPreviewTest, GifHasAFramePerEntryForItsDisplayTime) {
     const Gray frame = Rendered(dir, "anim-02.dob", "--scale 2");
     EXPECT_TRUE(Holds(gif.frames[2], frame, (200 - 42) / 2, (100 - 40) / 2));
     EXPECT_EQ(gif.frames[2].At(0, 0), 255);
-    EXPECT_TRUE(Holds(gif.frames[4], Rendered(dir, "notes-01.txt", ""), (200 - 176) / 2,
-                      (100 - 80) / 2));
+    EXPECT_TRUE(Holds(gif.frames[4], Rendered(dir, "notes-01.txt", ""), (200 - 176) / 2, (100 - 80) / 2));
 }
 
 TEST(CliPreviewTest, ContactSheetHasATilePerEntryAndRulesBetweenItems) {
@@ -187,8 +186,7 @@ TEST(CliPreviewTest, ContactSheetHasATilePerEntryAndRulesBetweenItems) {
     for (std::size_t i = 0; i < kEntries.size(); ++i) {
         const bool page = kEntries[i].ends_with(".txt");
         const Gray tile = Rendered(dir, kEntries[i], page ? "--cell 20" : "--scale 2");
-        EXPECT_TRUE(Holds(sheet, tile, layout.PictureLeft(i, tile.width),
-                          layout.PictureTop(i, tile.height)))
+        EXPECT_TRUE(Holds(sheet, tile, layout.PictureLeft(i, tile.width), layout.PictureTop(i, tile.height)))
             << kEntries[i];
     }
     // A rule stands in the gap after the still, after the animation, and
@@ -273,14 +271,16 @@ TEST_P(CliPreviewUsageTest, IsAUsageError) {
     EXPECT_EQ(testing_support::FileNames(dir.Path()), (std::vector<std::string>{"adv"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CliPreviewUsageTest,
-    testing::Values(UsageCase{"NoOutput", "adv"}, UsageCase{"NeitherGifNorPng", "-o show.jpg"},
-                    UsageCase{"ScaleZero", "-o show.gif --scale 0"},
-                    UsageCase{"ScaleTooLarge", "-o show.gif --scale 33"},
-                    UsageCase{"CellTooSmall", "-o show.gif --cell 2"},
-                    UsageCase{"TwoFolders", "adv adv -o show.gif"},
-                    UsageCase{"UnknownOption", "-o show.gif --fast"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, CliPreviewUsageTest,
+                         testing::Values(UsageCase{"NoOutput", "adv"},
+                                         UsageCase{"NeitherGifNorPng", "-o show.jpg"},
+                                         UsageCase{"ScaleZero", "-o show.gif --scale 0"},
+                                         UsageCase{"ScaleTooLarge", "-o show.gif --scale 33"},
+                                         UsageCase{"CellTooSmall", "-o show.gif --cell 2"},
+                                         UsageCase{"TwoFolders", "adv adv -o show.gif"},
+                                         UsageCase{"UnknownOption", "-o show.gif --fast"}),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Decoded {
 Decoded DecodePng(const std::string& path) {
     GError* error = nullptr;
     std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
-                                                        g_object_unref);
+                                                       g_object_unref);
     if (!pixbuf) {
         ADD_FAILURE() << path << ": " << (error ? error->message : "?");
         if (error) g_error_free(error);
@@ -46,8 +46,7 @@ Decoded DecodePng(const std::string& path) {
 }
 
 // 5 x 4 pixels holding every level: the odd width makes rows share bytes.
-const std::vector<int> kLevels = {0, 1, 2,  3,  4,  5,  6,  7,  8,  9,
-                                  10, 11, 12, 13, 14, 15, 15, 0, 7, 8};
+const std::vector<int> kLevels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 0, 7, 8};
 
 std::string DobOfLevels() {
     std::string bytes = {5, 4};
@@ -61,8 +60,8 @@ TEST(CliRenderTest, DrawsEveryLevelAsItsGrayPixelForPixel) {
     TempDir dir;
     WriteFile(dir / "in.dob", DobOfLevels());
     for (int scale : {1, 3}) {
-        const std::string args = "render in.dob -o out.png" +
-                                 (scale == 1 ? std::string() : " --scale " + std::to_string(scale));
+        const std::string args =
+            "render in.dob -o out.png" + (scale == 1 ? std::string() : " --scale " + std::to_string(scale));
         const auto run = RunCli(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
         const Decoded png = DecodePng(dir / "out.png");
@@ -115,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"no output", std::string("\x01\x01\x00", 3), "in.dob", 2, "-o FILE.png"},
         RefusalCase{"scale 0", std::string("\x01\x01\x00", 3), "in.dob -o out.png --scale 0", 2,
                     "--scale needs a whole number from 1 to 32"},
-        RefusalCase{"scale too big", std::string("\x01\x01\x00", 3),
-                    "in.dob -o out.png --scale 33", 2, "from 1 to 32"},
-        RefusalCase{"scale no number", std::string("\x01\x01\x00", 3),
-                    "in.dob -o out.png --scale 2x", 2, "from 1 to 32"},
-        RefusalCase{"output folder missing", std::string("\x01\x01\x00", 3),
-                    "in.dob -o no/such/out.png", 1, "no/such/out.png: cannot create the file"}),
+        RefusalCase{"scale too big", std::string("\x01\x01\x00", 3), "in.dob -o out.png --scale 33", 2,
+                    "from 1 to 32"},
+        RefusalCase{"scale no number", std::string("\x01\x01\x00", 3), "in.dob -o out.png --scale 2x", 2,
+                    "from 1 to 32"},
+        RefusalCase{"output folder missing", std::string("\x01\x01\x00", 3), "in.dob -o no/such/out.png", 1,
+                    "no/such/out.png: cannot create the file"}),
     [](const auto& info) {
         // "one byte" -> "OneByte"
         std::string name;

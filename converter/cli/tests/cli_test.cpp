@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <sstream>
+#include <string>
 
 #include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
@@ -72,8 +72,9 @@ TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
     WriteFile(dir / "fine.txt", "fine");
     const auto run = RunCli(dir, "convert gbk.txt fine.txt");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "panelcast-cli: warning: gbk.txt: 4 bytes are not valid UTF-8; set "
-                       "PANELCAST_CODEPAGE to the file's character set, for example GBK\n");
+    EXPECT_EQ(run.err,
+              "panelcast-cli: warning: gbk.txt: 4 bytes are not valid UTF-8; set "
+              "PANELCAST_CODEPAGE to the file's character set, for example GBK\n");
     EXPECT_EQ(ReadFile(dir / "adv/gbk-01.txt"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 
     ScopedEnv gbk("PANELCAST_CODEPAGE", "GBK");
@@ -89,8 +90,9 @@ TEST(CliTest, UnknownCodePageIsRefusedBeforeAnything) {
     for (const char* args : {"convert n.txt", "convert -j 2 --clear n.txt"}) {
         const auto run = RunCli(dir, args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_EQ(run.err, "panelcast-cli: PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" "
-                           "(iconv -l lists the known ones); nothing is converted\n")
+        EXPECT_EQ(run.err,
+                  "panelcast-cli: PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" "
+                  "(iconv -l lists the known ones); nothing is converted\n")
             << args;
     }
     EXPECT_FALSE(fs::exists(dir / "adv"));

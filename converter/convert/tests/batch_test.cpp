@@ -26,8 +26,7 @@ TEST(ClearFolderTest, FilesGoAtEveryDepthFoldersStay) {
     EXPECT_TRUE(reporter.Problems().empty());
     EXPECT_TRUE(fs::is_directory(adv / "sub" / "deeper"));
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(adv))
-        files += entry.is_regular_file() ? 1 : 0;
+    for (const auto& entry : fs::recursive_directory_iterator(adv)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 0u);
 }
 
@@ -57,8 +56,7 @@ TEST(ClearFolderTest, MissingFolderIsReported) {
 
 TEST(MatchingEntriesTest, CaseBlindInNameOrderWithFolders) {
     TempDir dir;
-    for (const char* name : {"b.BMP", "a.bmp", "c.bmp.txt", "d.gif", "e.Bmp"})
-        WriteFile(dir / name, "x");
+    for (const char* name : {"b.BMP", "a.bmp", "c.bmp.txt", "d.gif", "e.Bmp"}) WriteFile(dir / name, "x");
     fs::create_directory(dir / "f.bmp");
     fs::create_directories(dir.Path() / "sub");
     WriteFile(dir.Path() / "sub" / "g.bmp", "x");
@@ -72,7 +70,7 @@ TEST(LeftOutEntriesTest, FilesMatchingNeitherPatternInNameOrder) {
     for (const char* name : {"b.png", "a.BMP", "c.TXT", "d", "a.gif", ".hidden"}) WriteFile(dir / name, "x");
     fs::create_directory(dir / "sub");
     fs::create_directory_symlink(dir / "sub", dir / "sublink");  // a folder, too
-    fs::create_symlink(dir / "gone.png", dir / "dangling");     // an entry all the same
+    fs::create_symlink(dir / "gone.png", dir / "dangling");      // an entry all the same
     EXPECT_EQ(LeftOutEntries(dir.Path().string()),
               (std::vector<std::string>{".hidden", "a.gif", "b.png", "d", "dangling"}));
     EXPECT_TRUE(LeftOutEntries(dir / "missing").empty());

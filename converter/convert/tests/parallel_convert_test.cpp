@@ -7,11 +7,11 @@
 #include <new>
 #include <thread>
 
+#include "converter/convert/parallel_convert.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/settings.h"
 #include "converter/output/text_pager.h"
-#include "converter/convert/parallel_convert.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
@@ -19,8 +19,8 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::RecordingReporter;
 using testing_support::ReadFile;
+using testing_support::RecordingReporter;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -59,15 +59,14 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Package
         writer.AppendIndexEntry(line, nullptr);
     };
     if (kind == "oom") throw std::bad_alloc();
-    const std::string showTime = ReadProfileString(SettingsPathOf(currentDir), kSettingsSection,
-                                                   kStillTimeKey, kStillTimeDefault);
+    const std::string showTime =
+        ReadProfileString(SettingsPathOf(currentDir), kSettingsSection, kStillTimeKey, kStillTimeDefault);
     if (kind == "still") {
         write(name + ".dob", StillIndexLine(name + ".dob", showTime));
     } else if (kind == "anim") {
         for (unsigned i = 0; i < count; ++i) {
             const std::string file = FileNameOf(DobPathOf(FrameCaptureName("", name, i)));
-            write(file, i + 1 < count ? FrameIndexLine(file, 100 + i)
-                                      : LastFrameIndexLine(file, showTime));
+            write(file, i + 1 < count ? FrameIndexLine(file, 100 + i) : LastFrameIndexLine(file, showTime));
         }
     } else if (kind == "text") {
         for (unsigned page = 1; page <= count; ++page)
@@ -98,7 +97,7 @@ struct Outcome {
 // ConvertInParallel, and returns the package and the problems, with the
 // folder's own path taken out of them.
 Outcome Convert(const std::vector<ConvertItem>& items, unsigned jobs, const std::string& settings,
-            std::size_t lookahead = 0) {
+                std::size_t lookahead = 0) {
     TempDir dir;
     const std::string currentDir = dir.Path().string();
     fs::create_directories(dir / "adv/kept");
@@ -137,9 +136,8 @@ std::vector<ConvertItem> MixedItems() {
         const std::string n = std::to_string(round);
         // The first items that a later one overwrites take longest.
         items.push_back({ConvertKind::File, "still:photo" + n + (round == 0 ? "+40" : "")});
-        items.push_back({ConvertKind::FolderPicture, "anim:clip" + n + ":" +
-                                                         std::to_string(3 + 4 * round) +
-                                                         (round <= 2 ? "+30" : "")});
+        items.push_back({ConvertKind::FolderPicture,
+                         "anim:clip" + n + ":" + std::to_string(3 + 4 * round) + (round <= 2 ? "+30" : "")});
         items.push_back({ConvertKind::FolderText, "text:notes" + n + ":" + std::to_string(1 + round)});
         items.push_back({ConvertKind::File, "fail:broken" + n});
         if (round % 3 == 1) items.push_back({ConvertKind::File, "oom:huge" + n});
@@ -174,13 +172,13 @@ TEST(ParallelConvertTest, PackageAndProblemsAreThoseOfASerialRun) {
 // An item that runs out of memory fails alone, in every mode: the run
 // reports it and goes on with the next item.
 TEST(ParallelConvertTest, ItemOutOfMemoryFailsAlone) {
-    const std::vector<ConvertItem> items = {{ConvertKind::File, "still:a"},
-                                            {ConvertKind::File, "oom:huge"},
-                                            {ConvertKind::File, "still:b"}};
+    const std::vector<ConvertItem> items = {
+        {ConvertKind::File, "still:a"}, {ConvertKind::File, "oom:huge"}, {ConvertKind::File, "still:b"}};
     for (unsigned jobs : {0u, 1u, 3u}) {
         const Outcome run = Convert(items, jobs, "");
-        EXPECT_EQ(run.problems,
-                  std::vector<std::string>{"oom:huge: there is not enough memory to convert it; it is skipped"})
+        EXPECT_EQ(
+            run.problems,
+            std::vector<std::string>{"oom:huge: there is not enough memory to convert it; it is skipped"})
             << "jobs " << jobs;
         EXPECT_EQ(run.files.at("adv/advertising.index"), "a.dob,3000\n\nb.dob,3000\n\n") << "jobs " << jobs;
     }
@@ -229,7 +227,7 @@ TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {
     using K = ConvertKind;
     EXPECT_TRUE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "other/x.gif"}));  // x-05.dob
     EXPECT_TRUE(shareKey({K::FolderPicture, "a/p.bmp"}, {K::FolderPicture, "b/p.bmp"}));
-    EXPECT_TRUE(shareKey({K::FolderText, "a/n.txt"}, {K::File, "b/n.txt"}));   // n-01.txt
+    EXPECT_TRUE(shareKey({K::FolderText, "a/n.txt"}, {K::File, "b/n.txt"}));  // n-01.txt
     EXPECT_TRUE(shareKey({K::File, "a/clip.small.gif"}, {K::File, "b/clip.small-01.gif"}));
     EXPECT_FALSE(shareKey({K::FolderPicture, "a/n.bmp"}, {K::FolderText, "a/n.txt"}));
     EXPECT_FALSE(shareKey({K::File, "a/photo.bmp"}, {K::File, "a/photos.bmp"}));
@@ -247,13 +245,12 @@ TEST(ParallelConvertTest, PlanFollowsTheSerialOrder) {
     const auto items = PlanConversion({dir / "in/skip.gif", dir / "in", dir / "nothing.txt"});
     std::vector<std::pair<ConvertKind, std::string>> got;
     for (const auto& item : items) got.emplace_back(item.kind, FileNameOf(item.path));
-    EXPECT_EQ(got, (std::vector<std::pair<ConvertKind, std::string>>{
-                       {ConvertKind::File, "skip.gif"},
-                       {ConvertKind::FolderPicture, "a.BMP"},
-                       {ConvertKind::FolderPicture, "c.bmp"},
-                       {ConvertKind::FolderText, "a.txt"},
-                       {ConvertKind::FolderText, "b.txt"},
-                       {ConvertKind::File, "nothing.txt"}}));
+    EXPECT_EQ(got, (std::vector<std::pair<ConvertKind, std::string>>{{ConvertKind::File, "skip.gif"},
+                                                                     {ConvertKind::FolderPicture, "a.BMP"},
+                                                                     {ConvertKind::FolderPicture, "c.bmp"},
+                                                                     {ConvertKind::FolderText, "a.txt"},
+                                                                     {ConvertKind::FolderText, "b.txt"},
+                                                                     {ConvertKind::File, "nothing.txt"}}));
 }
 
 // When an item's entries cannot go into the index (every append fails), its

@@ -10,8 +10,8 @@
 namespace panelcast {
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000,
-                        kGreen = 0x00FF00, kBlue = 0x0000FF, kMidGray = 0x808080;
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
+                        kBlue = 0x0000FF, kMidGray = 0x808080;
 
 struct LevelCase {
     std::uint32_t pixel;
@@ -28,17 +28,15 @@ void PrintTo(const LevelCase& c, std::ostream* os) { *os << LevelCaseName(c); }
 
 class GrayLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
-TEST_P(GrayLevelTest, MapsColourToLevel) {
-    EXPECT_EQ(GrayLevel(GetParam().pixel), GetParam().level);
-}
+TEST_P(GrayLevelTest, MapsColourToLevel) { EXPECT_EQ(GrayLevel(GetParam().pixel), GetParam().level); }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, GrayLevelTest,
                          ::testing::Values(LevelCase{kWhite, 0}, LevelCase{kBlack, 15},
-                                           LevelCase{kMidGray, 7}, LevelCase{kRed, 10},
-                                           LevelCase{kGreen, 10}, LevelCase{kBlue, 10},
-                                           LevelCase{0xFFFF00, 5}, LevelCase{0x201000, 14},
-                                           LevelCase{0x0F0F0F, 15}, LevelCase{0x101010, 14},
-                                           LevelCase{0xEFEFEF, 1}, LevelCase{0xF0F0F0, 0},
+                                           LevelCase{kMidGray, 7}, LevelCase{kRed, 10}, LevelCase{kGreen, 10},
+                                           LevelCase{kBlue, 10}, LevelCase{0xFFFF00, 5},
+                                           LevelCase{0x201000, 14}, LevelCase{0x0F0F0F, 15},
+                                           LevelCase{0x101010, 14}, LevelCase{0xEFEFEF, 1},
+                                           LevelCase{0xF0F0F0, 0},
                                            // the top byte is ignored
                                            LevelCase{0xFF000000, 15}),
                          [](const auto& info) { return LevelCaseName(info.param); });
@@ -46,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, GrayLevelTest,
 TEST(EncodeDobTest, WorkedExamples) {
     // Bottom row first: green, blue, mid gray; then the top row white, black, red.
     const std::vector<std::uint32_t> threeByTwo = {kGreen, kBlue, kMidGray, kWhite, kBlack, kRed};
-    EXPECT_EQ(EncodeDob(threeByTwo.data(), 3, 2),
-              (std::vector<std::uint8_t>{0x03, 0x02, 0xF0, 0xAA, 0x7A}));
+    EXPECT_EQ(EncodeDob(threeByTwo.data(), 3, 2), (std::vector<std::uint8_t>{0x03, 0x02, 0xF0, 0xAA, 0x7A}));
 
     const std::vector<std::uint32_t> row = {kWhite, kBlack, kMidGray};
     EXPECT_EQ(EncodeDob(row.data(), 3, 1), (std::vector<std::uint8_t>{0x03, 0x01, 0xF0, 0x07}));
@@ -58,9 +55,9 @@ TEST(EncodeDobTest, WorkedExamples) {
 
 TEST(EncodeDobTest, OddWidthPacksAcrossRows) {
     // 3 x 3, each row a different level: rows share bytes without padding.
-    const std::vector<std::uint32_t> pixels = {kBlack, kBlack, kBlack,        // bottom: 15
+    const std::vector<std::uint32_t> pixels = {kBlack,   kBlack,   kBlack,    // bottom: 15
                                                kMidGray, kMidGray, kMidGray,  // middle: 7
-                                               kWhite, kWhite, kWhite};       // top: 0
+                                               kWhite,   kWhite,   kWhite};   // top: 0
     EXPECT_EQ(EncodeDob(pixels.data(), 3, 3),
               (std::vector<std::uint8_t>{3, 3, 0x00, 0x70, 0x77, 0xFF, 0x0F}));
 }
@@ -90,10 +87,8 @@ TEST_P(DobLengthTest, LengthComesFromFullSizes) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DobLengthTest,
                          ::testing::Values(LengthCase{1, 1, 3, 1}, LengthCase{2, 1, 3, 2},
-                                           LengthCase{128, 64, 4098, 128},
-                                           LengthCase{255, 255, 32515, 255},
-                                           LengthCase{300, 2, 302, 0x2C},
-                                           LengthCase{256, 1, 130, 0}),
+                                           LengthCase{128, 64, 4098, 128}, LengthCase{255, 255, 32515, 255},
+                                           LengthCase{300, 2, 302, 0x2C}, LengthCase{256, 1, 130, 0}),
                          [](const auto& info) { return LengthCaseName(info.param); });
 
 }  // namespace

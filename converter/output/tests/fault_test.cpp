@@ -14,16 +14,14 @@ namespace panelcast {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::RecordingReporter;
 using testing_support::ReadFile;
+using testing_support::RecordingReporter;
 using testing_support::ScratchMount;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 // Page n of a text of repeated 'a'..'z' letters, 55 a page.
-std::string ExpectedPage(const std::string& text, unsigned n) {
-    return text.substr((n - 1) * 55, 55);
-}
+std::string ExpectedPage(const std::string& text, unsigned n) { return text.substr((n - 1) * 55, 55); }
 
 TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
     TempDir dir;
@@ -36,9 +34,8 @@ TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
     TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
     EXPECT_GT(reporter.Count(), 0u);
 
-    std::istringstream index(fs::exists(dir / "adv/advertising.index")
-                                 ? ReadFile(dir / "adv/advertising.index")
-                                 : std::string());
+    std::istringstream index(
+        fs::exists(dir / "adv/advertising.index") ? ReadFile(dir / "adv/advertising.index") : std::string());
     std::string line;
     std::size_t listed = 0;
     while (std::getline(index, line)) {

@@ -9,8 +9,8 @@
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/package.h"
-#include "converter/output/package_writer.h"
 #include "converter/output/package_check.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
 #include "tests/support/test_support.h"
@@ -54,9 +54,9 @@ std::string Describe(const PackageCheck& check) {
     return text;
 }
 
-const Files kExampleFiles = {{"photo.dob", Dob(4, 3)},      {"anim-01.dob", Dob(3, 3)},
-                             {"anim-02.dob", Dob(3, 3)},    {"anim-03.dob", Dob(3, 3)},
-                             {"notes-01.txt", "page one"},  {"notes-02.txt", "page two"}};
+const Files kExampleFiles = {{"photo.dob", Dob(4, 3)},     {"anim-01.dob", Dob(3, 3)},
+                             {"anim-02.dob", Dob(3, 3)},   {"anim-03.dob", Dob(3, 3)},
+                             {"notes-01.txt", "page one"}, {"notes-02.txt", "page two"}};
 const std::string kExampleIndex =
     "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
     "notes-01.txt,6000\nnotes-02.txt,6000\n";
@@ -120,40 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
                   2},
         SoundCase{"pages run straight into a picture",
                   "t-01.txt,6000\nt-02.txt,6000\nphoto.dob,3000\n\nu-01.txt,6000\n",
-                  {{"t-01.txt", "a"}, {"t-02.txt", "b"}, {"photo.dob", Dob(255, 255)},
-                   {"u-01.txt", "c"}},
+                  {{"t-01.txt", "a"}, {"t-02.txt", "b"}, {"photo.dob", Dob(255, 255)}, {"u-01.txt", "c"}},
                   0},
         // Two items naming one file show it twice: warned at the later line.
         SoundCase{"stills named like frames, and one converted twice",
                   "a-01.dob,3000\n\na-02.dob,3000\n\na-02.dob,3000\n\n",
                   {{"a-01.dob", Dob(5, 1)}, {"a-02.dob", Dob(1, 5)}},
                   1},
-        SoundCase{"a text converted twice", "n-01.txt,6000\nn-02.txt,6000\nn-01.txt,6000\nn-02.txt,6000\n",
-                  {{"n-01.txt", "a"}, {"n-02.txt", "b"}}, 2},
-        SoundCase{"a frame converted again as a still", "x-01.dob,500\nx-02.dob,1500\n\nx-02.dob,3000\n\n",
-                  {{"x-01.dob", Dob(2, 2)}, {"x-02.dob", Dob(2, 2)}}, 1},
-        SoundCase{"a page of one text and of the next", "m-01.txt,6000\nm-02.txt,6000\nm-02.txt,6000\n",
-                  {{"m-01.txt", "a"}, {"m-02.txt", "b"}}, 1},
+        SoundCase{"a text converted twice",
+                  "n-01.txt,6000\nn-02.txt,6000\nn-01.txt,6000\nn-02.txt,6000\n",
+                  {{"n-01.txt", "a"}, {"n-02.txt", "b"}},
+                  2},
+        SoundCase{"a frame converted again as a still",
+                  "x-01.dob,500\nx-02.dob,1500\n\nx-02.dob,3000\n\n",
+                  {{"x-01.dob", Dob(2, 2)}, {"x-02.dob", Dob(2, 2)}},
+                  1},
+        SoundCase{"a page of one text and of the next",
+                  "m-01.txt,6000\nm-02.txt,6000\nm-02.txt,6000\n",
+                  {{"m-01.txt", "a"}, {"m-02.txt", "b"}},
+                  1},
         SoundCase{"a hundred frames", HundredFrames().append("\n"), HundredFrameFiles(), 0},
         // Written before every frame was captured as the whole screen; said
         // once for the animation, and a still after it is its own group.
         SoundCase{"an animation whose frames differ in size",
                   "b-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nphoto.dob,3000\n\n",
-                  {{"b-01.dob", Dob(24, 16)}, {"b-02.dob", Dob(9, 7)}, {"b-03.dob", Dob(8, 6)},
+                  {{"b-01.dob", Dob(24, 16)},
+                   {"b-02.dob", Dob(9, 7)},
+                   {"b-03.dob", Dob(8, 6)},
                    {"photo.dob", Dob(4, 4)}},
                   1},
         SoundCase{"commas and dots in names",
                   "a,b-01.txt,6000\nclip.bmp-01.dob,500\nclip.bmp-02.dob,1500\n\n",
-                  {{"a,b-01.txt", "x"}, {"clip.bmp-01.dob", Dob(3, 1)},
-                   {"clip.bmp-02.dob", Dob(3, 1)}},
+                  {{"a,b-01.txt", "x"}, {"clip.bmp-01.dob", Dob(3, 1)}, {"clip.bmp-02.dob", Dob(3, 1)}},
                   0},
         SoundCase{"a full page with characters of two and four bytes",
                   "p-01.txt,6000\n",
                   {{"p-01.txt", std::string(50, 'a') + "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"
                                                        "\n"}},
                   0},
-        SoundCase{"frames with one missing between", "a-01.dob,500\na-03.dob,1500\n\n",
-                  {{"a-01.dob", Dob(2, 2)}, {"a-03.dob", Dob(2, 2)}}, 1},
+        SoundCase{"frames with one missing between",
+                  "a-01.dob,500\na-03.dob,1500\n\n",
+                  {{"a-01.dob", Dob(2, 2)}, {"a-03.dob", Dob(2, 2)}},
+                  1},
         SoundCase{"an empty index", "", {}, 1},
         SoundCase{"display times too large for milliseconds",
                   "a.txt,4294967295\nb.txt,4294967296\nc.txt," + std::string(1000000, '7') + "\n",
@@ -162,11 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Each comma after ".dob" is a place where the name may end; the
         // first that leaves a file's name wins, however long the line.
         SoundCase{"a long line of names ending in commas",
-                  "a.dob," + [] {
-                      std::string tail;
-                      while (tail.size() < 400000) tail += "a.dob,";
-                      return tail;
-                  }() + "\n\n",
+                  "a.dob," +
+                      [] {
+                          std::string tail;
+                          while (tail.size() < 400000) tail += "a.dob,";
+                          return tail;
+                      }() +
+                      "\n\n",
                   {{"a.dob", Dob(1, 1)}},
                   1}),
     [](const auto& info) { return CaseName(info.param.what); });
@@ -175,8 +185,8 @@ struct FaultCase {
     const char* what;
     std::string index;
     Files files;
-    std::size_t line;      // where the first error is reported
-    std::string message;   // part of its message
+    std::size_t line;     // where the first error is reported
+    std::string message;  // part of its message
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
@@ -196,8 +206,7 @@ TEST_P(FaultyPackageTest, ReportsTheFaultAtItsLine) {
         }
     ASSERT_NE(error, nullptr) << c.what;
     EXPECT_EQ(error->line, c.line) << c.what << "\n" << Describe(check);
-    EXPECT_NE(error->message.find(c.message), std::string::npos) << c.what << "\n"
-                                                                 << Describe(check);
+    EXPECT_NE(error->message.find(c.message), std::string::npos) << c.what << "\n" << Describe(check);
 }
 
 const Files kOneStill = {{"photo.dob", Dob(3, 2)}};
@@ -206,51 +215,79 @@ const Files kOnePage = {{"t-01.txt", "hello"}};
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyPackageTest,
     ::testing::Values(
-        FaultCase{"empty line after a text page", "t-01.txt,6000\n\n", kOnePage, 2,
-                  "after a text page"},
+        FaultCase{"empty line after a text page", "t-01.txt,6000\n\n", kOnePage, 2, "after a text page"},
         FaultCase{"empty line first", "\nphoto.dob,3000\n\n", kOneStill, 1, "starts with"},
         FaultCase{"two empty lines", "photo.dob,3000\n\n\n", kOneStill, 3, "second empty"},
         FaultCase{"still without its empty line before a page",
-                  "photo.dob,3000\nt-01.txt,6000\n", {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}},
-                  2, "not closed"},
-        FaultCase{"interrupted animation at the end", "a-01.dob,500\na-02.dob,500\n",
-                  {{"a-01.dob", Dob(1, 1)}, {"a-02.dob", Dob(1, 1)}}, 2, "end of the index"},
+                  "photo.dob,3000\nt-01.txt,6000\n",
+                  {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}},
+                  2,
+                  "not closed"},
+        FaultCase{"interrupted animation at the end",
+                  "a-01.dob,500\na-02.dob,500\n",
+                  {{"a-01.dob", Dob(1, 1)}, {"a-02.dob", Dob(1, 1)}},
+                  2,
+                  "end of the index"},
         FaultCase{"interrupted animation before another",
                   "a-01.dob,500\nb-01.dob,500\nb-02.dob,1500\n\n",
-                  {{"a-01.dob", Dob(1, 1)}, {"b-01.dob", Dob(1, 1)}, {"b-02.dob", Dob(1, 1)}}, 2,
+                  {{"a-01.dob", Dob(1, 1)}, {"b-01.dob", Dob(1, 1)}, {"b-02.dob", Dob(1, 1)}},
+                  2,
                   "not a frame of the animation from line 1"},
         FaultCase{"no comma", "photo.dob 3000\n\n", kOneStill, 1, "no comma"},
         FaultCase{"neither kind", "photo.png,3000\n\n", {{"photo.png", "x"}}, 1, "neither"},
         FaultCase{"a path", "../photo.dob,3000\n\n", {}, 1, "names a path"},
-        FaultCase{"missing file", "t-01.txt,6000\nt-02.txt,6000\n", kOnePage, 2,
-                  "not in the package"},
-        FaultCase{"a folder where a page should be", "sub-01.txt,6000\n", {{"sub-01.txt/", ""}}, 1,
+        FaultCase{"missing file", "t-01.txt,6000\nt-02.txt,6000\n", kOnePage, 2, "not in the package"},
+        FaultCase{"a folder where a page should be",
+                  "sub-01.txt,6000\n",
+                  {{"sub-01.txt/", ""}},
+                  1,
                   "not a regular file"},
-        FaultCase{"cut-off last line", "photo.dob,3000\n\nt-01.txt,60",
-                  {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}}, 3, "no line feed"},
+        FaultCase{"cut-off last line",
+                  "photo.dob,3000\n\nt-01.txt,60",
+                  {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}},
+                  3,
+                  "no line feed"},
         FaultCase{"carriage returns", "t-01.txt,6000\r\n", kOnePage, 1, "carriage return"},
-        FaultCase{"DOB of one byte", "photo.dob,3000\n\n", {{"photo.dob", "\x03"}}, 1,
-                  "too short"},
-        FaultCase{"DOB of width 0", "photo.dob,3000\n\n", {{"photo.dob", std::string("\0\x02", 2)}},
-                  1, "0 x 2"},
-        FaultCase{"DOB one byte short", "photo.dob,3000\n\n",
-                  {{"photo.dob", Dob(3, 3).substr(0, 6)}}, 1, "is 6 bytes; its header (3 x 3) needs 7"},
-        FaultCase{"DOB one byte long", "photo.dob,3000\n\n", {{"photo.dob", Dob(2, 2) + "x"}}, 1,
-                  "needs 4"},
-        FaultCase{"DOB of a picture wider than its header", "photo.dob,3000\n\n",
-                  {{"photo.dob", Dob(300, 2)}}, 1, "(44 x 2)"},
-        FaultCase{"page with a stray continuation byte", "t-01.txt,6000\n",
-                  {{"t-01.txt", "ab\x80"}}, 1, "not valid UTF-8 (at byte 2)"},
-        FaultCase{"page with an overlong form", "t-01.txt,6000\n", {{"t-01.txt", "\xC0\xAF"}}, 1,
+        FaultCase{"DOB of one byte", "photo.dob,3000\n\n", {{"photo.dob", "\x03"}}, 1, "too short"},
+        FaultCase{
+            "DOB of width 0", "photo.dob,3000\n\n", {{"photo.dob", std::string("\0\x02", 2)}}, 1, "0 x 2"},
+        FaultCase{"DOB one byte short",
+                  "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(3, 3).substr(0, 6)}},
+                  1,
+                  "is 6 bytes; its header (3 x 3) needs 7"},
+        FaultCase{"DOB one byte long", "photo.dob,3000\n\n", {{"photo.dob", Dob(2, 2) + "x"}}, 1, "needs 4"},
+        FaultCase{"DOB of a picture wider than its header",
+                  "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(300, 2)}},
+                  1,
+                  "(44 x 2)"},
+        FaultCase{"page with a stray continuation byte",
+                  "t-01.txt,6000\n",
+                  {{"t-01.txt", "ab\x80"}},
+                  1,
+                  "not valid UTF-8 (at byte 2)"},
+        FaultCase{"page with an overlong form",
+                  "t-01.txt,6000\n",
+                  {{"t-01.txt", "\xC0\xAF"}},
+                  1,
                   "not valid UTF-8"},
-        FaultCase{"page with an encoded surrogate", "t-01.txt,6000\n",
-                  {{"t-01.txt", "\xED\xA0\x80"}}, 1, "not valid UTF-8"},
-        FaultCase{"page cut inside a character", "t-01.txt,6000\n", {{"t-01.txt", "a\xE4\xB8"}},
-                  1, "at byte 1"},
-        FaultCase{"page of 56 units", "t-01.txt,6000\n",
-                  {{"t-01.txt", std::string(54, 'a') + "\xF0\x9F\x98\x80"}}, 1, "holds 56"},
-        FaultCase{"a file no line names", "photo.dob,3000\n\n",
-                  {{"photo.dob", Dob(3, 2)}, {"stray-01.txt", "x"}}, 0,
+        FaultCase{"page with an encoded surrogate",
+                  "t-01.txt,6000\n",
+                  {{"t-01.txt", "\xED\xA0\x80"}},
+                  1,
+                  "not valid UTF-8"},
+        FaultCase{
+            "page cut inside a character", "t-01.txt,6000\n", {{"t-01.txt", "a\xE4\xB8"}}, 1, "at byte 1"},
+        FaultCase{"page of 56 units",
+                  "t-01.txt,6000\n",
+                  {{"t-01.txt", std::string(54, 'a') + "\xF0\x9F\x98\x80"}},
+                  1,
+                  "holds 56"},
+        FaultCase{"a file no line names",
+                  "photo.dob,3000\n\n",
+                  {{"photo.dob", Dob(3, 2)}, {"stray-01.txt", "x"}},
+                  0,
                   "no index line names this file"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
@@ -270,7 +307,8 @@ TEST(PackageCheckTest, MissingIndexAndMissingFolder) {
 
 TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
     const std::string index = "t-01.txt,6000\n\nphoto.dob,soon\n\ngone.dob,3000\n\n";
-    Package package(&index, {{"t-01.txt", "ok"}, {"photo.dob", std::string("\x02\x02\x00", 3)}, {"z.dob", "x"}});
+    Package package(&index,
+                    {{"t-01.txt", "ok"}, {"photo.dob", std::string("\x02\x02\x00", 3)}, {"z.dob", "x"}});
     EXPECT_EQ(Describe(CheckPackage(package.folder)),
               "adv/advertising.index:2: error: an empty line after a text page: only a "
               "picture's line, or an animation's last frame, is followed by an empty line\n"
@@ -282,8 +320,9 @@ TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
 }
 
 TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
-    const std::string index = "s.dob,3000\n\nt-01.txt,6000\nt-02.txt,6000\ns.dob,3000\n\n"
-                              "t-01.txt,6000\n";
+    const std::string index =
+        "s.dob,3000\n\nt-01.txt,6000\nt-02.txt,6000\ns.dob,3000\n\n"
+        "t-01.txt,6000\n";
     Package package(&index, {{"s.dob", Dob(1, 1)}, {"t-01.txt", "a"}, {"t-02.txt", "b"}});
     const PackageCheck check = CheckPackage(package.folder);
     EXPECT_TRUE(check.Sound());
@@ -302,8 +341,7 @@ TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
     OutputFolderWriter writer(root.Path().string());
     ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
 
-    auto writePicture = [&](const std::string& captureName, int w, int h,
-                            const std::string& line) {
+    auto writePicture = [&](const std::string& captureName, int w, int h, const std::string& line) {
         const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, 0x123456);
         const auto bytes = EncodeDob(pixels.data(), w, h);
         const std::string name = FileNameOf(DobPathOf(captureName));
@@ -319,8 +357,7 @@ TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
             const std::string capture = FrameCaptureName(outputDir, base, i);
             const std::string name = FileNameOf(DobPathOf(capture));
             writePicture(capture, 7, 5,
-                         i + 1 < frames ? FrameIndexLine(name, 500)
-                                        : LastFrameIndexLine(name, lastTime));
+                         i + 1 < frames ? FrameIndexLine(name, 500) : LastFrameIndexLine(name, lastTime));
         }
     };
 
@@ -348,8 +385,7 @@ TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
 
 TEST(DobFileTest, DecodesWhatTheEncoderWrites) {
     // The worked example: top row white, black, red; bottom row green, blue, mid gray.
-    const std::vector<std::uint32_t> pixels = {0x00FF00, 0x0000FF, 0x808080,
-                                               0xFFFFFF, 0x000000, 0xFF0000};
+    const std::vector<std::uint32_t> pixels = {0x00FF00, 0x0000FF, 0x808080, 0xFFFFFF, 0x000000, 0xFF0000};
     const auto bytes = EncodeDob(pixels.data(), 3, 2);
     DobImage image;
     ASSERT_EQ(DecodeDob(std::string(bytes.begin(), bytes.end()), image), DobFault::None);
@@ -358,7 +394,7 @@ TEST(DobFileTest, DecodesWhatTheEncoderWrites) {
     EXPECT_EQ(image.levels, (std::vector<std::uint8_t>{0, 15, 10, 10, 10, 7}));
 
     for (const std::string& bad : {std::string(""), std::string("\x05"), std::string("\x01\x00", 2),
-                                  std::string("\x02\x02\x00\x00\x00")}) {
+                                   std::string("\x02\x02\x00\x00\x00")}) {
         EXPECT_NE(DecodeDob(bad, image), DobFault::None);
         EXPECT_TRUE(image.levels.empty());
     }

@@ -57,10 +57,8 @@ TEST(PackageNamesTest, OnlyNamesTheWritersFormAreNumbered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcrossNineAndTen, FrameNameTest,
-                         ::testing::Values(FrameNameCase{0, "anim-01.dob"},
-                                           FrameNameCase{8, "anim-09.dob"},
-                                           FrameNameCase{9, "anim-10.dob"},
-                                           FrameNameCase{11, "anim-12.dob"},
+                         ::testing::Values(FrameNameCase{0, "anim-01.dob"}, FrameNameCase{8, "anim-09.dob"},
+                                           FrameNameCase{9, "anim-10.dob"}, FrameNameCase{11, "anim-12.dob"},
                                            FrameNameCase{98, "anim-99.dob"},
                                            FrameNameCase{99, "anim-100.dob"}),
                          [](const auto& info) { return "Index" + std::to_string(info.param.frameIndex); });

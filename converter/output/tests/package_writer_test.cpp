@@ -58,10 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, WriterReplaces,
     ::testing::Values(
         InTheWay{"SymbolicLink", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o, p); }},
-        InTheWay{"LinkToAFailingDevice", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/full", p); }},
-        InTheWay{"DanglingLink", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o.string() + ".no", p); }},
+        InTheWay{"LinkToAFailingDevice",
+                 [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/full", p); }},
+        InTheWay{"DanglingLink",
+                 [](const fs::path& p, const fs::path& o) { fs::create_symlink(o.string() + ".no", p); }},
         InTheWay{"HardLink", [](const fs::path& p, const fs::path& o) { fs::create_hard_link(o, p); }},
-        InTheWay{"Fifo", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }}),
+        InTheWay{"Fifo",
+                 [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }}),
     [](const ::testing::TestParamInfo<InTheWay>& info) { return std::string(info.param.name); });
 
 TEST(PackageWriterTest, FolderInTheWayStaysAndTheFileFails) {
@@ -200,8 +203,9 @@ TEST(PackageWriterTest, FileWrittenAgainFromAnotherSourceIsWarnedNamingBoth) {
         EXPECT_EQ(problem.file, dob);
     }
     EXPECT_EQ(reporter.Lines().at(0),
-              dob + ": written from in/small.jpeg and again from small.tiff, which replaces it; the "
-                    "index names the one file for both (rename one of them)");
+              dob +
+                  ": written from in/small.jpeg and again from small.tiff, which replaces it; the "
+                  "index names the one file for both (rename one of them)");
     EXPECT_NE(reporter.Lines().at(1).find("from small.tiff and again from in/small.jpeg"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "adv/small.dob"), "d");
 

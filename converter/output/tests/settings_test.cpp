@@ -30,8 +30,7 @@ TEST_P(ProfileLookupTest, LooksUpStillTime) {
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
     if (GetParam().contents) WriteFile(path, GetParam().contents);
-    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"),
-              GetParam().expected);
+    EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,16 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"DoubleQuotes", "[IntervalTime]\nStaticGifPlayTime=\"12 34\"\n", "12 34"},
         ProfileCase{"SingleQuotes", "[IntervalTime]\nStaticGifPlayTime='5'\n", "5"},
         ProfileCase{"UnmatchedQuote", "[IntervalTime]\nStaticGifPlayTime=\"5\n", "\"5"},
-        ProfileCase{"FirstMatchWins", "[IntervalTime]\nStaticGifPlayTime=1\nStaticGifPlayTime=2\n",
-                    "1"},
+        ProfileCase{"FirstMatchWins", "[IntervalTime]\nStaticGifPlayTime=1\nStaticGifPlayTime=2\n", "1"},
         ProfileCase{"EmptyValue", "[IntervalTime]\nStaticGifPlayTime=\n", ""},
-        ProfileCase{"NineCharacters", "[IntervalTime]\nStaticGifPlayTime=12345678901\n",
-                    "123456789"},
+        ProfileCase{"NineCharacters", "[IntervalTime]\nStaticGifPlayTime=12345678901\n", "123456789"},
         ProfileCase{"NotANumber", "[IntervalTime]\nStaticGifPlayTime=soon\n", "soon"},
-        ProfileCase{"CommentSkipped", "[IntervalTime]\n;StaticGifPlayTime=1\nStaticGifPlayTime=2\n",
-                    "2"},
-        ProfileCase{"KeyInLaterSection", "[A]\nStaticGifPlayTime=1\n[IntervalTime]\nx=y\n"
-                                         "StaticGifPlayTime=9\n",
+        ProfileCase{"CommentSkipped", "[IntervalTime]\n;StaticGifPlayTime=1\nStaticGifPlayTime=2\n", "2"},
+        ProfileCase{"KeyInLaterSection",
+                    "[A]\nStaticGifPlayTime=1\n[IntervalTime]\nx=y\n"
+                    "StaticGifPlayTime=9\n",
                     "9"},
         ProfileCase{"ByteOrderMark", "\xEF\xBB\xBF[IntervalTime]\nStaticGifPlayTime=8\n", "8"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -82,8 +79,7 @@ TEST(ProfileLookupTest, SeesAMissingFileAppearAtTheNextCall) {
         EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
         EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
         WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=" + std::to_string(100 + round) + "\n");
-        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"),
-                  std::to_string(100 + round));
+        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), std::to_string(100 + round));
         std::remove(path.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }

@@ -17,8 +17,8 @@
 namespace panelcast {
 namespace {
 
-using testing_support::RecordingReporter;
 using testing_support::ReadFile;
+using testing_support::RecordingReporter;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -94,31 +94,32 @@ TEST_P(PagingTest, CutsPagesOfFiveLinesByElevenCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, PagingTest,
-    ::testing::Values(
-        PagingCase{"LineFeedPadsItsLine", "ab\ncd", {"ab\ncd"}},
-        PagingCase{"CrLfBecomesLf", "ab\r\ncd", {"ab\ncd"}},
-        PagingCase{"CrCrLfKeepsOneCr", "a\r\r\nb", {"a\r\nb"}},
-        PagingCase{"TrailingCrStays", "ab\r", {"ab\r"}},
-        PagingCase{"TabIsFourSpaces", "a\tb", {"a    b"}},
-        PagingCase{"TextEndsAtZeroByte", std::string("ab\0cd", 5), {"ab"}},
-        PagingCase{"SixtyLetters", Letters(60), {Letters(55), Letters(60).substr(55)}},
-        PagingCase{"ExactlyOnePage", Letters(55), {Letters(55)}},
-        PagingCase{"ExactlyTwoPages", Letters(110), {Letters(55), Letters(110).substr(55)}},
-        PagingCase{"LineFeedInLastCellOfLine", Letters(10) + "\nb", {Letters(10) + "\nb"}},
-        PagingCase{"LineFeedInFirstCellOfLine", Letters(11) + "\nb", {Letters(11) + "\nb"}},
-        PagingCase{"FiveLineFeeds", "\n\n\n\n\nq", {"\n\n\n\n\n", "q"}},
-        PagingCase{"LineFeedPadsToPageEnd", Letters(44) + "\nc", {Letters(44) + "\n", "c"}},
-        PagingCase{"LineFeedEmptiesLastLine", Letters(43) + "\nc", {Letters(43) + "\n", "c"}},
-        PagingCase{"LineFeedInCell55CarriesALine",
-                   Letters(54) + "\n" + Letters(60),
-                   {Letters(54) + "\n", Letters(60).substr(0, 44), Letters(60).substr(44)}},
-        PagingCase{"OutsideBmpTakesTwoCells", Letters(53) + "\xF0\x9F\x98\x80",
-                   {Letters(53) + "\xF0\x9F\x98\x80"}},
-        // The pair would straddle cells 55 and 56: it opens the next page whole.
-        PagingCase{"SurrogatePairNeverSplit", Letters(54) + "\xF0\x9F\x98\x80" + "z",
-                   {Letters(54), "\xF0\x9F\x98\x80z"}},
-        PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}},
-        PagingCase{"Empty", "", {}}),
+    ::testing::Values(PagingCase{"LineFeedPadsItsLine", "ab\ncd", {"ab\ncd"}},
+                      PagingCase{"CrLfBecomesLf", "ab\r\ncd", {"ab\ncd"}},
+                      PagingCase{"CrCrLfKeepsOneCr", "a\r\r\nb", {"a\r\nb"}},
+                      PagingCase{"TrailingCrStays", "ab\r", {"ab\r"}},
+                      PagingCase{"TabIsFourSpaces", "a\tb", {"a    b"}},
+                      PagingCase{"TextEndsAtZeroByte", std::string("ab\0cd", 5), {"ab"}},
+                      PagingCase{"SixtyLetters", Letters(60), {Letters(55), Letters(60).substr(55)}},
+                      PagingCase{"ExactlyOnePage", Letters(55), {Letters(55)}},
+                      PagingCase{"ExactlyTwoPages", Letters(110), {Letters(55), Letters(110).substr(55)}},
+                      PagingCase{"LineFeedInLastCellOfLine", Letters(10) + "\nb", {Letters(10) + "\nb"}},
+                      PagingCase{"LineFeedInFirstCellOfLine", Letters(11) + "\nb", {Letters(11) + "\nb"}},
+                      PagingCase{"FiveLineFeeds", "\n\n\n\n\nq", {"\n\n\n\n\n", "q"}},
+                      PagingCase{"LineFeedPadsToPageEnd", Letters(44) + "\nc", {Letters(44) + "\n", "c"}},
+                      PagingCase{"LineFeedEmptiesLastLine", Letters(43) + "\nc", {Letters(43) + "\n", "c"}},
+                      PagingCase{"LineFeedInCell55CarriesALine",
+                                 Letters(54) + "\n" + Letters(60),
+                                 {Letters(54) + "\n", Letters(60).substr(0, 44), Letters(60).substr(44)}},
+                      PagingCase{"OutsideBmpTakesTwoCells",
+                                 Letters(53) + "\xF0\x9F\x98\x80",
+                                 {Letters(53) + "\xF0\x9F\x98\x80"}},
+                      // The pair would straddle cells 55 and 56: it opens the next page whole.
+                      PagingCase{"SurrogatePairNeverSplit",
+                                 Letters(54) + "\xF0\x9F\x98\x80" + "z",
+                                 {Letters(54), "\xF0\x9F\x98\x80z"}},
+                      PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}},
+                      PagingCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextPagerTest, Utf16IsPagedAsItStands) {
@@ -196,7 +197,8 @@ TEST_F(TextPagerTest, NoRegularFileIsRead) {
         pager.PageTextFile(path);
         ASSERT_EQ(reporter.Problems().size(), 1u) << path;
         EXPECT_NE(reporter.Problems()[0].message.find("not a regular file; it is not read"),
-                  std::string::npos) << reporter.Problems()[0].message;
+                  std::string::npos)
+            << reporter.Problems()[0].message;
     }
     EXPECT_EQ(Index(), "");
 }
@@ -284,7 +286,8 @@ TEST_F(TextPagerTest, PageThatCannotBeWrittenGetsNoIndexLine) {
 TEST_F(TextPagerTest, PageWhoseLineCannotBeAppendedIsRemovedAgain) {
     std::filesystem::create_directory(dir.Path() / "adv" / "advertising.index");
     Page(kBom + Letters(60));
-    EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv") == std::vector<std::string>{"advertising.index"});
+    EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv") ==
+                std::vector<std::string>{"advertising.index"});
     EXPECT_EQ(reporter.Count(), 2u);  // one for each page
 }
 

@@ -34,7 +34,8 @@ TEST(Tone, DefaultsAreThePlainLevelsAndInvertTurnsThemRound) {
     const auto pixels = ColourSweep();
     const int width = static_cast<int>(pixels.size());
     const auto plain = ToneMapper().Levels(pixels.data(), width, 1);
-    const auto inverted = ToneMapper({GrayMode::Mean, DitherMode::None, true}).Levels(pixels.data(), width, 1);
+    const auto inverted =
+        ToneMapper({GrayMode::Mean, DitherMode::None, true}).Levels(pixels.data(), width, 1);
     for (std::size_t k = 0; k < pixels.size(); ++k) {
         ASSERT_EQ(plain[k], GrayLevel(pixels[k])) << std::hex << pixels[k];
         ASSERT_EQ(inverted[k], 15 - plain[k]) << std::hex << pixels[k];
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, DitherTest,
                          ::testing::Values(DitherCase{DitherMode::Ordered, GrayMode::Mean, "OrderedMean"},
                                            DitherCase{DitherMode::Ordered, GrayMode::Luma, "OrderedLuma"},
                                            DitherCase{DitherMode::Diffusion, GrayMode::Mean, "DiffusionMean"},
-                                           DitherCase{DitherMode::Diffusion, GrayMode::Luma, "DiffusionLuma"}),
+                                           DitherCase{DitherMode::Diffusion, GrayMode::Luma,
+                                                      "DiffusionLuma"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tone, ResetForgetsTheFrameBefore) {

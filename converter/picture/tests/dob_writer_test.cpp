@@ -93,9 +93,13 @@ TEST(DobWriterHandedAWriter, AnimationIsOneItemAndAFailedFrameDropsIt) {
         ASSERT_EQ(control.Load(gif), 1);
         control.Draw();
         control.WaitForPlayback();
-        const std::vector<std::string> whole = {
-            "begin", "file anim-01.dob 3", "line anim-01.dob,500\n", "file anim-02.dob 3",
-            "line anim-02.dob,500\n", "file anim-03.dob 3", "line anim-03.dob,1500\n\n"};
+        const std::vector<std::string> whole = {"begin",
+                                                "file anim-01.dob 3",
+                                                "line anim-01.dob,500\n",
+                                                "file anim-02.dob 3",
+                                                "line anim-02.dob,500\n",
+                                                "file anim-03.dob 3",
+                                                "line anim-03.dob,1500\n\n"};
         const std::vector<std::string> dropped = {"begin", "file anim-01.dob 3", "line anim-01.dob,500\n",
                                                   "file anim-02.dob 3", "drop"};
         EXPECT_EQ(writer.Calls(), failFrom == std::size_t(-1) ? whole : dropped);
@@ -120,8 +124,8 @@ TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
 
 TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
     for (const auto& [width, height] : {std::pair{256, 1}, std::pair{2, 300}}) {
-        const std::string path =
-            LoadPhoto(std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF000000), width, height);
+        const std::string path = LoadPhoto(
+            std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF000000), width, height);
         control.Draw();
         EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
         EXPECT_EQ(Index(), "");

@@ -12,23 +12,24 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Two frames on a 2 x 2 screen with a global table of two colours.
 const Bytes kTwoFrames = {
-    0x47, 0x49, 0x46, 0x38, 0x39, 0x61,              //  0 GIF89a
-    0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00,        //  6 screen 2 x 2, table of 2
-    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,              // 13 global table
-    0x21, 0xF9, 0x04, 0x04, 0x0A, 0x00, 0x00, 0x00,  // 19 control: disposal 1, delay 10
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61,                          //  0 GIF89a
+    0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00,                    //  6 screen 2 x 2, table of 2
+    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,                          // 13 global table
+    0x21, 0xF9, 0x04, 0x04, 0x0A, 0x00, 0x00, 0x00,              // 19 control: disposal 1, delay 10
     0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00,  // 27 image 2 x 2 at 0, 0
-    0x02,                                            // 37 code size
-    0x02, 0x44, 0x01, 0x00,                          // 38 one sub-block, terminator
-    0x21, 0xF9, 0x04, 0x08, 0x14, 0x00, 0x00, 0x00,  // 42 control: disposal 2, delay 20
+    0x02,                                                        // 37 code size
+    0x02, 0x44, 0x01, 0x00,                                      // 38 one sub-block, terminator
+    0x21, 0xF9, 0x04, 0x08, 0x14, 0x00, 0x00, 0x00,              // 42 control: disposal 2, delay 20
     0x2C, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,  // 50 image 1 x 1 at 1, 1
-    0x02, 0x02, 0x44, 0x01, 0x00,                    // 60
-    0x3B,                                            // 65 trailer
+    0x02, 0x02, 0x44, 0x01, 0x00,                                // 60
+    0x3B,                                                        // 65 trailer
 };
 
 constexpr std::uint32_t kFirstBlock = 19;
 
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -75,9 +76,12 @@ TEST(GifWalker, ClassifiesAndMeasuresTheBlocksOfTheTwoFrameFile) {
         std::int32_t length;
     };
     const Row rows[] = {
-        {19, GifBlockKind::ControlExtension, 8}, {27, GifBlockKind::Image, 15},
-        {42, GifBlockKind::ControlExtension, 8}, {50, GifBlockKind::Image, 15},
-        {65, GifBlockKind::Trailer, 1},          {66, GifBlockKind::None, -1},
+        {19, GifBlockKind::ControlExtension, 8},
+        {27, GifBlockKind::Image, 15},
+        {42, GifBlockKind::ControlExtension, 8},
+        {50, GifBlockKind::Image, 15},
+        {65, GifBlockKind::Trailer, 1},
+        {66, GifBlockKind::None, -1},
         {37, GifBlockKind::None, -1},
     };
     GifStream stream = StreamOver(kTwoFrames);
@@ -149,8 +153,8 @@ TEST(GifWalker, WithoutDataNothingMovesAndNothingIsWritten) {
 }
 
 const Bytes kComment = {0x21, 0xFE, 0x03, 0x61, 0x62, 0x63, 0x00};
-const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A',
-                            'P',  'E',  '2',  '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+const Bytes kApplication = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
 
 struct Variation {
     std::string name;
@@ -199,23 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
         Variation{"CommentInsideFrame",
                   Concat({Slice(kTwoFrames, 0, 27), kComment, Slice(kTwoFrames, 27, 66)}), 2, 50, 10, 1, 49},
         Variation{"ApplicationBeforeFrame",
-                  Concat({Slice(kTwoFrames, 0, 19), kApplication, Slice(kTwoFrames, 19, 66)}), 2, 43, 10, 1, 61},
+                  Concat({Slice(kTwoFrames, 0, 19), kApplication, Slice(kTwoFrames, 19, 66)}), 2, 43, 10, 1,
+                  61},
         Variation{"ImagesOnly", WithoutControls(), 2, 35, -1, 0, 34},
         Variation{"ControlBlockSizeNot4",
                   Concat({Slice(kTwoFrames, 0, 21), {0x07}, Slice(kTwoFrames, 22, 66)}), 2, 43, 10, 1, 42},
         Variation{"UnknownLabelEndsTheCount",
-                  Concat({Slice(kTwoFrames, 0, 42), {0x21, 0x02}, Slice(kTwoFrames, 44, 66)}), 1, 43, 10, 1, 42},
+                  Concat({Slice(kTwoFrames, 0, 42), {0x21, 0x02}, Slice(kTwoFrames, 44, 66)}), 1, 43, 10, 1,
+                  42},
         Variation{"GarbageByteEndsTheCount",
                   Concat({Slice(kTwoFrames, 0, 42), {0x00}, Slice(kTwoFrames, 43, 66)}), 1, 43, 10, 1, 42},
         Variation{"NoTrailer", Slice(kTwoFrames, 0, 65), 2, 43, 10, 1, 42},
         Variation{"ControlFourBytesBeforeTheEnd", Slice(kTwoFrames, 0, 46), 1, 43, 10, 1, 42},
         Variation{"TruncatedInFirstChain", Slice(kTwoFrames, 0, 40), 0, 0, 10, 1, 27},
         Variation{"LabelByteIsLastByte", Concat({Slice(kTwoFrames, 0, 42), {0x21}}), 1, 43, 10, 1, 42},
-        Variation{"ControlThenTrailer",
-                  Concat({Slice(kTwoFrames, 0, 27), {0x3B}}), 0, 0, 10, 1, 27},
+        Variation{"ControlThenTrailer", Concat({Slice(kTwoFrames, 0, 27), {0x3B}}), 0, 0, 10, 1, 27},
         Variation{"LocalColourTable",
-                  Concat({Slice(kTwoFrames, 0, 36), {0x81}, Bytes(12, 0x11), Slice(kTwoFrames, 37, 66)}),
-                  2, 55, 10, 1, 54}),
+                  Concat({Slice(kTwoFrames, 0, 36), {0x81}, Bytes(12, 0x11), Slice(kTwoFrames, 37, 66)}), 2,
+                  55, 10, 1, 54}),
     [](const testing::TestParamInfo<Variation>& info) { return info.param.name; });
 
 TEST(GifWalker, ApplicationExtensionHasItsOwnLength) {
@@ -272,7 +277,8 @@ TEST(GifWalker, SkipAndCutAgreeOnEveryPrefix) {
                 Cut cut = CutNext(cutting);
                 ASSERT_EQ(skipped, cut.memory.has_value()) << "prefix " << length;
                 ASSERT_EQ(skipping.gifPos, cutting.gifPos) << "prefix " << length;
-                ASSERT_LE(skipping.gifPos, std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
+                ASSERT_LE(skipping.gifPos,
+                          std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
                 if (!skipped) break;
             }
         }

@@ -43,7 +43,8 @@ Bytes Spinner() {
     background.width = background.height = size;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            background.indices.push_back((x == 0 || y == 0 || x == size - 1 || y == size - 1) ? black : white);
+            background.indices.push_back((x == 0 || y == 0 || x == size - 1 || y == size - 1) ? black
+                                                                                              : white);
     frames.push_back(background);
 
     // Eight places on a circle around the middle.

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/picture_bytes.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using testing_support::BuildBmp;
 using testing_support::BuildGif;
 using testing_support::Bytes;
-using testing_support::GifFrameSpec;
 using testing_support::FrameSpec;
+using testing_support::GifFrameSpec;
 using testing_support::TempDir;
 
 using testing_support::RunCli;
@@ -39,12 +39,12 @@ constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
 // (disposal 3); a red dot in the bottom row, cleared to the background
 // (disposal 2); and a fully transparent frame that shows what is left.
 Bytes Blink() {
-    return BuildGif(3, 2, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00},
-                    {FrameSpec(0, 0, 3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}, 1, 60),
-                     FrameSpec(1, 0, 2, 1, {kRed, kClear}, 3, 5),
-                     FrameSpec(0, 1, 3, 1, {kClear, kRed, kClear}, 2, 5),
-                     FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kClear), 1, 80)},
-                    true);
+    return BuildGif(
+        3, 2, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00},
+        {FrameSpec(0, 0, 3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}, 1, 60),
+         FrameSpec(1, 0, 2, 1, {kRed, kClear}, 3, 5), FrameSpec(0, 1, 3, 1, {kClear, kRed, kClear}, 2, 5),
+         FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kClear), 1, 80)},
+        true);
 }
 
 // Top row white, black, red; bottom row green, blue, mid gray.
@@ -65,8 +65,9 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
 
     const auto run = RunCli(dir, "convert --clear in");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "panelcast-cli: warning: in: left out 1 file that is neither *.bmp nor *.txt: "
-                       "skipped.gif (pass it by name to convert it)\n");
+    EXPECT_EQ(run.err,
+              "panelcast-cli: warning: in: left out 1 file that is neither *.bmp nor *.txt: "
+              "skipped.gif (pass it by name to convert it)\n");
 
     // Levels: 0 white (and the 240 gray background), 15 black, 10 red.
     const std::map<std::string, std::string> expected = {
@@ -89,7 +90,8 @@ TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
     TempDir dir;
     testing_support::WriteFile(dir / "blink.gif", Blink());
     testing_support::WriteFile(dir / "a.bmp", "no picture at all");
-    testing_support::WriteFile(dir / "advTimeSetting.ini", "[IntervalTime]\nDynamicGifLastPicPlayTime=2000\n");
+    testing_support::WriteFile(dir / "advTimeSetting.ini",
+                               "[IntervalTime]\nDynamicGifLastPicPlayTime=2000\n");
 
     const auto run = RunCli(dir, "convert blink.gif a.bmp");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -103,14 +105,17 @@ TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
 TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     TempDir dir;
     fs::create_directory(dir / "in");
-    testing_support::WriteFile(dir / "in/wide.bmp", BuildBmp(300, 1, std::vector<std::uint32_t>(300, 0xFF000000)));
+    testing_support::WriteFile(dir / "in/wide.bmp",
+                               BuildBmp(300, 1, std::vector<std::uint32_t>(300, 0xFF000000)));
     testing_support::WriteFile(dir / "in/broken.bmp", "BM but nothing more");
 
     const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"), std::string::npos)
+    EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"),
+              std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos)
+        << run.err;
     EXPECT_EQ(run.err.find("is no picture that can be read; skipped"), std::string::npos) << "said once";
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index"));
 }
@@ -135,16 +140,15 @@ TEST_P(UnreadablePicture, IsReportedAndNotPaged) {
     EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signatures, UnreadablePicture,
-    testing::Values(Unreadable{"Gif", "GIF89a\x02\x00\x02\x00\x00\x00\x00!\xF9"},
-                    Unreadable{"Bmp", "BM but nothing more"},
-                    Unreadable{"Png", "\x89PNG\r\n\x1a\n but nothing more"},
-                    Unreadable{"Jpeg", "\xFF\xD8\xFF but nothing more"},
-                    Unreadable{"Tiff", std::string("MM\0*\0\0\0\x08", 8)},
-                    Unreadable{"Ico", std::string("\0\0\1\0\1\0\x10\x10", 8)},
-                    Unreadable{"WebP", std::string("RIFF\x04\0\0\0WEBP", 12)}),
-    [](const testing::TestParamInfo<Unreadable>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signatures, UnreadablePicture,
+                         testing::Values(Unreadable{"Gif", "GIF89a\x02\x00\x02\x00\x00\x00\x00!\xF9"},
+                                         Unreadable{"Bmp", "BM but nothing more"},
+                                         Unreadable{"Png", "\x89PNG\r\n\x1a\n but nothing more"},
+                                         Unreadable{"Jpeg", "\xFF\xD8\xFF but nothing more"},
+                                         Unreadable{"Tiff", std::string("MM\0*\0\0\0\x08", 8)},
+                                         Unreadable{"Ico", std::string("\0\0\1\0\1\0\x10\x10", 8)},
+                                         Unreadable{"WebP", std::string("RIFF\x04\0\0\0WEBP", 12)}),
+                         [](const testing::TestParamInfo<Unreadable>& info) { return info.param.name; });
 
 TEST(PictureCli, SvgIsTextAndIsPaged) {
     TempDir dir;
@@ -158,7 +162,8 @@ TEST(PictureCli, SvgIsTextAndIsPaged) {
 // A one-frame GIF is a picture also when its trailer or the rest of a second
 // frame is missing: the frame that is there is drawn.
 TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
-    const Bytes whole = BuildGif(2, 1, {0xFFFFFF, 0x000000}, {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1)});
+    const Bytes whole =
+        BuildGif(2, 1, {0xFFFFFF, 0x000000}, {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1)});
     Bytes noTrailer(whole.begin(), whole.end() - 1);
     const Bytes two = BuildGif(2, 1, {0xFFFFFF, 0x000000},
                                {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 10, -1),
@@ -179,13 +184,14 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
 // transparency still shows the background under it.
 TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
     TempDir dir;
-    testing_support::WriteFile(dir / "zero.bmp",
-                        BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testing_support::BmpKind::Bitfields32));
+    testing_support::WriteFile(
+        dir / "zero.bmp", BuildBmp(2, 1, {0x00000000, 0x00FF0000}, testing_support::BmpKind::Bitfields32));
     testing_support::WriteFile(dir / "clear.png", testing_support::BuildPng(2, 1, {0x00000000, 0xFF000000}));
     const auto run = RunCli(dir, "convert zero.bmp clear.png");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testing_support::ReadFile(dir / "adv/zero.dob"), Str({0x02, 0x01, 0xAF}));   // black, red
-    EXPECT_EQ(testing_support::ReadFile(dir / "adv/clear.dob"), Str({0x02, 0x01, 0xF0}));  // background, black
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/zero.dob"), Str({0x02, 0x01, 0xAF}));  // black, red
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/clear.dob"),
+              Str({0x02, 0x01, 0xF0}));  // background, black
 }
 
 // The level of every pixel of every frame as ImageMagick composes the
@@ -242,12 +248,12 @@ void ExpectFramesAsCoalesced(const TempDir& dir, const std::string& base, int wi
 // frames compose it.
 TEST(PictureCli, ImageMagickOptimisedAnimationGivesWholeComposedFrames) {
     TempDir dir;
-    const auto made = testing_support::RunIn(
-        dir, "convert",
-        "-size 24x16 xc:white '(' +clone -fill black -draw 'rectangle 2,2 9,7' ')' "
-        "'(' +clone -fill gray50 -draw 'rectangle 12,6 20,12' ')' "
-        "'(' +clone -fill white -draw 'rectangle 2,2 9,7' ')' -delete 0 -set delay 10 "
-        "-layers Optimize opt.gif");
+    const auto made =
+        testing_support::RunIn(dir, "convert",
+                               "-size 24x16 xc:white '(' +clone -fill black -draw 'rectangle 2,2 9,7' ')' "
+                               "'(' +clone -fill gray50 -draw 'rectangle 12,6 20,12' ')' "
+                               "'(' +clone -fill white -draw 'rectangle 2,2 9,7' ')' -delete 0 -set delay 10 "
+                               "-layers Optimize opt.gif");
     ASSERT_EQ(made.status, 0) << made.err;
     // The test means something only when later frames really are smaller.
     const auto sizes = testing_support::RunIn(dir, "identify", "-format '%wx%h ' opt.gif");
@@ -267,12 +273,12 @@ TEST(PictureCli, CroppedTransparentFramesGiveWholeComposedFrames) {
     std::vector<std::uint8_t> third(8 * 6, kWhite);
     third[3] = kClear;
     TempDir dir;
-    testing_support::WriteFile(dir / "pil.gif",
-                        BuildGif(24, 16, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x808080},
-                                 {FrameSpec(0, 0, 24, 16, first, 0, 10, kClear),
-                                  FrameSpec(12, 6, 9, 7, second, 0, 10, kClear),
-                                  FrameSpec(2, 2, 8, 6, third, 1, 10, kClear)},
-                                 true));
+    testing_support::WriteFile(
+        dir / "pil.gif",
+        BuildGif(24, 16, {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x808080},
+                 {FrameSpec(0, 0, 24, 16, first, 0, 10, kClear),
+                  FrameSpec(12, 6, 9, 7, second, 0, 10, kClear), FrameSpec(2, 2, 8, 6, third, 1, 10, kClear)},
+                 true));
     ExpectFramesAsCoalesced(dir, "pil", 24, 16);
 }
 

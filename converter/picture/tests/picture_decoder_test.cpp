@@ -1,6 +1,6 @@
 // The picture decoder and the memory picture it is drawn into.
-#include "converter/picture/memory_picture.h"
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/memory_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,10 @@ const std::vector<std::uint32_t> kExact = {kOpaque | 0xFFFFFF, kOpaque | 0x00000
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BmpDecoding,
-    testing::Values(BmpCase{"Rgb24", BmpKind::Rgb24, kExact}, BmpCase{"TopDown", BmpKind::Rgb24TopDown, kExact},
-                    BmpCase{"Rgb565", BmpKind::Rgb565,
+    testing::Values(BmpCase{"Rgb24", BmpKind::Rgb24, kExact},
+                    BmpCase{"TopDown", BmpKind::Rgb24TopDown, kExact},
+                    BmpCase{"Rgb565",
+                            BmpKind::Rgb565,
                             {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000, kOpaque | 0x00FF00,
                              kOpaque | 0x0000FF, kOpaque | 0x848284}},
                     BmpCase{"Bitfields32", BmpKind::Bitfields32, kExact},
@@ -119,9 +121,18 @@ TEST(PictureDecoder, WholeGifStaysOnItsScreenTransparentAroundTheFrame) {
     ASSERT_EQ(picture->width, 4);
     ASSERT_EQ(picture->height, 3);
     const std::vector<std::uint32_t> expected = {
-        0, 0,                   0, 0,  //
-        0, kOpaque | 0xFF0000, 0, 0,  //
-        0, kOpaque | 0x0000FF, kOpaque | 0xFF0000, 0,
+        0,
+        0,
+        0,
+        0,  //
+        0,
+        kOpaque | 0xFF0000,
+        0,
+        0,  //
+        0,
+        kOpaque | 0x0000FF,
+        kOpaque | 0xFF0000,
+        0,
     };
     EXPECT_EQ(picture->pixels, expected);
 }
@@ -131,7 +142,8 @@ TEST(PictureDecoder, CutOutFrameIsDecodedAtItsOwnSize) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 2);
     EXPECT_EQ(frame->height, 2);
-    EXPECT_EQ(frame->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
+    EXPECT_EQ(frame->pixels,
+              (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
     // A frame far outside a huge screen costs only its own pixels.
     GifFrameSpec far = testing_support::FrameSpec(60000, 60000, 1, 1, {1});
     const auto lone = DecodeGifFrame(BuildGif(65535, 65535, {0xFFFFFF, 0x000000}, {far}));
@@ -172,19 +184,19 @@ TEST_P(RasterSignature, NamesTheFormatOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, RasterSignature,
-    testing::Values(SignatureCase{"Gif87", "GIF87a....", "GIF"}, SignatureCase{"Gif89", "GIF89a....", "GIF"},
-                    SignatureCase{"GifOtherVersion", "GIF90a....", nullptr},
-                    SignatureCase{"Bmp", "BM......", "BMP"}, SignatureCase{"Png", "\x89PNG\r\n\x1a\n..", "PNG"},
-                    SignatureCase{"Jpeg", "\xFF\xD8\xFF\xE0", "JPEG"},
-                    SignatureCase{"TiffIntel", std::string("II*\0", 4), "TIFF"},
-                    SignatureCase{"TiffMotorola", std::string("MM\0*", 4), "TIFF"},
-                    SignatureCase{"Ico", std::string("\0\0\1\0\1\0", 6), "ICO"},
-                    SignatureCase{"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "WebP"},
-                    SignatureCase{"RiffWave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), nullptr},
-                    SignatureCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"99999\" height=\"99999\"/>",
-                                  nullptr},
-                    SignatureCase{"Pnm", "P6\n30000 30000\n255\n", nullptr},
-                    SignatureCase{"Text", "Just a line of text.\n", nullptr}),
+    testing::Values(
+        SignatureCase{"Gif87", "GIF87a....", "GIF"}, SignatureCase{"Gif89", "GIF89a....", "GIF"},
+        SignatureCase{"GifOtherVersion", "GIF90a....", nullptr}, SignatureCase{"Bmp", "BM......", "BMP"},
+        SignatureCase{"Png", "\x89PNG\r\n\x1a\n..", "PNG"}, SignatureCase{"Jpeg", "\xFF\xD8\xFF\xE0", "JPEG"},
+        SignatureCase{"TiffIntel", std::string("II*\0", 4), "TIFF"},
+        SignatureCase{"TiffMotorola", std::string("MM\0*", 4), "TIFF"},
+        SignatureCase{"Ico", std::string("\0\0\1\0\1\0", 6), "ICO"},
+        SignatureCase{"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "WebP"},
+        SignatureCase{"RiffWave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), nullptr},
+        SignatureCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"99999\" height=\"99999\"/>",
+                      nullptr},
+        SignatureCase{"Pnm", "P6\n30000 30000\n255\n", nullptr},
+        SignatureCase{"Text", "Just a line of text.\n", nullptr}),
     [](const testing::TestParamInfo<SignatureCase>& info) { return info.param.name; });
 
 // The loader says the size before it takes memory for the pixels; a size
@@ -197,10 +209,10 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
 
     // A JPEG start of frame of 30000 x 30000 (baseline, three components).
-    const std::vector<std::uint8_t> jpeg = {
-        0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30, 0x03, 0x01, 0x22, 0x00,
-        0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11,
-        0x03, 0x11, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
+    const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75,
+                                            0x30, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11,
+                                            0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11,
+                                            0x03, 0x11, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
     reason.clear();
     EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), &reason));
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;

@@ -24,8 +24,9 @@ using testing_support::ScratchMount;
 const std::vector<std::uint32_t> kPalette = {0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00};
 
 GifFrameSpec Frame(int left, int top, int width, int height, std::uint8_t color) {
-    return testing_support::FrameSpec(left, top, width, height,
-                               std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), color), 1, 5, -1);
+    return testing_support::FrameSpec(
+        left, top, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), color),
+        1, 5, -1);
 }
 
 // Every index line names a DOB image whose length fits its header.
@@ -39,8 +40,8 @@ void ExpectIndexNamesWholeImages(const fs::path& adv) {
         ASSERT_TRUE(fs::exists(adv / name)) << name;
         const std::string bytes = ReadFile(adv / name);
         ASSERT_GE(bytes.size(), 3u) << name;
-        EXPECT_EQ(bytes.size(), DobFileLength(static_cast<unsigned char>(bytes[0]),
-                                              static_cast<unsigned char>(bytes[1])))
+        EXPECT_EQ(bytes.size(),
+                  DobFileLength(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1])))
             << name;
     }
 }
@@ -117,8 +118,9 @@ TEST_F(PictureFault, FrameOutsideTheScreenIsWrittenAsTheWholeScreen) {
 TEST_F(PictureFault, ZeroSizedScreenIsRefused) {
     Convert("empty.gif", BuildGif(0, 3, kPalette, {Frame(0, 0, 1, 1, 1), Frame(0, 0, 1, 1, 2)}));
     ASSERT_EQ(reporter.Problems().size(), 1u);
-    EXPECT_EQ(reporter.Problems()[0].message,
-              "not a picture that can be read: its logical screen is 0 x 3 pixels, so nothing on it can be shown");
+    EXPECT_EQ(
+        reporter.Problems()[0].message,
+        "not a picture that can be read: its logical screen is 0 x 3 pixels, so nothing on it can be shown");
     EXPECT_TRUE(control.IsUnreadablePicture());
     EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv").empty());
 }

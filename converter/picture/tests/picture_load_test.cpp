@@ -15,11 +15,72 @@ using testing_support::GifFrameSpec;
 
 // The two-frame file of the walker tests: delays 10 and 20, disposals 1 and 2.
 Bytes TwoFrames(int firstDelay = 10, int secondDelay = 20) {
-    return {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00,
-            0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x04, static_cast<std::uint8_t>(firstDelay), 0x00, 0x00,
-            0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00,
-            0x21, 0xF9, 0x04, 0x08, static_cast<std::uint8_t>(secondDelay), 0x00, 0x00, 0x00, 0x2C, 0x01,
-            0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    return {0x47,
+            0x49,
+            0x46,
+            0x38,
+            0x39,
+            0x61,
+            0x02,
+            0x00,
+            0x02,
+            0x00,
+            0x80,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0xFF,
+            0xFF,
+            0xFF,
+            0x21,
+            0xF9,
+            0x04,
+            0x04,
+            static_cast<std::uint8_t>(firstDelay),
+            0x00,
+            0x00,
+            0x00,
+            0x2C,
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x02,
+            0x00,
+            0x02,
+            0x00,
+            0x00,
+            0x02,
+            0x02,
+            0x44,
+            0x01,
+            0x00,
+            0x21,
+            0xF9,
+            0x04,
+            0x08,
+            static_cast<std::uint8_t>(secondDelay),
+            0x00,
+            0x00,
+            0x00,
+            0x2C,
+            0x01,
+            0x00,
+            0x01,
+            0x00,
+            0x01,
+            0x00,
+            0x01,
+            0x00,
+            0x00,
+            0x02,
+            0x02,
+            0x44,
+            0x01,
+            0x00,
+            0x3B};
 }
 
 GifFrameSpec Frame(int left, int top, int width, int height, int delay = 10, bool undecodable = false) {
@@ -126,9 +187,9 @@ TEST_F(PictureLoad, OneFrameGifIsDecodedWholeAtItsScreenSize) {
 }
 
 TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
-    const auto path = Source("three.gif", BuildGif(2, 2, kColors,
-                                                   {Frame(0, 0, 2, 2, 10), Frame(0, 0, 1, 1, 20, true),
-                                                    Frame(1, 1, 1, 1, 30)}));
+    const auto path = Source(
+        "three.gif",
+        BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2, 10), Frame(0, 0, 1, 1, 20, true), Frame(1, 1, 1, 1, 30)}));
     ASSERT_EQ(control.Load(path), 1);
     ASSERT_EQ(control.Frames().size(), 2u);
     EXPECT_EQ(control.Frames()[0].delay, 10);
@@ -141,7 +202,8 @@ TEST_F(PictureLoad, FramesThatDoNotDecodeLeaveNoGap) {
 }
 
 TEST_F(PictureLoad, OnlyOneFrameDecodedLeavesNothingToDraw) {
-    const auto path = Source("half.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2), Frame(0, 0, 1, 1, 10, true)}));
+    const auto path =
+        Source("half.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2), Frame(0, 0, 1, 1, 10, true)}));
     ASSERT_EQ(control.Load(path), 1);
     EXPECT_TRUE(control.IsReady());
     EXPECT_EQ(control.Frames().size(), 1u);
@@ -152,7 +214,8 @@ TEST_F(PictureLoad, OnlyOneFrameDecodedLeavesNothingToDraw) {
 }
 
 TEST_F(PictureLoad, NoFrameDecodedFails) {
-    const auto path = Source("none.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2, 10, true), Frame(0, 0, 1, 1, 75, true)}));
+    const auto path = Source(
+        "none.gif", BuildGif(2, 2, kColors, {Frame(0, 0, 2, 2, 10, true), Frame(0, 0, 1, 1, 75, true)}));
     EXPECT_EQ(control.Load(path), 0);
     EXPECT_FALSE(control.IsReady());
     EXPECT_TRUE(control.IsGif());
@@ -216,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NotAPicture{"Text", Text("Hello, this is no picture.\n"), nullptr},
         NotAPicture{"OtherGifVersion", Text("GIF90a\x02\x00\x02\x00"), nullptr},
-        NotAPicture{"Svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect width=\"2\" height=\"2\"/></svg>\n"),
+        NotAPicture{"Svg",
+                    Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect "
+                         "width=\"2\" height=\"2\"/></svg>\n"),
                     nullptr},
         NotAPicture{"Pnm", Text("P6\n30000 30000\n255\n"), nullptr},
         NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00"), "ends inside its header"},
@@ -226,14 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
         NotAPicture{"GifScreenOver255", BuildGif(256, 2, kColors, {Frame(0, 0, 1, 1)}),
                     "its logical screen is 256 x 2 pixels, and a DOB image holds at most 255 x 255"},
         NotAPicture{"GifFrameOver255",
-                    BuildGif(2, 2, kColors, {Frame(0, 0, 1, 1), testing_support::FrameSpec(0, 0, 300, 1, std::vector<std::uint8_t>(300, 1))}),
+                    BuildGif(2, 2, kColors,
+                             {Frame(0, 0, 1, 1),
+                              testing_support::FrameSpec(0, 0, 300, 1, std::vector<std::uint8_t>(300, 1))}),
                     "its frame 2 is 300 x 1 pixels"},
         NotAPicture{"BmpCutShort", Prefix(BuildBmp(4, 4, std::vector<std::uint32_t>(16, 0xFF000000)), 20),
                     "the BMP file ends inside its header"},
-        NotAPicture{"PngCutShort", Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
+        NotAPicture{"PngCutShort",
+                    Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
                     "the PNG data is damaged"},
-        NotAPicture{"JpegSignatureOnly", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, "the JPEG data is damaged"},
-        NotAPicture{"TiffSignatureOnly", Bytes{'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00}, "the TIFF data is damaged"},
+        NotAPicture{"JpegSignatureOnly", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10},
+                    "the JPEG data is damaged"},
+        NotAPicture{"TiffSignatureOnly", Bytes{'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00},
+                    "the TIFF data is damaged"},
         NotAPicture{"IcoSignatureOnly", Bytes{0, 0, 1, 0, 1, 0, 16, 16}, "the ICO data is damaged"},
         NotAPicture{"WebP", Text(std::string("RIFF\x10\0\0\0WEBPVP8 \x04\0\0\0", 20)), "WebP"}),
     [](const testing::TestParamInfo<NotAPicture>& info) { return info.param.name; });
@@ -284,8 +354,9 @@ TEST(ExtractBaseName, IsTheTextBetweenTheLastSeparatorAndTheLastFullStop) {
     testing_support::RecordingReporter reporter;
     PictureCtrl control("/nowhere", reporter);
     const std::pair<const char*, const char*> cases[] = {
-        {"/pics/anim.gif", "anim"}, {"/pics/clip.small.gif", "clip.small"}, {"anim.gif", "anim"},
-        {"/pics/README", ""},       {"/my.dir/file", ""},                  {"noext", ""},
+        {"/pics/anim.gif", "anim"}, {"/pics/clip.small.gif", "clip.small"},
+        {"anim.gif", "anim"},       {"/pics/README", ""},
+        {"/my.dir/file", ""},       {"noext", ""},
         {"/in/.hidden", ""},        {"/in/clip.bmp.gif", "clip.bmp"},
     };
     for (const auto& [path, base] : cases) {

@@ -64,7 +64,7 @@ Bytes WithExifOrientation6(const Bytes& jpeg) {
     // endian, first IFD at 8), +18 one entry: tag 0x0112 SHORT 1 value 6,
     // +32 no next IFD.
     const Bytes app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
-                        1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+                        1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,    0, 0, 0, 0, 0};
     Bytes out(jpeg.begin(), jpeg.begin() + 2);  // SOI
     out.insert(out.end(), app1.begin(), app1.end());
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
@@ -84,9 +84,8 @@ protected:
 TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
     // Columns of one pixel, black and white by turns: sampled instead of
     // averaged, they would come out as black and white bands.
-    const std::string path = Source("photo.png", SavedPicture(4000, 3000, "png", [](int x, int) {
-        return x % 2 ? 0xFFFFFFu : 0u;
-    }));
+    const std::string path = Source(
+        "photo.png", SavedPicture(4000, 3000, "png", [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }));
     ASSERT_EQ(control.Load(path), 1);
     EXPECT_EQ(control.Draw(), 1);
     EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));  // too large without --fit
@@ -129,13 +128,14 @@ TEST_F(PictureOptionsTest, FitTurnsAJpegUprightByItsExifOrientation) {
     const Dob upright = ReadDob(OutputBytes("turned.dob"));
     ASSERT_EQ(upright.width, 20);
     ASSERT_EQ(upright.height, 40);
-    EXPECT_GE(upright.levels[5 * 20 + 10], 14);   // top: black
-    EXPECT_LE(upright.levels[35 * 20 + 10], 1);   // bottom: white
+    EXPECT_GE(upright.levels[5 * 20 + 10], 14);  // top: black
+    EXPECT_LE(upright.levels[35 * 20 + 10], 1);  // bottom: white
 }
 
 TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
     // A logical screen of 300 x 150; the second frame is a small square.
-    GifFrameSpec first = testing_support::FrameSpec(0, 0, 300, 150, std::vector<std::uint8_t>(300 * 150, 1), 1);
+    GifFrameSpec first =
+        testing_support::FrameSpec(0, 0, 300, 150, std::vector<std::uint8_t>(300 * 150, 1), 1);
     GifFrameSpec second = testing_support::FrameSpec(100, 50, 10, 10, std::vector<std::uint8_t>(100, 0), 1);
     const std::string path = Source("wide.gif", BuildGif(300, 150, {0x000000, 0xFFFFFF}, {first, second}));
     EXPECT_EQ(control.Load(path), 0);  // too large for a DOB image
@@ -158,7 +158,8 @@ TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
 
 TEST_F(PictureOptionsTest, APictureThatFitsIsWrittenAsWithoutOptions) {
     std::vector<std::uint32_t> pixels(64 * 32);
-    for (std::size_t k = 0; k < pixels.size(); ++k) pixels[k] = 0xFF000000u | static_cast<std::uint32_t>(k * 2654435761u >> 8);
+    for (std::size_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = 0xFF000000u | static_cast<std::uint32_t>(k * 2654435761u >> 8);
     const std::string path = Source("small.bmp", BuildBmp(64, 32, pixels));
     ASSERT_EQ(control.Load(path), 1);
     control.Draw();
@@ -178,8 +179,8 @@ TEST_F(PictureOptionsTest, DiffusionLeavesTheStillPixelsOfAnAnimationAlone) {
             for (int x = left; x < left + 4; ++x) indices[y * 32 + x] = 0;
         return testing_support::FrameSpec(0, 0, 32, 16, indices, 1);
     };
-    const std::string path =
-        Source("moving.gif", BuildGif(32, 16, {0x000000, 0x7A7A7A}, {frameWithSquareAt(2), frameWithSquareAt(20)}));
+    const std::string path = Source(
+        "moving.gif", BuildGif(32, 16, {0x000000, 0x7A7A7A}, {frameWithSquareAt(2), frameWithSquareAt(20)}));
     PictureOptions options;
     options.tone.dither = DitherMode::Diffusion;
     Use(options);

@@ -50,8 +50,10 @@ std::pair<std::string, std::map<std::string, std::uintmax_t>> Snapshot(const std
     std::string index;
     for (const auto& entry : std::filesystem::directory_iterator(adv)) {
         const auto name = entry.path().filename().string();
-        if (name == "advertising.index") index = testing_support::ReadFile(entry.path());
-        else sizes[name] = entry.file_size();
+        if (name == "advertising.index")
+            index = testing_support::ReadFile(entry.path());
+        else
+            sizes[name] = entry.file_size();
     }
     return {index, sizes};
 }
@@ -71,15 +73,16 @@ TEST_F(PlaybackStress, InterruptedAnimationsLeaveAWholePackage) {
         // Paint from this thread while the animation plays.
         std::vector<std::uint32_t> pixels;
         int width = 0, height = 0;
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::microseconds(random() % 3000);
-        while (std::chrono::steady_clock::now() < until)
-            control->CopyMemoryPicture(pixels, width, height);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
+        while (std::chrono::steady_clock::now() < until) control->CopyMemoryPicture(pixels, width, height);
 
         switch (round % 5) {
             case 0: control->Stop(); break;
             case 1: control->Unload(); break;
-            case 2: control->Draw(); control->Stop(); break;  // a second Draw starts nothing
+            case 2:
+                control->Draw();
+                control->Stop();
+                break;  // a second Draw starts nothing
             case 3:
                 control->Load(Source(name + "b.gif", Animation(random, 2)));
                 control->Stop();
@@ -108,8 +111,8 @@ TEST_F(PlaybackStress, InterruptedAnimationsLeaveAWholePackage) {
         EXPECT_TRUE(named.count(name)) << name << " has no index line";
         const std::string bytes = testing_support::ReadFile(adv / name);
         ASSERT_GE(bytes.size(), 3u);
-        EXPECT_EQ(size, DobFileLength(static_cast<unsigned char>(bytes[0]),
-                                      static_cast<unsigned char>(bytes[1])))
+        EXPECT_EQ(size,
+                  DobFileLength(static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1])))
             << name;
     }
     EXPECT_TRUE(reporter.Problems().empty());

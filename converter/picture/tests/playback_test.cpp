@@ -14,8 +14,8 @@ namespace {
 
 using testing_support::BuildGif;
 using testing_support::Bytes;
-using testing_support::GifFrameSpec;
 using testing_support::FrameSpec;
+using testing_support::GifFrameSpec;
 
 // Colour indices of the test animations.
 constexpr std::uint8_t kWhite = 0, kBlack = 1, kRed = 2, kClear = 3;
@@ -103,8 +103,9 @@ TEST_F(Playback, DisposalToPreviousRestoresTheAreaUnderTheFrame) {
 TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     // A 3 x 2 screen all black, then a 2 x 1 frame at (1, 1): transparent,
     // red.
-    Play("s.gif", 3, 2,
-         {FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), FrameSpec(1, 1, 2, 1, {kClear, kRed})});
+    Play(
+        "s.gif", 3, 2,
+        {FrameSpec(0, 0, 3, 2, std::vector<std::uint8_t>(6, kBlack)), FrameSpec(1, 1, 2, 1, {kClear, kRed})});
     EXPECT_EQ(OutputBytes("s-01.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xFF}));
     // The whole screen again: black all round, red at (2, 1).
     EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xAF}));
@@ -152,20 +153,31 @@ std::vector<RouteCase> RouteCases() {
     for (int k = 0; k < 5 * 4; ++k) stripes.push_back(static_cast<std::uint8_t>(k % 4));
     std::vector<GifFrameSpec> many;
     for (int f = 0; f < 12; ++f)
-        many.push_back(FrameSpec(f % 3, f % 2, 3, 2, {kRed, kClear, kBlack, kWhite, kClear, kRed}, 1 + f % 3));
+        many.push_back(
+            FrameSpec(f % 3, f % 2, 3, 2, {kRed, kClear, kBlack, kWhite, kClear, kRed}, 1 + f % 3));
     return {
-        {"Disposals", 5, 4,
+        {"Disposals",
+         5,
+         4,
          {FrameSpec(0, 0, 5, 4, stripes), FrameSpec(1, 1, 2, 2, {kRed, kClear, kBlack, kRed}, 3),
           FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kClear), 2),
           FrameSpec(2, 1, 3, 3, {kBlack, kRed, kClear, kWhite, kClear, kBlack, kRed, kRed, kClear})}},
         {"ManyFramesLooping", 5, 3, many, true},
-        {"FirstFrameSmallAndTransparent", 4, 4,
-         {FrameSpec(1, 1, 2, 2, {kClear, kRed, kBlack, kClear}), FrameSpec(0, 0, 1, 4, {kRed, kRed, kRed, kRed}, 2)}},
+        {"FirstFrameSmallAndTransparent",
+         4,
+         4,
+         {FrameSpec(1, 1, 2, 2, {kClear, kRed, kBlack, kClear}),
+          FrameSpec(0, 0, 1, 4, {kRed, kRed, kRed, kRed}, 2)}},
         // The decoder does not take these whole; both ways cut frames out.
-        {"FirstFrameDisposedToPrevious", 2, 2,
+        {"FirstFrameDisposedToPrevious",
+         2,
+         2,
          {FrameSpec(0, 0, 2, 2, {kBlack, kRed, kRed, kBlack}, 3), FrameSpec(0, 0, 2, 1, {kClear, kWhite})}},
-        {"FramePartlyOffTheScreen", 3, 3,
-         {FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kBlack)), FrameSpec(2, 2, 2, 2, {kRed, kRed, kRed, kRed})}},
+        {"FramePartlyOffTheScreen",
+         3,
+         3,
+         {FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kBlack)),
+          FrameSpec(2, 2, 2, 2, {kRed, kRed, kRed, kRed})}},
     };
 }
 
@@ -178,7 +190,8 @@ TEST_F(Playback, UnwatchedPassRunsOnTheCallingThread) {
     control.pacedPlayback = false;
     ASSERT_EQ(control.Load(Source("here.gif", BuildGif(1, 1, kPalette,
                                                        {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
-                                                        FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}))), 1);
+                                                        FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}))),
+              1);
     EXPECT_EQ(control.Draw(), 0);
     EXPECT_FALSE(control.HasPlaybackThread());
     EXPECT_FALSE(control.IsPlaying());
@@ -275,7 +288,7 @@ TEST_F(Playback, PaintingWhilePlayingNeverSeesAFrameHalfDrawn) {
 
 TEST(FrameWait, FollowsTheStoredDelay) {
     const std::pair<std::int32_t, int> cases[] = {
-        {0, 100}, {1, 100}, {4, 100},  {5, 0},    {10, 0},    {50, 0},    {99, 0}, {100, 1},
+        {0, 100}, {1, 100}, {4, 100}, {5, 0},   {10, 0},    {50, 0},      {99, 0},         {100, 1},
         {150, 1}, {199, 1}, {200, 2}, {250, 2}, {1000, 10}, {65535, 655}, {kNoDelay, 100},
     };
     for (const auto& [delay, wait] : cases)

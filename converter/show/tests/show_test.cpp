@@ -82,9 +82,8 @@ TEST(ReadShowTest, TellsTheItemsOfTheShowApart) {
         names.push_back(entry.name);
         starts.push_back(entry.startsItem);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"photo.dob", "anim-01.dob", "anim-02.dob",
-                                               "anim-03.dob", "notes-01.txt", "notes-02.txt",
-                                               "menu-01.txt", "logo.dob"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.dob", "anim-01.dob", "anim-02.dob", "anim-03.dob",
+                                               "notes-01.txt", "notes-02.txt", "menu-01.txt", "logo.dob"}));
     EXPECT_EQ(starts, (std::vector<bool>{true, true, false, false, true, false, true, true}));
     EXPECT_EQ(show.entries[1].milliseconds, 500u);
     EXPECT_EQ(show.entries[4].milliseconds, 6000u);
