@@ -1,7 +1,6 @@
 // panelcast-cli preview: the whole show as an animated GIF or a contact sheet.
 #include "converter/cli/cli_preview.h"
 
-#include <charconv>
 #include <iostream>
 #include <ostream>
 
@@ -20,16 +19,6 @@ constexpr const char* kPreviewUsage =
 // Shows that take longer than a glance to draw get a progress line.
 constexpr std::size_t kProgressFrom = 300;
 
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value >= low && value <= high;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -38,28 +27,20 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
     DrawOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
         if (!optionsDone && arg == "--") {
             optionsDone = true;
-        } else if (!optionsDone && (arg == "-o" || arg == "--output")) {
-            if (!hasValue) {
-                err << "panelcast-cli: preview: " << arg << " needs a file name\n" << kPreviewUsage;
+            continue;
+        }
+        if (!optionsDone) {
+            const DrawingOption option =
+                ParseDrawingOption("preview", args, i, output, options.scale, options.cell, err);
+            if (option == DrawingOption::Bad) {
+                err << kPreviewUsage;
                 return 2;
             }
-            output = args[++i];
-        } else if (!optionsDone && arg == "--scale") {
-            if (!hasValue || !ParseNumber(args[++i], 1, kMaxRenderScale, options.scale)) {
-                err << "panelcast-cli: preview: --scale needs a whole number from 1 to " << kMaxRenderScale
-                    << '\n';
-                return 2;
-            }
-        } else if (!optionsDone && arg == "--cell") {
-            if (!hasValue || !ParseNumber(args[++i], kMinCell, kMaxCell, options.cell)) {
-                err << "panelcast-cli: preview: --cell needs a whole number from " << kMinCell << " to "
-                    << kMaxCell << '\n';
-                return 2;
-            }
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            if (option == DrawingOption::Taken) continue;
+        }
+        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "panelcast-cli: preview: unknown option '" << arg << "'\n" << kPreviewUsage;
             return 2;
         } else if (haveFolder) {
@@ -70,7 +51,7 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
             haveFolder = true;
         }
     }
-    const bool gif = EndsWith(output, ".gif"), png = EndsWith(output, ".png");
+    const bool gif = output.ends_with(".gif"), png = output.ends_with(".png");
     if (!gif && !png) {
         err << "panelcast-cli: preview needs -o with a file ending in .gif (the show) or .png "
                "(a contact sheet)\n"

@@ -27,19 +27,44 @@ constexpr const char* kRenderUsage =
 // refused by its size alone.
 constexpr std::uintmax_t kDobReadLimit = 1 << 20;
 
-bool ParseScale(const std::string& text, int& scale) {
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, scale);
-    return ec == std::errc() && ptr == end && scale >= 1 && scale <= kMaxRenderScale;
-}
-
-bool ParseCell(const std::string& text, int& cell) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, cell);
-    return ec == std::errc() && ptr == end && cell >= kMinCell && cell <= kMaxCell;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= low && value <= high;
 }
 
 }  // namespace
+
+DrawingOption ParseDrawingOption(const char* command, const std::vector<std::string>& args, std::size_t& i,
+                                 std::string& output, int& scale, int& cell, std::ostream& err) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "-o" || arg == "--output") {
+        if (!hasValue) {
+            err << "panelcast-cli: " << command << ": " << arg << " needs a file name\n";
+            return DrawingOption::Bad;
+        }
+        output = args[++i];
+        return DrawingOption::Taken;
+    }
+    if (arg == "--scale") {
+        if (!hasValue || !ParseNumber(args[++i], 1, kMaxRenderScale, scale)) {
+            err << "panelcast-cli: " << command << ": --scale needs a whole number from 1 to "
+                << kMaxRenderScale << '\n';
+            return DrawingOption::Bad;
+        }
+        return DrawingOption::Taken;
+    }
+    if (arg == "--cell") {
+        if (!hasValue || !ParseNumber(args[++i], kMinCell, kMaxCell, cell)) {
+            err << "panelcast-cli: " << command << ": --cell needs a whole number from " << kMinCell << " to "
+                << kMaxCell << '\n';
+            return DrawingOption::Bad;
+        }
+        return DrawingOption::Taken;
+    }
+    return DrawingOption::NotOne;
+}
 
 bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error) {
     auto fail = [&](const std::string& file, const std::string& why) {
@@ -89,29 +114,19 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::o
     bool optionsDone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
         if (!optionsDone && arg == "--") {
             optionsDone = true;
-        } else if (!optionsDone && (arg == "-o" || arg == "--output")) {
-            if (!hasValue) {
-                err << "panelcast-cli: render: " << arg << " needs a file name\n" << kRenderUsage;
+            continue;
+        }
+        if (!optionsDone) {
+            const DrawingOption option = ParseDrawingOption("render", args, i, output, scale, cell, err);
+            if (option == DrawingOption::Bad) {
+                err << kRenderUsage;
                 return 2;
             }
-            output = args[++i];
-        } else if (!optionsDone && arg == "--scale") {
-            if (!hasValue || !ParseScale(args[i + 1], scale)) {
-                err << "panelcast-cli: render: --scale needs a whole number from 1 to " << kMaxRenderScale
-                    << '\n';
-                return 2;
-            }
-            ++i;
-        } else if (!optionsDone && arg == "--cell") {
-            if (!hasValue || !ParseCell(args[++i], cell)) {
-                err << "panelcast-cli: render: --cell needs a whole number from " << kMinCell << " to "
-                    << kMaxCell << '\n';
-                return 2;
-            }
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            if (option == DrawingOption::Taken) continue;
+        }
+        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
             return 2;
         } else if (!input.empty()) {

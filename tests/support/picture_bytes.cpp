@@ -332,10 +332,10 @@ std::string GrayBmp(int width, int height) {
 }
 
 std::string AnimatedGif(int frames, int delay) {
-    std::vector<GifFrameSpec> specs;
+    std::vector<GifFrameSpec> frameList;
     for (int i = 0; i < frames; ++i)
-        specs.push_back(GifFrameSpec{i % 2, i % 2, 1, 1, {0}, true, delay, 1, -1, false});
-    const Bytes gif = BuildGif(2, 2, {0x000000, 0xFFFFFF}, specs);
+        frameList.push_back(GifFrameSpec{i % 2, i % 2, 1, 1, {0}, true, delay, 1, -1, false});
+    const Bytes gif = BuildGif(2, 2, {0x000000, 0xFFFFFF}, frameList);
     return std::string(gif.begin(), gif.end());
 }
 
