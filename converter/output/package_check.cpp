@@ -72,9 +72,12 @@ bool TooLargeForMilliseconds(std::string_view digits) {
 // A field quoted in a finding; a line of a megabyte is not repeated whole.
 std::string Quote(std::string_view text) {
     constexpr std::size_t kShown = 40;
-    if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
-    return "\"" + std::string(text.substr(0, kShown)) + "...\" (" + std::to_string(text.size()) +
-           " characters)";
+    // Appended piece by piece: GCC 12 warns falsely about "literal" +
+    // std::string&& (-Wrestrict).
+    std::string quoted = "\"";
+    quoted.append(text.substr(0, kShown));
+    if (text.size() <= kShown) return quoted.append("\"");
+    return quoted.append("...\" (").append(std::to_string(text.size())).append(" characters)");
 }
 
 class Checker {

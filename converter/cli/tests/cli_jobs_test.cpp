@@ -69,10 +69,16 @@ TEST(CliJobsTest, NameClashesAreWarnedNamingBothSourcesInTheSerialOrder) {
             fs::create_symlink(entry.path(), dir / entry.path().filename().string());
         const auto run = RunCli(dir, std::string("convert ") + jobs + args);
         EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;  // warnings only
-        std::string err = run.err;
-        for (auto at = err.find(dir.Path().string()); at != std::string::npos;
-             at = err.find(dir.Path().string()))
-            err.replace(at, dir.Path().string().size(), "@");
+        // The folder's path as "@", so that the lines compare across runs.
+        const std::string folder = dir.Path().string();
+        std::string err;
+        for (std::size_t from = 0;;) {
+            const auto at = run.err.find(folder, from);
+            err.append(run.err, from, at == std::string::npos ? std::string::npos : at - from);
+            if (at == std::string::npos) break;
+            err.push_back('@');
+            from = at + folder.size();
+        }
         EXPECT_EQ(err, expected) << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/n-01.txt"), "two") << jobs;
 

@@ -65,8 +65,10 @@ Bytes WithExifOrientation6(const Bytes& jpeg) {
     // +32 no next IFD.
     const Bytes app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
                         1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,    0, 0, 0, 0, 0};
-    Bytes out(jpeg.begin(), jpeg.begin() + 2);  // SOI
-    out.insert(out.end(), app1.begin(), app1.end());
+    // Built in one go after the SOI marker: GCC 12 warns falsely about
+    // inserting into a vector of two bytes (-Warray-bounds, -O3 only).
+    Bytes out = app1;
+    out.insert(out.begin(), jpeg.begin(), jpeg.begin() + 2);  // SOI
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
