@@ -11,44 +11,19 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "converter/cli/tests/gray_png.h"
 #include "converter/show/show.h"
 #include "tests/support/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadGrayPng;
 using testing_support::RunCli;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct Gray {
-    int width = 0, height = 0;
-    std::vector<int> pixels;  // top row first
-    int At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Gray DecodePng(const std::string& path) {
-    GError* error = nullptr;
-    std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
-                                                       g_object_unref);
-    if (!pixbuf) {
-        ADD_FAILURE() << path << ": " << (error ? error->message : "?");
-        if (error) g_error_free(error);
-        return {};
-    }
-    Gray gray{gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()), {}};
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-    for (int y = 0; y < gray.height; ++y)
-        for (int x = 0; x < gray.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            // The sheet has no colour; everything on it is a gray.
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << path << " pixel " << x << "," << y;
-            gray.pixels.push_back(p[0]);
-        }
-    return gray;
-}
+using Gray = testing_support::GrayPng;
 
 struct Gif {
     int width = 0, height = 0;
@@ -133,7 +108,7 @@ const std::vector<int> kMilliseconds = {3000, 333, 333, 1500, 6000, 6000};
 Gray Rendered(const TempDir& dir, const std::string& entry, const std::string& options) {
     const auto run = RunCli(dir, "render adv/" + entry + " -o rendered.png " + options);
     EXPECT_EQ(run.status, 0) << run.err;
-    return DecodePng(dir / "rendered.png");
+    return ReadGrayPng(dir / "rendered.png");
 }
 
 // picture equals the part of canvas at left, top; on a mismatch names the pixel.
@@ -179,7 +154,7 @@ TEST(CliPreviewTest, ContactSheetHasATilePerEntryAndRulesBetweenItems) {
     WritePackage(dir);
     const auto run = RunCli(dir, "preview adv -o sheet.png --scale 2 --cell 20");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Gray sheet = DecodePng(dir / "sheet.png");
+    const Gray sheet = ReadGrayPng(dir / "sheet.png");
     const panelcast::SheetLayout layout = panelcast::LayoutSheet(kEntries.size(), 220, 100);
     EXPECT_EQ(sheet.width, layout.width);
     EXPECT_EQ(sheet.height, layout.height);
@@ -221,7 +196,7 @@ TEST(CliRenderPageTest, DrawsAPageOfElevenByFiveCells) {
     for (const auto& [options, cell] : {std::pair{"", 16}, std::pair{" --cell 24", 24}}) {
         const auto run = RunCli(dir, std::string("render page.txt -o page.png") + options);
         ASSERT_EQ(run.status, 0) << run.err;
-        const Gray page = DecodePng(dir / "page.png");
+        const Gray page = ReadGrayPng(dir / "page.png");
         EXPECT_EQ(page.width, 11 * cell);
         EXPECT_EQ(page.height, 5 * cell);
         // Ink in the first two cells of the first line, and nowhere else.

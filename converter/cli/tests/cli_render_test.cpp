@@ -7,6 +7,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "converter/cli/tests/gray_png.h"
 #include "tests/support/cli_run.h"
 
 namespace {
@@ -15,35 +16,6 @@ namespace fs = std::filesystem;
 using testing_support::RunCli;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<int> gray;  // one value per pixel, top row first
-};
-
-// Reads the PNG back with GdkPixbuf; every pixel must be a gray.
-Decoded DecodePng(const std::string& path) {
-    GError* error = nullptr;
-    std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
-                                                       g_object_unref);
-    if (!pixbuf) {
-        ADD_FAILURE() << path << ": " << (error ? error->message : "?");
-        if (error) g_error_free(error);
-        return {};
-    }
-    Decoded d{gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()), {}};
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-    EXPECT_FALSE(gdk_pixbuf_get_has_alpha(pixbuf.get()));
-    for (int y = 0; y < d.height; ++y)
-        for (int x = 0; x < d.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << "pixel " << x << "," << y;
-            d.gray.push_back(p[0]);
-        }
-    return d;
-}
 
 // 5 x 4 pixels holding every level: the odd width makes rows share bytes.
 const std::vector<int> kLevels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 0, 7, 8};
@@ -64,12 +36,13 @@ TEST(CliRenderTest, DrawsEveryLevelAsItsGrayPixelForPixel) {
             "render in.dob -o out.png" + (scale == 1 ? std::string() : " --scale " + std::to_string(scale));
         const auto run = RunCli(dir, args);
         ASSERT_EQ(run.status, 0) << run.err;
-        const Decoded png = DecodePng(dir / "out.png");
+        const auto png = testing_support::ReadGrayPng(dir / "out.png");
+        EXPECT_FALSE(png.hasAlpha);
         ASSERT_EQ(png.width, 5 * scale);
         ASSERT_EQ(png.height, 4 * scale);
         for (int y = 0; y < png.height; ++y)
             for (int x = 0; x < png.width; ++x)
-                ASSERT_EQ(png.gray[y * png.width + x], 255 - 17 * kLevels[(y / scale) * 5 + x / scale])
+                ASSERT_EQ(png.At(x, y), 255 - 17 * kLevels[(y / scale) * 5 + x / scale])
                     << "scale " << scale << " pixel " << x << "," << y;
     }
 }
