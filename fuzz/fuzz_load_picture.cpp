@@ -49,28 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0xFFFFFFFFu || DeclaresHugePicture(data, size)) return 0;
     const auto& dir = fuzzing::ScratchDir();
     Quiet reporter;
-    // An animation the decoder composes itself must give the package of its
-    // frames cut out and decoded one by one: converted both ways, compared.
-    auto convert = [&](const std::filesystem::path& currentDir, bool decoderComposes) {
+    // An animation must give the same package whichever way its frames are
+    // decoded: converted every way, compared.
+    using Route = PictureCtrl::FrameRoute;
+    auto convert = [&](const std::filesystem::path& currentDir, Route route) {
         fuzzing::ResetFolder(currentDir / "adv");
         PictureCtrl control(currentDir.string(), reporter);
         control.pacedPlayback = false;
-        control.decoderComposes = decoderComposes;
+        control.frameRoute = route;
         control.ExtractBaseName("/in/fuzz.gif");
         if (control.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
             control.Draw();
             control.WaitForPlayback();
         }
     };
-    convert(dir, true);
+    auto package = [](const std::filesystem::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files[entry.path().filename().string()] = Slurp(entry.path());
+        return files;
+    };
+    convert(dir, Route::Streamed);
     if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
-        convert(dir / "cut", false);
-        std::map<std::string, std::string> composed, cut;
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "adv"))
-            composed[entry.path().filename().string()] = Slurp(entry.path());
-        for (const auto& entry : std::filesystem::directory_iterator(dir / "cut" / "adv"))
-            cut[entry.path().filename().string()] = Slurp(entry.path());
-        FUZZ_CHECK(composed == cut);
+        const auto streamed = package(dir / "adv");
+        convert(dir / "composed", Route::DecoderComposed);
+        FUZZ_CHECK(package(dir / "composed" / "adv") == streamed);
+        convert(dir / "checked", Route::CheckedAtLoad);
+        FUZZ_CHECK(package(dir / "checked" / "adv") == streamed);
     }
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));
     std::string line;

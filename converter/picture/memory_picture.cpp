@@ -150,10 +150,14 @@ void MemoryPicture::EncodeDob(std::vector<std::uint8_t>& dob) const {
     dob[0] = static_cast<std::uint8_t>(width & 0xFF);
     dob[1] = static_cast<std::uint8_t>(height & 0xFF);
     std::lock_guard lock(surfaceLock);
-    for (std::size_t k = 0; k < pixels.size(); ++k) {
-        const std::uint8_t level = GrayLevel(pixels[k]);
-        dob[2 + k / 2] |= (k & 1) ? static_cast<std::uint8_t>(level << 4) : level;
-    }
+    // Two pixels make a byte, the first in the low nibble.
+    const std::uint32_t* p = pixels.data();
+    const std::size_t count = pixels.size();
+    std::uint8_t* out = dob.data() + 2;
+    std::size_t k = 0;
+    for (; k + 1 < count; k += 2)
+        *out++ = static_cast<std::uint8_t>(GrayLevel(p[k]) | (GrayLevel(p[k + 1]) << 4));
+    if (k < count) *out = GrayLevel(p[k]);
 }
 
 void MemoryPicture::CopyAll(std::vector<std::uint32_t>& out) const {

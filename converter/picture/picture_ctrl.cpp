@@ -136,10 +136,14 @@ int PictureCtrl::Load(const std::string& path) {
     }
 
     sourcePath = path;
-    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size);
+    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size, &memory);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {
+    return LoadFromMemory(memory, size, nullptr);
+}
+
+int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, std::string* owned) {
     Unload();
     unreadablePicture = false;
     if (memory == nullptr || size == 0) return 0;
@@ -147,7 +151,7 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
     // left to the text pager without a word.
     if (RasterFormatOf(memory, size) == nullptr) return 0;
     std::string reason;
-    if (!LoadRaster(memory, size, reason)) {
+    if (!LoadRaster(memory, size, owned, reason)) {
         gifData = nullptr;
         unreadablePicture = true;
         reporter.Report(Problem{sourcePath, "not a picture that can be read: " + reason});
@@ -160,7 +164,21 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) 
     return 0;
 }
 
-bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason) {
+bool PictureCtrl::KeepGifBytes(const std::uint8_t* memory, std::uint32_t size, std::string* owned) {
+    if (owned) {
+        gifBytes = std::move(*owned);
+        return true;
+    }
+    try {
+        gifBytes.assign(reinterpret_cast<const char*>(memory), size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string* owned,
+                             std::string& reason) {
     if (!IsGifData(memory, size)) {
         raster = DecodeRaster(memory, size, &reason, options.fit);
         if (!raster) return false;
@@ -242,14 +260,27 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         found.push_back(std::move(frame));
     }
     plain = plain && DecoderReadsAsWalked(memory, size, globalColorTableSize);
-    // A GIF the decoder takes whole is composed by it, frame after frame, as
-    // it plays: the same pixels as frames cut out and drawn one by one.
-    if (decoderComposes && plain && frameCount >= 2 && cut == frameCount) {
-        animation = GifAnimation::Decode(memory, size, frameCount);
-        if (animation) {
+    if (plain && frameCount >= 2 && cut == frameCount) {
+        // Cut out of such a GIF, a frame decodes to the pixels the decoder
+        // gives it in the whole file (the fuzzer compares the routes), so no
+        // frame is decoded before it plays; one that should not decode then
+        // is not drawn.
+        if (frameRoute == FrameRoute::Streamed) {
+            if (!KeepGifBytes(memory, size, owned)) {
+                reason = "there is not enough memory to decode the picture";
+                return false;
+            }
             frames = std::move(found);
             gifData = nullptr;
             return true;
+        }
+        if (frameRoute == FrameRoute::DecoderComposed) {
+            animation = GifAnimation::Decode(memory, size, frameCount);
+            if (animation) {
+                frames = std::move(found);
+                gifData = nullptr;
+                return true;
+            }
         }
     }
     // Otherwise each frame is decoded on its own: once here, to know which
@@ -286,9 +317,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         }
         return true;
     }
-    try {
-        gifBytes.assign(memory, memory + size);
-    } catch (const std::bad_alloc&) {
+    if (!KeepGifBytes(memory, size, owned)) {
         frames.clear();
         reason = "there is not enough memory to decode the picture";
         return false;

@@ -120,11 +120,23 @@ public:
     // WriteDobImage, where the options come in: with the plain options the
     // same bytes, a slower way (for the tests, which compare the two).
     bool encodeWhileDrawing = true;
-    // Whether an animation the decoder takes whole is composed by it. Off,
-    // every frame is cut out and decoded on its own, as for a GIF it does
-    // not take whole: the same bytes, a slower way (for the tests and the
-    // fuzzer, which compare the two).
-    bool decoderComposes = true;
+    // How the frames of an animation the decoder reads as the walker does
+    // are decoded. All three give the same bytes; the tests and the fuzzer
+    // compare them.
+    enum class FrameRoute {
+        // Each frame is cut out of the file and decoded when it is played,
+        // and nothing of it is kept for the next: memory stays that of the
+        // file, the screen and one frame, however many frames there are.
+        Streamed,
+        // The decoder composes the animation frame after frame itself. It
+        // keeps every frame's compressed data for as long as it lives.
+        DecoderComposed,
+        // Every frame is decoded once at load, to leave out those that do
+        // not decode, and again when it is played: the way of a GIF the
+        // decoder does not read as walked.
+        CheckedAtLoad,
+    };
+    FrameRoute frameRoute = FrameRoute::Streamed;
 
     // How long frame waits with a GIF delay of delay hundredths.
     static std::chrono::milliseconds FrameWait(std::int32_t delay);
@@ -181,9 +193,16 @@ private:
     std::unique_ptr<RasterPicture> raster;    // any other still picture
     std::vector<FrameInfo> frames;
 
+    // As the public LoadFromMemory. With owned (which holds the same bytes),
+    // an animation that keeps the file takes its bytes over from owned
+    // instead of copying them.
+    int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, std::string* owned);
     // Decodes the file into picture or frames; false with the reason when
     // it is a picture that cannot be read.
-    bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string& reason);
+    bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string* owned, std::string& reason);
+    // Keeps the file for frames cut out as they are played: taken over from
+    // owned when given, else copied. False when memory runs out.
+    bool KeepGifBytes(const std::uint8_t* memory, std::uint32_t size, std::string* owned);
     // A single frame as a picture of the logical screen, transparent around it.
     std::unique_ptr<DecodedPicture> PlaceOnScreen(const FrameInfo& frame) const;
     static int PlaybackThread(PictureCtrl* control);
@@ -204,7 +223,8 @@ private:
     // Writes the encoded DOB image of captureName and its index line.
     void WriteDobFile(const std::string& captureName, const std::vector<std::uint8_t>& dob);
     // Draws frame f of the animation into the memory picture; false when it
-    // cannot be drawn. With dob, encodes the whole screen as it draws.
+    // cannot be drawn. With dob, encodes the whole screen as it draws when
+    // the frame covers it, else leaves dob empty.
     bool DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* dob);
     // The DOB bytes of bitmap (fitted already) under options, and the
     // preview of them; false, and reported, when memory runs out.
@@ -222,11 +242,11 @@ private:
     std::string sourcePath;                  // the file loaded last, for reports
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
-    // An animation the decoder composes itself, frame after frame; without
-    // it (a GIF it does not take whole), frames are cut out of gifBytes and
-    // decoded one by one as they are played.
+    // An animation the decoder composes itself, frame after frame
+    // (FrameRoute::DecoderComposed); without it, frames are cut out of
+    // gifBytes, the whole file, and decoded one by one as they are played.
     std::unique_ptr<GifAnimation> animation;
-    std::vector<std::uint8_t> gifBytes;
+    std::string gifBytes;
     PictureOptions options;               // set by SetOptions only
     ToneMapper toneMapper;                // used by the writer, one call at a time
     mutable std::mutex convertedLock;     // guards convertedView

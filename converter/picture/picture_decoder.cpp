@@ -248,7 +248,7 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
     return picture;
 }
 
-std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory, std::string* reason) {
     // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
     // Image descriptor: +1 left, +3 top, +5 width, +7 height.
     GifStream stream;
@@ -279,7 +279,15 @@ std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMe
     }
     std::memcpy(&frameMemory[6], &frameMemory[at + 5], 4);
     std::memset(&frameMemory[at + 1], 0, 4);
-    return DecodePicture(frameMemory.data(), frameMemory.size(), reason);
+    return DecodeRaster(frameMemory.data(), frameMemory.size(), reason);
+}
+
+std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+    const auto raster = DecodeGifFrameRaster(std::move(frameMemory), reason);
+    if (!raster) return nullptr;
+    auto picture = PixelsOf(raster->Rows());
+    if (!picture) SetReason(reason, "there is not enough memory to decode the picture");
+    return picture;
 }
 
 }  // namespace panelcast

@@ -75,9 +75,10 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
                                             std::string* reason = nullptr, bool upright = false);
 
 // An animated GIF decoded once, by one loader, and composed frame after
-// frame by the decoder's animation iterator: it keeps the compressed frames
-// and one composed screen, so its memory does not grow with the number of
-// frames beyond their compressed bytes.
+// frame by the decoder's animation iterator. It keeps the compressed data of
+// every frame (about 1.4 times the file) and one composed screen for as long
+// as it lives; the conversion cuts frames out as they play instead, and this
+// is the reference the tests and the fuzzer compare that with.
 class GifAnimation {
 public:
     // Null when the GIF does not decode whole or the decoder does not find
@@ -111,5 +112,8 @@ private:
 // screen would: the result has the size of the frame's image descriptor.
 std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory,
                                                std::string* reason = nullptr);
+// As DecodeGifFrame, keeping the decoder's pixels.
+std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory,
+                                                    std::string* reason = nullptr);
 
 }  // namespace panelcast

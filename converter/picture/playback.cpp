@@ -95,9 +95,10 @@ bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* d
         static_assert(kMenuColor == kButtonFaceColor);
         return memoryDc->RenderRows(animation->Frame(currentFrame), 0, 0, &backgroundColor, dob);
     }
-    // Cut out of the file and decoded again, as when it was loaded.
+    // Cut out of the file and decoded.
+    if (frame.picture) return memoryDc->Render(*frame.picture, frame.frameOffset.left, frame.frameOffset.top);
     GifStream stream;
-    stream.gifData = gifBytes.data();
+    stream.gifData = reinterpret_cast<const std::uint8_t*>(gifBytes.data());
     stream.gifSize = static_cast<std::uint32_t>(gifBytes.size());
     stream.globalColorTableSize = globalColorTableSize;
     stream.gifPos = frame.dataAt;
@@ -107,9 +108,14 @@ bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* d
     FrameOffset frameOffset;
     auto frameMemory = stream.CutFrame(totalSize, delay, frameSize, frameOffset, disposal);
     if (!frameMemory) return false;
-    const auto decoded = frame.picture ? nullptr : DecodeGifFrame(std::move(*frameMemory));
-    const DecodedPicture* pixels = frame.picture ? frame.picture.get() : decoded.get();
-    return pixels && memoryDc->Render(*pixels, frame.frameOffset.left, frame.frameOffset.top);
+    const auto decoded = DecodeGifFrameRaster(std::move(*frameMemory));
+    if (!decoded) return false;
+    // A frame that covers the whole screen is encoded as it is drawn.
+    const PixelRows rows = decoded->Rows();
+    const bool whole = frame.frameOffset.left == 0 && frame.frameOffset.top == 0 &&
+                       rows.width == pictureWidth && rows.height == pictureHeight;
+    return memoryDc->RenderRows(rows, frame.frameOffset.left, frame.frameOffset.top, nullptr,
+                                whole ? dob : nullptr);
 }
 
 void PictureCtrl::Stop() {
@@ -165,7 +171,7 @@ void PictureCtrl::PlayAnimation() {
             }
         }
         std::vector<std::uint8_t> dob;
-        if (DrawFrame(frame, animation && EncodesWhileDrawing() ? &dob : nullptr)) {
+        if (DrawFrame(frame, EncodesWhileDrawing() ? &dob : nullptr)) {
             InvalidateWindow();
             // The whole screen, as for a still picture: a DOB image has no
             // offset, so a frame's own rectangle could not be placed.

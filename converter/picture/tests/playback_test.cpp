@@ -111,10 +111,10 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xAF}));
 }
 
-// Each animation goes the three ways a capture can take: composed by the
-// decoder and encoded as it is drawn (the plain conversion), frames cut out
-// and decoded one by one, and copied out to the writer as pictures under
-// options are. All three must write the same package.
+// Each animation goes the four ways a capture can take: frames cut out and
+// decoded as they are played (the plain conversion), composed by the decoder
+// itself, every frame decoded once at load too, and copied out to the writer
+// as pictures under options are. All four must write the same package.
 struct RouteCase {
     const char* name;
     int width, height;
@@ -127,25 +127,35 @@ void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
 class PlaybackRoutes : public testing::TestWithParam<RouteCase> {};
 
 TEST_P(PlaybackRoutes, GiveTheSamePackage) {
+    using Route = PictureCtrl::FrameRoute;
     const RouteCase& c = GetParam();
     const Bytes gif = BuildGif(c.width, c.height, kPalette, c.frames, c.loop);
+    struct Way {
+        const char* name;
+        Route route;
+        bool encodeWhileDrawing;
+    };
+    const Way ways[] = {{"streamed", Route::Streamed, true},
+                        {"composed by the decoder", Route::DecoderComposed, true},
+                        {"checked at load", Route::CheckedAtLoad, true},
+                        {"copied out to the writer", Route::Streamed, false}};
     std::vector<std::map<std::string, std::string>> packages;
-    for (int route = 0; route < 3; ++route) {
+    for (const Way& way : ways) {
         testing_support::PictureTest run;
         run.control.pacedPlayback = false;
-        run.control.decoderComposes = route != 1;
-        run.control.encodeWhileDrawing = route != 2;
+        run.control.frameRoute = way.route;
+        run.control.encodeWhileDrawing = way.encodeWhileDrawing;
         ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
         run.control.Draw();
-        EXPECT_TRUE(run.reporter.Problems().empty()) << route;
+        EXPECT_TRUE(run.reporter.Problems().empty()) << way.name;
         std::map<std::string, std::string> files;
         for (const auto& name : testing_support::FileNames(run.dir.Path() / "adv"))
             files[name] = testing_support::ReadFile(run.Output(name));
-        EXPECT_EQ(files.size(), c.frames.size() + 1) << route;
+        EXPECT_EQ(files.size(), c.frames.size() + 1) << way.name;
         packages.push_back(std::move(files));
     }
-    EXPECT_EQ(packages[1], packages[0]) << "cut out frame by frame";
-    EXPECT_EQ(packages[2], packages[0]) << "copied out to the writer";
+    for (std::size_t k = 1; k < packages.size(); ++k)
+        EXPECT_EQ(packages[k], packages[0]) << ways[k].name;
 }
 
 std::vector<RouteCase> RouteCases() {
