@@ -50,15 +50,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& dir = fuzzing::ScratchDir();
     Quiet reporter;
     // An animation must give the same package whichever way its frames are
-    // decoded: converted every way, compared.
+    // decoded: converted every way, compared. The plain conversion loads a
+    // file, as the converter does, and reads the frames from it again as
+    // they play; the others take the bytes as they are.
     using Route = PictureCtrl::FrameRoute;
+    const std::filesystem::path input = dir / "fuzz.gif";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
     auto convert = [&](const std::filesystem::path& currentDir, Route route) {
         fuzzing::ResetFolder(currentDir / "adv");
         PictureCtrl control(currentDir.string(), reporter);
         control.pacedPlayback = false;
         control.frameRoute = route;
-        control.ExtractBaseName("/in/fuzz.gif");
-        if (control.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
+        int loaded = 0;
+        if (route == Route::Streamed) {
+            loaded = control.Load(input.string());
+        } else {
+            control.ExtractBaseName(input.string());
+            loaded = control.LoadFromMemory(data, static_cast<std::uint32_t>(size));
+        }
+        if (loaded) {
             control.Draw();
             control.WaitForPlayback();
         }

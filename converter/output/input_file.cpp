@@ -51,7 +51,16 @@ InputFault InputFile::Open(const std::string& path, std::string& why) {
         return InputFault::NotRegularFile;
     }
     size = static_cast<std::uint64_t>(info.st_size);
+    modifiedSeconds = info.st_mtim.tv_sec;
+    modifiedNanoseconds = info.st_mtim.tv_nsec;
     return InputFault::None;
+}
+
+bool InputFile::Changed() const {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return true;
+    return static_cast<std::uint64_t>(info.st_size) != size || info.st_mtim.tv_sec != modifiedSeconds ||
+           info.st_mtim.tv_nsec != modifiedNanoseconds;
 }
 
 InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,

@@ -34,6 +34,10 @@ public:
     // The length the file had when it was opened.
     std::uint64_t Size() const { return size; }
 
+    // Whether the file has been written to (its length or its time of last
+    // change is not what it was at the open), or can no longer be asked.
+    bool Changed() const;
+
     // Reads up to limit bytes from offset on into bytes (replacing what it
     // held). *more, when given, is set when the file goes on past them.
     InputFault Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
@@ -42,6 +46,8 @@ public:
 private:
     int fd = -1;
     std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;  // the time of last change at the open
+    long modifiedNanoseconds = 0;
 };
 
 // Opens path and reads up to limit bytes from offset on, as above.

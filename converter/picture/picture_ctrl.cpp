@@ -2,6 +2,7 @@
 // animation into its frames, and preparing the memory picture.
 #include "converter/picture/picture_ctrl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -122,28 +123,29 @@ int PictureCtrl::Load(const std::string& path) {
 
     // Opened without waiting and taken only as a regular file: a FIFO or a
     // device named as a picture must neither block nor be read without end.
-    InputFile file;
+    auto file = std::make_unique<InputFile>();
     std::string why;
-    if (file.Open(path, why) != InputFault::None) return 0;
+    if (file->Open(path, why) != InputFault::None) return 0;
     // Sizes are 32-bit; an empty file is no picture.
-    if (file.Size() == 0 || file.Size() > std::numeric_limits<std::uint32_t>::max()) return 0;
-    const auto size = static_cast<std::uint32_t>(file.Size());
+    if (file->Size() == 0 || file->Size() > std::numeric_limits<std::uint32_t>::max()) return 0;
+    const auto size = static_cast<std::uint32_t>(file->Size());
     std::string memory;
     try {
-        if (file.Read(0, size, memory, why) != InputFault::None || memory.size() != size) return 0;
+        if (file->Read(0, size, memory, why) != InputFault::None || memory.size() != size) return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
 
     sourcePath = path;
-    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size, &memory);
+    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size, &file);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {
     return LoadFromMemory(memory, size, nullptr);
 }
 
-int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, std::string* owned) {
+int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size,
+                                std::unique_ptr<InputFile>* file) {
     Unload();
     unreadablePicture = false;
     if (memory == nullptr || size == 0) return 0;
@@ -151,7 +153,7 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, 
     // left to the text pager without a word.
     if (RasterFormatOf(memory, size) == nullptr) return 0;
     std::string reason;
-    if (!LoadRaster(memory, size, owned, reason)) {
+    if (!LoadRaster(memory, size, file, reason)) {
         gifData = nullptr;
         unreadablePicture = true;
         reporter.Report(Problem{sourcePath, "not a picture that can be read: " + reason});
@@ -164,20 +166,24 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, 
     return 0;
 }
 
-bool PictureCtrl::KeepGifBytes(const std::uint8_t* memory, std::uint32_t size, std::string* owned) {
-    if (owned) {
-        gifBytes = std::move(*owned);
-        return true;
-    }
+bool PictureCtrl::KeepGifSource(const std::uint8_t* memory, std::uint32_t size,
+                                std::unique_ptr<InputFile>* file) {
     try {
-        gifBytes.assign(reinterpret_cast<const char*>(memory), size);
+        if (file && *file) {
+            // A frame is read again when it plays, so the file's length in
+            // memory is not held for the whole of a long animation.
+            gifHead.assign(reinterpret_cast<const char*>(memory), std::min(FirstBlockPos(), size));
+            gifFile = std::move(*file);
+        } else {
+            gifBytes.assign(reinterpret_cast<const char*>(memory), size);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string* owned,
+bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::unique_ptr<InputFile>* file,
                              std::string& reason) {
     if (!IsGifData(memory, size)) {
         raster = DecodeRaster(memory, size, &reason, options.fit);
@@ -249,6 +255,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         FrameInfo frame;
         frame.dataAt = gifPos;
         if (!CutFrame(totalSize, frame.delay, frame.frameSize, frame.frameOffset, frame.disposal)) break;
+        frame.dataEnd = gifPos;
         ++cut;
         const std::uint32_t showTime = static_cast<std::uint32_t>(frame.delay) * 10u;
         frameShowTime =
@@ -266,7 +273,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         // frame is decoded before it plays; one that should not decode then
         // is not drawn.
         if (frameRoute == FrameRoute::Streamed) {
-            if (!KeepGifBytes(memory, size, owned)) {
+            if (!KeepGifSource(memory, size, file)) {
                 reason = "there is not enough memory to decode the picture";
                 return false;
             }
@@ -317,7 +324,7 @@ bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std
         }
         return true;
     }
-    if (!KeepGifBytes(memory, size, owned)) {
+    if (!KeepGifSource(memory, size, file)) {
         frames.clear();
         reason = "there is not enough memory to decode the picture";
         return false;
@@ -389,6 +396,8 @@ void PictureCtrl::Unload() {
     picture.reset();
     raster.reset();
     animation.reset();
+    gifFile.reset();
+    gifHead = {};
     gifBytes = {};
     frames.clear();
     frames.shrink_to_fit();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "converter/output/input_file.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/picture/gif_walker.h"
@@ -45,6 +46,7 @@ public:
 struct FrameInfo {
     std::unique_ptr<DecodedPicture> picture;  // null in the frame list: decoded when played
     std::uint32_t dataAt = 0;                 // where the frame's blocks start in the file
+    std::uint32_t dataEnd = 0;                // and where they end
     FrameSize frameSize;
     FrameOffset frameOffset;
     std::int32_t delay = kNoDelay;  // hundredths of a second as stored, or kNoDelay
@@ -193,16 +195,22 @@ private:
     std::unique_ptr<RasterPicture> raster;    // any other still picture
     std::vector<FrameInfo> frames;
 
-    // As the public LoadFromMemory. With owned (which holds the same bytes),
-    // an animation that keeps the file takes its bytes over from owned
-    // instead of copying them.
-    int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, std::string* owned);
+    // As the public LoadFromMemory. With file (the open file memory was
+    // read from), an animation takes the file over and reads each frame
+    // from it as it plays, instead of keeping a copy of the bytes.
+    int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size, std::unique_ptr<InputFile>* file);
     // Decodes the file into picture or frames; false with the reason when
     // it is a picture that cannot be read.
-    bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::string* owned, std::string& reason);
-    // Keeps the file for frames cut out as they are played: taken over from
-    // owned when given, else copied. False when memory runs out.
-    bool KeepGifBytes(const std::uint8_t* memory, std::uint32_t size, std::string* owned);
+    bool LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::unique_ptr<InputFile>* file,
+                    std::string& reason);
+    // Keeps what frames are cut out of as they are played: the header and
+    // the open file when there is one, else a copy of the bytes. False when
+    // memory runs out.
+    bool KeepGifSource(const std::uint8_t* memory, std::uint32_t size, std::unique_ptr<InputFile>* file);
+    // The GIF's header and the blocks of frame read again from gifFile, into
+    // piece; false, with why, when the file has changed since it was loaded
+    // or the blocks cannot be read.
+    bool ReadFrameBlocks(const FrameInfo& frame, std::string& piece, std::string& why) const;
     // A single frame as a picture of the logical screen, transparent around it.
     std::unique_ptr<DecodedPicture> PlaceOnScreen(const FrameInfo& frame) const;
     static int PlaybackThread(PictureCtrl* control);
@@ -243,9 +251,13 @@ private:
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
     // An animation the decoder composes itself, frame after frame
-    // (FrameRoute::DecoderComposed); without it, frames are cut out of
-    // gifBytes, the whole file, and decoded one by one as they are played.
+    // (FrameRoute::DecoderComposed); without it, frames are cut out and
+    // decoded one by one as they are played: read again from gifFile, the
+    // file loaded, after gifHead, its header and global colour table; or,
+    // when the GIF was handed in as bytes, out of gifBytes, a copy of them.
     std::unique_ptr<GifAnimation> animation;
+    std::unique_ptr<InputFile> gifFile;
+    std::string gifHead;
     std::string gifBytes;
     PictureOptions options;               // set by SetOptions only
     ToneMapper toneMapper;                // used by the writer, one call at a time

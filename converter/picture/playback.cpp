@@ -98,10 +98,28 @@ bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* d
     // Cut out of the file and decoded.
     if (frame.picture) return memoryDc->Render(*frame.picture, frame.frameOffset.left, frame.frameOffset.top);
     GifStream stream;
-    stream.gifData = reinterpret_cast<const std::uint8_t*>(gifBytes.data());
-    stream.gifSize = static_cast<std::uint32_t>(gifBytes.size());
+    std::string piece;
     stream.globalColorTableSize = globalColorTableSize;
-    stream.gifPos = frame.dataAt;
+    if (gifFile) {
+        std::string why;
+        if (!ReadFrameBlocks(frame, piece, why)) {
+            // The animation is not written half from one file, half from
+            // another, nor with a frame missing.
+            if (isConverting) {
+                reporter.Report(Problem{sourcePath, "frame " + std::to_string(currentFrame + 1) +
+                                                        " cannot be read again: " + why});
+                LeaveOutItem();
+            }
+            return false;
+        }
+        stream.gifData = reinterpret_cast<const std::uint8_t*>(piece.data());
+        stream.gifSize = static_cast<std::uint32_t>(piece.size());
+        stream.gifPos = static_cast<std::uint32_t>(gifHead.size());
+    } else {
+        stream.gifData = reinterpret_cast<const std::uint8_t*>(gifBytes.data());
+        stream.gifSize = static_cast<std::uint32_t>(gifBytes.size());
+        stream.gifPos = frame.dataAt;
+    }
     std::uint32_t totalSize = 0, disposal = 0;
     std::int32_t delay = 0;
     FrameSize frameSize;
@@ -116,6 +134,30 @@ bool PictureCtrl::DrawFrame(const FrameInfo& frame, std::vector<std::uint8_t>* d
                        rows.width == pictureWidth && rows.height == pictureHeight;
     return memoryDc->RenderRows(rows, frame.frameOffset.left, frame.frameOffset.top, nullptr,
                                 whole ? dob : nullptr);
+}
+
+bool PictureCtrl::ReadFrameBlocks(const FrameInfo& frame, std::string& piece, std::string& why) const {
+    // What the walk found at loading holds only for the file as it was.
+    if (frame.dataEnd <= frame.dataAt || gifFile->Changed()) {
+        why = "the file has changed since it was read";
+        return false;
+    }
+    const std::size_t length = frame.dataEnd - frame.dataAt;
+    std::string blocks;
+    try {
+        if (gifFile->Read(frame.dataAt, length, blocks, why) != InputFault::None) return false;
+        if (blocks.size() != length) {
+            why = "the file has changed since it was read";
+            return false;
+        }
+        piece.reserve(gifHead.size() + length);
+        piece = gifHead;
+        piece += blocks;
+    } catch (const std::bad_alloc&) {
+        why = "there is not enough memory to read it";
+        return false;
+    }
+    return true;
 }
 
 void PictureCtrl::Stop() {

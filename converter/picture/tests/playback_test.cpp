@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -111,10 +112,11 @@ TEST_F(Playback, SmallerFrameShowsTheEarlierFrameThroughItsTransparentPixels) {
     EXPECT_EQ(OutputBytes("s-02.dob"), (Bytes{0x03, 0x02, 0xFF, 0xFF, 0xAF}));
 }
 
-// Each animation goes the four ways a capture can take: frames cut out and
-// decoded as they are played (the plain conversion), composed by the decoder
-// itself, every frame decoded once at load too, and copied out to the writer
-// as pictures under options are. All four must write the same package.
+// Each animation goes every way a capture can take: frames read again from
+// the file, cut out and decoded as they are played (the plain conversion),
+// composed by the decoder itself, every frame decoded once at load too,
+// copied out to the writer as pictures under options are, and cut out of
+// bytes handed in. All must write the same package.
 struct RouteCase {
     const char* name;
     int width, height;
@@ -138,14 +140,21 @@ TEST_P(PlaybackRoutes, GiveTheSamePackage) {
     const Way ways[] = {{"streamed", Route::Streamed, true},
                         {"composed by the decoder", Route::DecoderComposed, true},
                         {"checked at load", Route::CheckedAtLoad, true},
-                        {"copied out to the writer", Route::Streamed, false}};
+                        {"copied out to the writer", Route::Streamed, false},
+                        {"handed in as bytes", Route::Streamed, true}};
     std::vector<std::map<std::string, std::string>> packages;
     for (const Way& way : ways) {
         testing_support::PictureTest run;
         run.control.pacedPlayback = false;
         run.control.frameRoute = way.route;
         run.control.encodeWhileDrawing = way.encodeWhileDrawing;
-        ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
+        if (&way == &ways[4]) {
+            // Kept as bytes, not read again from the file.
+            run.control.ExtractBaseName("r.gif");
+            ASSERT_EQ(run.control.LoadFromMemory(gif.data(), static_cast<std::uint32_t>(gif.size())), 1);
+        } else {
+            ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
+        }
         run.control.Draw();
         EXPECT_TRUE(run.reporter.Problems().empty()) << way.name;
         std::map<std::string, std::string> files;
@@ -154,8 +163,7 @@ TEST_P(PlaybackRoutes, GiveTheSamePackage) {
         EXPECT_EQ(files.size(), c.frames.size() + 1) << way.name;
         packages.push_back(std::move(files));
     }
-    for (std::size_t k = 1; k < packages.size(); ++k)
-        EXPECT_EQ(packages[k], packages[0]) << ways[k].name;
+    for (std::size_t k = 1; k < packages.size(); ++k) EXPECT_EQ(packages[k], packages[0]) << ways[k].name;
 }
 
 std::vector<RouteCase> RouteCases() {
@@ -193,6 +201,68 @@ std::vector<RouteCase> RouteCases() {
 
 INSTANTIATE_TEST_SUITE_P(Animations, PlaybackRoutes, testing::ValuesIn(RouteCases()),
                          [](const testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+// Frames are read from the file again as they play. A file written to after
+// it was loaded gives no frame, and the animation is left out whole; one
+// replaced by another file under its name is still the file that was loaded.
+struct ChangedFileCase {
+    const char* name;
+    bool inPlace;         // written to, rather than replaced
+    bool sameLength;      // in place: the same length again, a later time of change
+    const char* problem;  // expected, or null for none
+};
+
+void PrintTo(const ChangedFileCase& c, std::ostream* out) { *out << c.name; }
+
+class PlaybackOfAChangedFile : public testing::TestWithParam<ChangedFileCase> {};
+
+TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
+    const ChangedFileCase& c = GetParam();
+    testing_support::PictureTest run;
+    run.control.pacedPlayback = false;
+    const auto gif = BuildGif(2, 1, kPalette,
+                              {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}), FrameSpec(0, 0, 2, 1, {kRed, kRed})});
+    const auto other = BuildGif(
+        2, 1, kPalette, {FrameSpec(0, 0, 2, 1, {kWhite, kWhite}), FrameSpec(0, 0, 2, 1, {kWhite, kBlack})});
+    ASSERT_EQ(gif.size(), other.size());
+    const std::string path = run.Source("c.gif", gif);
+    ASSERT_EQ(run.control.Load(path), 1);
+    if (!c.inPlace) {
+        const std::string fresh = run.Source("fresh.gif", other);
+        std::filesystem::rename(fresh, path);
+    } else {
+        const auto before = std::filesystem::last_write_time(path);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::in);
+            out.write(reinterpret_cast<const char*>(other.data()),
+                      static_cast<std::streamsize>(c.sameLength ? other.size() : other.size() / 2));
+        }
+        if (!c.sameLength) std::filesystem::resize_file(path, other.size() / 2);
+        // The clock of file times may not have moved since the load.
+        std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+    }
+    run.control.Draw();
+    if (c.problem == nullptr) {
+        EXPECT_TRUE(run.reporter.Problems().empty());
+        EXPECT_EQ(run.Index(), "c-01.dob,500\nc-02.dob,1500\n\n");
+        EXPECT_EQ(run.OutputBytes("c-01.dob"), (Bytes{0x02, 0x01, 0x0F})) << "the file that was loaded";
+        return;
+    }
+    ASSERT_EQ(run.reporter.Problems().size(), 1u);
+    EXPECT_EQ(run.reporter.Problems()[0].file, path);
+    EXPECT_EQ(run.reporter.Problems()[0].message, c.problem);
+    EXPECT_EQ(run.Index(), "");
+    EXPECT_FALSE(std::filesystem::exists(run.Output("c-01.dob")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Animations, PlaybackOfAChangedFile,
+    testing::Values(ChangedFileCase{"ReplacedUnderItsName", false, false, nullptr},
+                    ChangedFileCase{"CutShort", true, false,
+                                    "frame 1 cannot be read again: the file has changed since it was read"},
+                    ChangedFileCase{"RewrittenAtTheSameLength", true, true,
+                                    "frame 1 cannot be read again: the file has changed since it was read"}),
+    [](const testing::TestParamInfo<ChangedFileCase>& info) { return info.param.name; });
 
 // Where nobody watches, the pass runs on the thread that calls Draw: it is
 // complete when Draw returns, with no thread started for it.
