@@ -24,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,10 @@ std::vector<std::string> Entries(const std::string& folder, const char* ending) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator kept from giving pages back between items, as
+    // panelcast-cli does.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     ::mkdir("adv", 0777);
     outFd = ::open("adv", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (outFd < 0) Fail("cannot open adv");

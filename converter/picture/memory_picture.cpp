@@ -27,6 +27,12 @@ MemoryPicture::MemoryPicture(int width, int height)
       height(std::max(height, 0)),
       pixels(static_cast<std::size_t>(this->width) * static_cast<std::size_t>(this->height), 0) {}
 
+MemoryPicture::MemoryPicture(int width, int height, std::uint32_t color)
+    : width(std::max(width, 0)),
+      height(std::max(height, 0)),
+      pixels(static_cast<std::size_t>(this->width) * static_cast<std::size_t>(this->height),
+             PixelOfColor(color)) {}
+
 void MemoryPicture::Fill(const Rect& rect, std::uint32_t color) {
     const std::uint32_t pixel = PixelOfColor(color);
     std::lock_guard lock(surfaceLock);
@@ -113,8 +119,9 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
         }
         return true;
     }
-    // The surface and the rows match pixel for pixel: one pass draws each
-    // pixel and, when asked, packs its level into the DOB image.
+    // The surface and the rows match pixel for pixel: each row is drawn
+    // and, when asked, its levels packed into the DOB image while it is
+    // still in the cache.
     std::uint8_t* packed = nullptr;
     if (dob) {
         dob->assign(DobFileLength(width, height), 0);
@@ -122,26 +129,34 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
         (*dob)[1] = static_cast<std::uint8_t>(height & 0xFF);
         packed = dob->data() + 2;
     }
-    bool odd = false;  // a low nibble waits for its high one in *packed
-    std::uint32_t* out = pixels.data();
+    int pending = -1;  // a low nibble waiting for its high one, from the row before
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
-        for (int x = 0; x < width; ++x, p += rows.channels, ++out) {
-            const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-            const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
-            const std::uint32_t drawn = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : *out);
-            *out = drawn;
-            if (packed) {
-                const std::uint8_t level = GrayLevel(drawn);
-                if (odd) {
-                    *packed++ |= static_cast<std::uint8_t>(level << 4);
-                } else {
-                    *packed = level;
-                }
-                odd = !odd;
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * width;
+        if (!rows.alpha) {
+            for (int x = 0; x < width; ++x, p += rows.channels)
+                out[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        } else {
+            for (int x = 0; x < width; ++x, p += rows.channels) {
+                const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                const std::uint32_t a = p[3];
+                out[x] = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : out[x]);
             }
         }
+        if (!packed) continue;
+        // Two pixels make a byte, the first in the low nibble; with an odd
+        // width a pair spans two rows.
+        int x = 0;
+        if (pending >= 0) {
+            *packed++ = static_cast<std::uint8_t>(pending | (GrayLevel(out[0]) << 4));
+            pending = -1;
+            x = 1;
+        }
+        for (; x + 1 < width; x += 2)
+            *packed++ = static_cast<std::uint8_t>(GrayLevel(out[x]) | (GrayLevel(out[x + 1]) << 4));
+        if (x < width) pending = GrayLevel(out[x]);
     }
+    if (pending >= 0) *packed = static_cast<std::uint8_t>(pending);
     return true;
 }
 

@@ -45,6 +45,8 @@ class MemoryPicture {
 public:
     // Throws std::bad_alloc when the surface does not fit in memory.
     MemoryPicture(int width, int height);
+    // Filled with color (0x00BBGGRR), in the same pass that makes it.
+    MemoryPicture(int width, int height, std::uint32_t color);
 
     int Width() const { return width; }
     int Height() const { return height; }

@@ -380,13 +380,12 @@ int PictureCtrl::PrepareMemoryPicture(int width, int height) {
     }
     if (!FitsInMemoryPicture(width, height)) return 0;
     try {
-        memoryDc = std::make_unique<MemoryPicture>(width, height);
+        memoryDc = std::make_unique<MemoryPicture>(width, height, kMenuColor);
     } catch (const std::bad_alloc&) {
         reporter.Report(Problem{sourcePath, "there is not enough memory to draw the picture"});
         return 0;
     }
     backgroundColor = kButtonFaceColor;
-    memoryDc->Fill(Rect{0, 0, width, height}, kMenuColor);
     isReady = true;
     return 1;
 }
