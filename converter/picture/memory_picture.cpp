@@ -1,6 +1,7 @@
 #include "converter/picture/memory_picture.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "converter/output/dob.h"
 
@@ -129,15 +130,28 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
         (*dob)[1] = static_cast<std::uint8_t>(height & 0xFF);
         packed = dob->data() + 2;
     }
+    // Held apart from rows: a store into the surface could otherwise be
+    // taken to change them, and they would be read again for every pixel.
+    const std::uint8_t* const bytes = rows.bytes;
+    const std::ptrdiff_t stride = rows.stride;
+    const int channels = rows.channels;
+    const bool alpha = rows.alpha;
+    const int w = width;
+    auto opaqueRow = [w](const std::uint8_t* p, std::uint32_t* out, auto step) {
+        for (int x = 0; x < w; ++x, p += step)
+            out[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    };
     int pending = -1;  // a low nibble waiting for its high one, from the row before
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
-        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * width;
-        if (!rows.alpha) {
-            for (int x = 0; x < width; ++x, p += rows.channels)
-                out[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        const std::uint8_t* p = bytes + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * w;
+        if (!alpha) {
+            if (channels == 3)
+                opaqueRow(p, out, std::integral_constant<int, 3>{});
+            else
+                opaqueRow(p, out, channels);
         } else {
-            for (int x = 0; x < width; ++x, p += rows.channels) {
+            for (int x = 0; x < w; ++x, p += channels) {
                 const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
                 const std::uint32_t a = p[3];
                 out[x] = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : out[x]);
@@ -152,9 +166,9 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
             pending = -1;
             x = 1;
         }
-        for (; x + 1 < width; x += 2)
+        for (; x + 1 < w; x += 2)
             *packed++ = static_cast<std::uint8_t>(GrayLevel(out[x]) | (GrayLevel(out[x + 1]) << 4));
-        if (x < width) pending = GrayLevel(out[x]);
+        if (x < w) pending = GrayLevel(out[x]);
     }
     if (pending >= 0) *packed = static_cast<std::uint8_t>(pending);
     return true;
