@@ -23,34 +23,10 @@ constexpr std::size_t kProgressFrom = 300;
 
 int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string folder = kOutputFolderName, output;
-    bool haveFolder = false, optionsDone = false;
     DrawOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-            continue;
-        }
-        if (!optionsDone) {
-            const DrawingOption option =
-                ParseDrawingOption("preview", args, i, output, options.scale, options.cell, err);
-            if (option == DrawingOption::Bad) {
-                err << kPreviewUsage;
-                return 2;
-            }
-            if (option == DrawingOption::Taken) continue;
-        }
-        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            err << "panelcast-cli: preview: unknown option '" << arg << "'\n" << kPreviewUsage;
-            return 2;
-        } else if (haveFolder) {
-            err << "panelcast-cli: preview takes one folder at most\n" << kPreviewUsage;
-            return 2;
-        } else {
-            folder = arg;
-            haveFolder = true;
-        }
-    }
+    if (!ParseDrawingArgs("preview", kPreviewUsage, "takes one folder at most", args, folder, output,
+                          options.scale, options.cell, err))
+        return 2;
     const bool gif = output.ends_with(".gif"), png = output.ends_with(".png");
     if (!gif && !png) {
         err << "panelcast-cli: preview needs -o with a file ending in .gif (the show) or .png "

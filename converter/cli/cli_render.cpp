@@ -35,6 +35,14 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
 
 }  // namespace
 
+namespace {
+
+// What ParseDrawingOption made of args[i].
+enum class DrawingOption { NotOne, Taken, Bad };
+
+// Looks at args[i]: when it is one of the shared options, takes its value
+// (and steps i over it). A missing or bad value is said on err, naming
+// command, and answered Bad.
 DrawingOption ParseDrawingOption(const char* command, const std::vector<std::string>& args, std::size_t& i,
                                  std::string& output, int& scale, int& cell, std::ostream& err) {
     const std::string& arg = args[i];
@@ -64,6 +72,40 @@ DrawingOption ParseDrawingOption(const char* command, const std::vector<std::str
         return DrawingOption::Taken;
     }
     return DrawingOption::NotOne;
+}
+
+}  // namespace
+
+bool ParseDrawingArgs(const char* command, const char* usage, const char* tooMany,
+                      const std::vector<std::string>& args, std::string& path, std::string& output,
+                      int& scale, int& cell, std::ostream& err) {
+    bool optionsDone = false, havePath = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (!optionsDone) {
+            const DrawingOption option = ParseDrawingOption(command, args, i, output, scale, cell, err);
+            if (option == DrawingOption::Bad) {
+                err << usage;
+                return false;
+            }
+            if (option == DrawingOption::Taken) continue;
+        }
+        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "panelcast-cli: " << command << ": unknown option '" << arg << "'\n" << usage;
+            return false;
+        }
+        if (havePath) {
+            err << "panelcast-cli: " << command << " " << tooMany << "\n" << usage;
+            return false;
+        }
+        path = arg;
+        havePath = true;
+    }
+    return true;
 }
 
 bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error) {
@@ -111,31 +153,9 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 int RunRenderCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     std::string input, output;
     int scale = 1, cell = kDefaultCell;
-    bool optionsDone = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-            continue;
-        }
-        if (!optionsDone) {
-            const DrawingOption option = ParseDrawingOption("render", args, i, output, scale, cell, err);
-            if (option == DrawingOption::Bad) {
-                err << kRenderUsage;
-                return 2;
-            }
-            if (option == DrawingOption::Taken) continue;
-        }
-        if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            err << "panelcast-cli: render: unknown option '" << arg << "'\n" << kRenderUsage;
-            return 2;
-        } else if (!input.empty()) {
-            err << "panelcast-cli: render takes one DOB image\n" << kRenderUsage;
-            return 2;
-        } else {
-            input = arg;
-        }
-    }
+    if (!ParseDrawingArgs("render", kRenderUsage, "takes one DOB image", args, input, output, scale, cell,
+                          err))
+        return 2;
     if (input.empty() || output.empty()) {
         err << "panelcast-cli: render needs FILE.dob or FILE.txt and -o FILE.png\n" << kRenderUsage;
         return 2;

@@ -19,14 +19,13 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
 
 inline constexpr int kMaxRenderScale = 32;
 
-// The options render and preview share: "-o FILE" (or "--output FILE"),
-// "--scale N" and "--cell N". What ParseDrawingOption made of args[i].
-enum class DrawingOption { NotOne, Taken, Bad };
-
-// Looks at args[i]: when it is one of the shared options, takes its value
-// (and steps i over it). A missing or bad value is said on err, naming
-// command, and answered Bad: a usage error.
-DrawingOption ParseDrawingOption(const char* command, const std::vector<std::string>& args, std::size_t& i,
-                                 std::string& output, int& scale, int& cell, std::ostream& err);
+// The command line render and preview share: "-o FILE" (or "--output
+// FILE"), "--scale N", "--cell N", "--" and at most one path, which goes to
+// path (left as it is when none is given). On a usage error (an unknown
+// option, a missing or bad value, a second path, which tooMany names) it
+// says so on err, naming command, then usage, and answers false.
+bool ParseDrawingArgs(const char* command, const char* usage, const char* tooMany,
+                      const std::vector<std::string>& args, std::string& path, std::string& output,
+                      int& scale, int& cell, std::ostream& err);
 
 }  // namespace panelcast
