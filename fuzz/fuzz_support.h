@@ -10,22 +10,30 @@
 
 namespace fuzzing {
 
-// The folder named by PANELCAST_FUZZ_SCRATCH: whoever runs the target makes
-// it and removes it (scripts/fuzz, CTest's replay in the build tree), since
-// libFuzzer ends its runs without the handlers of atexit. Without the
-// variable a run by hand gets a folder of its own, removed at a normal exit.
+// The scratch folder of this process. PANELCAST_FUZZ_SCRATCH names a folder
+// that whoever runs the target makes and removes (scripts/fuzz, CTest's
+// replay in the build tree), since libFuzzer ends its runs without the
+// handlers of atexit. Every process works in a folder of its own below it,
+// named by its process id: libFuzzer's -jobs and -fork start several
+// workers with the one environment, and workers sharing a folder would
+// empty each other's files and report crashes that are none. Without the
+// variable a run by hand gets a folder of its own in /dev/shm or /tmp.
+// Either folder is removed at a normal exit.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
+        std::filesystem::path path;
         if (const char* given = std::getenv("PANELCAST_FUZZ_SCRATCH"); given && *given) {
+            path = std::filesystem::path(given) / ("worker-" + std::to_string(::getpid()));
             std::error_code ec;
-            std::filesystem::create_directories(given, ec);
-            if (!std::filesystem::is_directory(given)) std::abort();
-            return std::filesystem::path(given);
+            std::filesystem::remove_all(path, ec);  // left by an earlier process of this id
+            std::filesystem::create_directories(path, ec);
+            if (!std::filesystem::is_directory(path)) std::abort();
+        } else {
+            const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+            std::string pattern = std::string(base) + "/panelcast-fuzz-XXXXXX";
+            if (!::mkdtemp(pattern.data())) std::abort();
+            path = pattern;
         }
-        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/panelcast-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::path path = pattern;
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(ScratchDir(), ec);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/package_builder.h"
 
 namespace {
 
@@ -27,10 +28,8 @@ TEST(CliCheckTest, WhatConvertWritesIsSound) {
 
 TEST(CliCheckTest, FaultsGiveStatusOneAndNameTheirLines) {
     TempDir dir;
-    fs::create_directories(dir / "pkg");
-    WriteFile(dir / "pkg/advertising.index", "a-01.txt,6000\n\nb.dob,x\n\n");
-    WriteFile(dir / "pkg/a-01.txt", "fine");
-    WriteFile(dir / "pkg/b.dob", std::string("\x01\x01\x00", 3));
+    testing_support::PackageBuilder package(dir / "pkg");
+    package.Index("a-01.txt,6000\n\nb.dob,x\n\n").File("a-01.txt", "fine").Dob("b.dob", 1, 1);
     const auto run = RunCli(dir, "check pkg");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
@@ -41,7 +40,7 @@ TEST(CliCheckTest, FaultsGiveStatusOneAndNameTheirLines) {
               "pkg: faulty package, 2 entries, 1 error, 1 warning\n");
 
     // A warning alone leaves the package sound.
-    WriteFile(dir / "pkg/advertising.index", "a-01.txt,6000\nb.dob,x\n\n");
+    package.Index("a-01.txt,6000\nb.dob,x\n\n");
     EXPECT_EQ(RunCli(dir, "check pkg/").status, 0);
 }
 

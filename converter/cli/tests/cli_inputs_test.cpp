@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/package_builder.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
@@ -101,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "/dev/zero: is a character device", ""},
         InputCase{"fifo named in the index for check",
                   [](const TempDir& d) {
-                      fs::create_directory(d.Path() / "adv");
-                      WriteFile(d.Path() / "adv" / "advertising.index", "a.txt,6000\n");
+                      testing_support::PackageBuilder(d.Path() / "adv").Index("a.txt,6000\n");
                       MakeFifo(d.Path() / "adv" / "a.txt");
                   },
                   "check", 1, "adv/advertising.index:1: error: a.txt: is not a regular file", ""},
@@ -157,9 +157,7 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("page.txt: " + kFifoRefused), std::string::npos) << run.err;
 
-    fs::create_directory(dir / "adv");
-    WriteFile(dir / "adv/a.dob", std::string("\x01\x01\x00", 3));
-    WriteFile(dir / "adv/advertising.index", "a.dob,3000\n\n");
+    testing_support::PackageBuilder(dir / "adv").Dob("a.dob", 1, 1).Index("a.dob,3000\n\n");
     fs::create_symlink("victim", dir / "show.gif");
     for (const char* name : {"show.gif", "out.png"}) {
         run = RunCliBounded(dir, std::string("preview -o ") + name);

@@ -14,6 +14,7 @@
 #include "converter/cli/tests/gray_png.h"
 #include "converter/show/show.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/package_builder.h"
 
 namespace {
 
@@ -73,15 +74,9 @@ Gif DecodeGif(const std::string& path) {
     return gif;
 }
 
-// A DOB image whose levels run in a pattern of its own per picture.
-std::string Dob(int width, int height, int seed) {
-    std::string bytes = {static_cast<char>(width), static_cast<char>(height)};
-    bytes.resize(2 + (width * height + 1) / 2, '\0');
-    for (int k = 0; k < width * height; ++k) {
-        const int level = (k % width / 7 + k / width / 5 + seed) % 16;
-        bytes[2 + k / 2] = static_cast<char>(bytes[2 + k / 2] | (level << ((k & 1) ? 4 : 0)));
-    }
-    return bytes;
+// Levels that run in a pattern of their own per picture.
+testing_support::DobLevels Pattern(int seed) {
+    return [seed](int x, int y) { return (x / 7 + y / 5 + seed) % 16; };
 }
 
 // A still, a three-frame animation and two text pages.
@@ -89,17 +84,15 @@ const std::vector<std::string> kEntries = {"still.dob",   "anim-01.dob",  "anim-
                                            "anim-03.dob", "notes-01.txt", "notes-02.txt"};
 
 void WritePackage(const TempDir& dir) {
-    const std::string adv = dir / "adv";
-    fs::create_directory(adv);
-    WriteFile(adv + "/still.dob", Dob(100, 50, 0));
-    WriteFile(adv + "/anim-01.dob", Dob(30, 20, 3));
-    WriteFile(adv + "/anim-02.dob", Dob(21, 20, 6));
-    WriteFile(adv + "/anim-03.dob", Dob(9, 9, 9));
-    WriteFile(adv + "/notes-01.txt", "中文\nab");
-    WriteFile(adv + "/notes-02.txt", "x");
-    WriteFile(adv + "/advertising.index",
-              "still.dob,3000\n\nanim-01.dob,333\nanim-02.dob,333\nanim-03.dob,1500\n\n"
-              "notes-01.txt,6000\nnotes-02.txt,6000\n");
+    testing_support::PackageBuilder(dir / "adv")
+        .Dob("still.dob", 100, 50, Pattern(0))
+        .Dob("anim-01.dob", 30, 20, Pattern(3))
+        .Dob("anim-02.dob", 21, 20, Pattern(6))
+        .Dob("anim-03.dob", 9, 9, Pattern(9))
+        .File("notes-01.txt", "中文\nab")
+        .File("notes-02.txt", "x")
+        .Index("still.dob,3000\n\nanim-01.dob,333\nanim-02.dob,333\nanim-03.dob,1500\n\n"
+               "notes-01.txt,6000\nnotes-02.txt,6000\n");
 }
 
 const std::vector<int> kMilliseconds = {3000, 333, 333, 1500, 6000, 6000};

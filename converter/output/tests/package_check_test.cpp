@@ -13,6 +13,7 @@
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
+#include "tests/support/package_builder.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -23,28 +24,19 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 // A well-formed DOB image of the given size.
-std::string Dob(int width, int height) {
-    const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0x808080);
-    const auto bytes = EncodeDob(pixels.data(), width, height);
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string Dob(int width, int height) { return testing_support::DobImage(width, height); }
 
 using Files = std::map<std::string, std::string>;
 
-// A package folder holding index and files.
+// A package folder holding index (none when null) and files; a name ending
+// in "/" stands for a folder.
 struct Package {
     TempDir root;
     std::string folder = root / "adv";
     Package(const std::string* index, const Files& files) {
-        fs::create_directory(folder);
-        if (index) WriteFile(folder + "/advertising.index", *index);
-        // A name ending in "/" stands for a folder.
-        for (const auto& [name, bytes] : files) {
-            if (name.ends_with('/'))
-                fs::create_directory(folder + "/" + name);
-            else
-                WriteFile(folder + "/" + name, bytes);
-        }
+        testing_support::PackageBuilder package(folder);
+        if (index) package.Index(*index);
+        for (const auto& [name, bytes] : files) package.File(name, bytes);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/show/show.h"
+#include "tests/support/package_builder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 using panelcast::GifDelays;
 using panelcast::ReadShow;
 using panelcast::Show;
+using testing_support::PackageBuilder;
 using testing_support::TempDir;
-using testing_support::WriteFile;
 
 struct DelayCase {
     const char* name;
@@ -55,23 +56,16 @@ TEST(GifDelayTest, EveryPrefixOfTheShowStaysWithinFiveMilliseconds) {
     }
 }
 
-std::string Dob(int width, int height) {
-    std::string bytes = {static_cast<char>(width), static_cast<char>(height)};
-    bytes.resize(2 + (width * height + 1) / 2, '\0');
-    return bytes;
-}
-
 TEST(ReadShowTest, TellsTheItemsOfTheShowApart) {
     TempDir dir;
     const std::string adv = dir / "adv";
-    std::filesystem::create_directory(adv);
+    PackageBuilder package(adv);
     for (const char* name : {"photo.dob", "anim-01.dob", "anim-02.dob", "anim-03.dob", "logo.dob"})
-        WriteFile(adv + "/" + name, Dob(4, 3));
-    for (const char* name : {"notes-01.txt", "notes-02.txt", "menu-01.txt"})
-        WriteFile(adv + "/" + name, "text");
-    WriteFile(adv + "/advertising.index",
-              "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
-              "notes-01.txt,6000\nnotes-02.txt,6000\nmenu-01.txt,6000\nlogo.dob,3000\n\n");
+        package.Dob(name, 4, 3);
+    for (const char* name : {"notes-01.txt", "notes-02.txt", "menu-01.txt"}) package.File(name, "text");
+    package.Index(
+        "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
+        "notes-01.txt,6000\nnotes-02.txt,6000\nmenu-01.txt,6000\nlogo.dob,3000\n\n");
     Show show;
     std::vector<std::string> errors;
     ASSERT_TRUE(ReadShow(adv, show, &errors));
@@ -92,9 +86,7 @@ TEST(ReadShowTest, TellsTheItemsOfTheShowApart) {
 TEST(ReadShowTest, RefusesAPackageWithErrorsListingThem) {
     TempDir dir;
     const std::string adv = dir / "adv";
-    std::filesystem::create_directory(adv);
-    WriteFile(adv + "/photo.dob", Dob(4, 3));
-    WriteFile(adv + "/advertising.index", "photo.dob,3000\n\ngone.dob,3000\n\n");
+    PackageBuilder(adv).Dob("photo.dob", 4, 3).Index("photo.dob,3000\n\ngone.dob,3000\n\n");
     Show show;
     std::vector<std::string> errors;
     EXPECT_FALSE(ReadShow(adv, show, &errors));
@@ -106,10 +98,7 @@ TEST(ReadShowTest, RefusesAPackageWithErrorsListingThem) {
 TEST(ReadShowTest, ADisplayTimeThatIsNoNumberCountsItsLeadingDigits) {
     TempDir dir;
     const std::string adv = dir / "adv";
-    std::filesystem::create_directory(adv);
-    WriteFile(adv + "/a.dob", Dob(1, 1));
-    WriteFile(adv + "/b.dob", Dob(1, 1));
-    WriteFile(adv + "/advertising.index", "a.dob,2500ms\n\nb.dob,soon\n\n");
+    PackageBuilder(adv).Dob("a.dob", 1, 1).Dob("b.dob", 1, 1).Index("a.dob,2500ms\n\nb.dob,soon\n\n");
     Show show;
     ASSERT_TRUE(ReadShow(adv, show, nullptr));
     ASSERT_EQ(show.entries.size(), 2u);
@@ -122,10 +111,8 @@ TEST(ReadShowTest, ADisplayTimeThatIsNoNumberCountsItsLeadingDigits) {
 TEST(ShowGifTest, ADisplayTimeBeyondOneGifDelayRepeatsTheFrame) {
     TempDir dir;
     const std::string adv = dir / "adv";
-    std::filesystem::create_directory(adv);
-    WriteFile(adv + "/long.dob", Dob(3, 2));
-    WriteFile(adv + "/short.dob", Dob(3, 2));
-    WriteFile(adv + "/advertising.index", "long.dob,700000\n\nshort.dob,500\n\n");
+    PackageBuilder(adv).Dob("long.dob", 3, 2).Dob("short.dob", 3, 2).Index(
+        "long.dob,700000\n\nshort.dob,500\n\n");
     Show show;
     ASSERT_TRUE(ReadShow(adv, show, nullptr));
     std::string error;
