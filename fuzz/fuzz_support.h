@@ -20,7 +20,9 @@ namespace fuzzing {
 // variable a run by hand gets a folder of its own in /dev/shm or /tmp.
 // Either folder is removed at a normal exit.
 inline const std::filesystem::path& ScratchDir() {
-    static const std::filesystem::path dir = [] {
+    // Never destroyed: the atexit handler below is registered while this
+    // static is made, so it would run after the static's own destructor.
+    static const std::filesystem::path& dir = *new std::filesystem::path([] {
         std::filesystem::path path;
         if (const char* given = std::getenv("PANELCAST_FUZZ_SCRATCH"); given && *given) {
             path = std::filesystem::path(given) / ("worker-" + std::to_string(::getpid()));
@@ -39,7 +41,7 @@ inline const std::filesystem::path& ScratchDir() {
             std::filesystem::remove_all(ScratchDir(), ec);
         });
         return path;
-    }();
+    }());
     return dir;
 }
 
