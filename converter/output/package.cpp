@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "converter/output/ascii.h"
+
 namespace panelcast {
 namespace {
 
@@ -34,6 +36,19 @@ std::string SettingsPathOf(std::string_view currentDir) {
 std::string FileNameOf(std::string_view path) {
     const auto pos = path.rfind(kPathSeparator);
     return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string PictureNameOf(std::string_view path) {
+    std::string name = FileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > 5) return name;
+    name.resize(dot);
+    return name;
+}
+
+std::string PageNameOf(std::string_view path) {
+    if (EqualsNoCase(FileNameOf(path), ".txt")) return {};
+    return PictureNameOf(path);
 }
 
 std::string TwoDigitNumber(unsigned number) {

@@ -34,6 +34,19 @@ std::string SettingsPathOf(std::string_view currentDir);
 // The text after the last separator (the whole path when there is none).
 std::string FileNameOf(std::string_view path);
 
+// The names outputs take after their source, one rule for pictures and
+// pages: the file name without its final extension, the part from its last
+// dot when that is at most five characters, dot included ("notes.txt" and
+// "notes.text" -> "notes", "README" -> "README", "v1.2.final" stays,
+// "d.v2/photo" -> "photo"). A dot that begins the name begins a hidden
+// file's name, not an extension (".profile", ".env" stay whole).
+// PictureNameOf: the name of a still's DOB image and of an animation's
+// frames ("clip.gif" -> "clip.dob", "clip-01.dob", ...).
+std::string PictureNameOf(std::string_view path);
+// PageNameOf: the name of a text's pages ("notes-01.txt", ...). It differs
+// in one name only: ".txt" keeps the empty page name it always had.
+std::string PageNameOf(std::string_view path);
+
 // A number with at least two digits: 1 -> "01", 99 -> "99", 100 -> "100".
 std::string TwoDigitNumber(unsigned number);
 

@@ -119,15 +119,6 @@ std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units, 
     return units.size();
 }
 
-std::string TextPager::PageNameOf(const std::string& path) {
-    std::string name = FileNameOf(path);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot > 5) return name;
-    if (dot == 0 && !EqualsNoCase(name, ".txt")) return name;
-    name.resize(dot);
-    return name;
-}
-
 void TextPager::PageTextFile(const std::string& path) {
     // The file is opened once: a name swapped for a FIFO between two opens
     // must not block the second.

@@ -50,14 +50,6 @@ public:
     // nothing of it stays).
     bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
 
-    // The page name: the file name without its final extension, the part
-    // from its last dot when that is at most five characters, dot included
-    // ("notes.txt" -> "notes", "README" -> "README", "v1.2.final" stays).
-    // A dot that begins the name begins a hidden file's name, not an
-    // extension (".profile", ".env" stay whole), except in ".txt", which
-    // keeps the empty page name it always had.
-    static std::string PageNameOf(const std::string& path);
-
     struct PageSpan {
         std::size_t first;
         std::size_t count;

@@ -103,15 +103,7 @@ PictureCtrl::~PictureCtrl() { Unload(); }
 
 void PictureCtrl::SetWindow(PictureWindow* newWindow) { window.store(newWindow); }
 
-void PictureCtrl::ExtractBaseName(const std::string& path) {
-    const auto dot = path.rfind('.');
-    const auto separator = path.rfind(kPathSeparator);
-    const long d = dot == std::string::npos ? -1 : static_cast<long>(dot);
-    const long s = separator == std::string::npos ? -1 : static_cast<long>(separator);
-    const long count = d - s - 1;
-    baseName = count <= 0 ? std::string()
-                          : path.substr(static_cast<std::size_t>(s + 1), static_cast<std::size_t>(count));
-}
+void PictureCtrl::ExtractBaseName(const std::string& path) { baseName = PictureNameOf(path); }
 
 int PictureCtrl::Load(const std::string& path) {
     // A playing animation names its frames after baseName and writes while

@@ -102,7 +102,7 @@ public:
     // memory holds the whole file; it stays the caller's.
     int LoadFromMemory(const std::uint8_t* memory, std::uint32_t size);
     int PrepareMemoryPicture(int width, int height);
-    // baseName = the text between the last separator and the last full stop.
+    // baseName = the name the outputs take (PictureNameOf).
     void ExtractBaseName(const std::string& path);
     // The number of frames when the loaded GIF has two or more, else 0.
     std::uint32_t AnimationFrameCount() const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -108,6 +109,26 @@ TEST(CliTest, TextWithoutExtensionKeepsItsWholeName) {
     EXPECT_EQ(ReadFile(dir / "adv/README-01.txt"), "read me");
     EXPECT_EQ(ReadFile(dir / "adv/v1.2.final-01.txt"), "final");
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "README-01.txt,6000\nv1.2.final-01.txt,6000\n");
+}
+
+// Pictures are named as pages are: a name without an extension stays whole,
+// so two such pictures no longer both become the hidden "adv/.dob".
+TEST(CliTest, PictureWithoutExtensionKeepsItsWholeName) {
+    TempDir dir;
+    fs::create_directory(dir / "d.v2");
+    WriteFile(dir / "noext", testing_support::GrayBmp(2, 2));
+    WriteFile(dir / "d.v2/photo", testing_support::GrayBmp(3, 1));
+    WriteFile(dir / "clip", testing_support::AnimatedGif(2, 0));
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto run = RunCli(dir, std::string("convert --clear ") + jobs + " noext d.v2/photo clip");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no name is written twice";
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
+                  "noext.dob,3000\n\nphoto.dob,3000\n\nclip-01.dob,500\nclip-02.dob,1500\n\n")
+            << jobs;
+        EXPECT_EQ(ReadFile(dir / "adv/photo.dob").size(), 4u) << "3 x 1 pixels";
+        EXPECT_FALSE(fs::exists(dir / "adv/.dob"));
+    }
 }
 
 TEST(CliTest, ClearEmptiesThePackageFirst) {

@@ -28,6 +28,39 @@ TEST(PackageNamesTest, FoldersAndFiles) {
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
 
+struct OutputNameCase {
+    const char* path;
+    const char* pictureName;
+    const char* pageName;
+};
+
+// Pictures and pages take one rule; a file without an extension keeps its
+// whole name, so two such pictures never meet on the hidden name ".dob".
+TEST(OutputNameTest, TheFileNameWithoutAFinalExtensionOfUpToFiveCharacters) {
+    for (const auto& c : std::vector<OutputNameCase>{
+             {"/in/notes.txt", "notes", "notes"},
+             {"/in/readme.TXT", "readme", "readme"},
+             {"/in/a.b.txt", "a.b", "a.b"},
+             {"anim.gif", "anim", "anim"},
+             {"/in/clip.bmp.gif", "clip.bmp", "clip.bmp"},
+             {"/in/.txt", ".txt", ""},  // a text ".txt" keeps the empty page name it always had
+             {"/in/README", "README", "README"},
+             {"noext", "noext", "noext"},
+             {"/in/a.text", "a", "a"},
+             {"/in/a.jpeg", "a", "a"},
+             {"/in/v1.2.final", "v1.2.final", "v1.2.final"},  // ".final" is six characters: no extension
+             {"/in/notes.", "notes", "notes"},
+             {"/in/.profile", ".profile", ".profile"},  // a hidden file's name, not an extension
+             {"/in/.env", ".env", ".env"},
+             {"/in/.notes.txt", ".notes", ".notes"},
+             {"/in.d/README", "README", "README"},  // a dot in the folder is not the name's
+             {"d.v2/photo", "photo", "photo"},
+         }) {
+        EXPECT_EQ(PictureNameOf(c.path), c.pictureName) << c.path;
+        EXPECT_EQ(PageNameOf(c.path), c.pageName) << c.path;
+    }
+}
+
 struct FrameNameCase {
     unsigned frameIndex;
     const char* dobName;

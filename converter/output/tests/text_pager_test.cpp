@@ -298,31 +298,6 @@ TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
     EXPECT_NE(reporter.Problems()[0].message.find("cannot create"), std::string::npos);
 }
 
-struct PageNameCase {
-    const char* path;
-    const char* pageName;
-};
-
-TEST(PageNameTest, DropsTheFinalExtensionOfUpToFiveCharacters) {
-    for (const auto& c : std::vector<PageNameCase>{
-             {"/in/notes.txt", "notes"},
-             {"/in/readme.TXT", "readme"},
-             {"/in/a.b.txt", "a.b"},
-             {"/in/.txt", ""},  // ends in ".txt": the page name it always had
-             {"/in/README", "README"},
-             {"/in/abc", "abc"},
-             {"/in/a.text", "a"},
-             {"/in/a.jpeg", "a"},
-             {"/in/v1.2.final", "v1.2.final"},  // ".final" is six characters: no extension
-             {"/in/notes.", "notes"},
-             {"/in/.profile", ".profile"},  // a hidden file's name, not an extension
-             {"/in/.env", ".env"},
-             {"/in/.notes.txt", ".notes"},
-             {"/in.d/README", "README"},  // a dot in the folder is not the name's
-         })
-        EXPECT_EQ(TextPager::PageNameOf(c.path), c.pageName) << c.path;
-}
-
 struct UndecodedCase {
     const char* name;
     std::string bytes;
