@@ -28,8 +28,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
 
     const PackageCheck check = CheckPackage(folder);
     for (const auto& finding : check.findings) out << DescribeFinding(folder, finding) << '\n';
-    const std::size_t errors = check.Count(CheckSeverity::Error);
-    const std::size_t warnings = check.Count(CheckSeverity::Warning);
+    const std::size_t errors = check.Count(ProblemKind::Failure);
+    const std::size_t warnings = check.Count(ProblemKind::Warning);
     out << folder << ": " << (errors == 0 ? "sound package" : "faulty package") << ", " << check.entries
         << (check.entries == 1 ? " entry, " : " entries, ") << errors
         << (errors == 1 ? " error, " : " errors, ") << warnings << (warnings == 1 ? " warning" : " warnings")

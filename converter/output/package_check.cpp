@@ -87,34 +87,34 @@ public:
     PackageCheck Run() {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
-            Add(CheckSeverity::Error, 0, "", "is not a folder");
+            Add(ProblemKind::Failure, 0, "", "is not a folder");
             return std::move(result);
         }
         const fs::path indexPath = folder / kIndexFileName;
         const std::uintmax_t indexSize =
             fs::is_regular_file(indexPath, ec) ? fs::file_size(indexPath, ec) : 0;
         if (!fs::is_regular_file(indexPath, ec)) {
-            Add(CheckSeverity::Error, 0, kIndexFileName, "the package has no index");
+            Add(ProblemKind::Failure, 0, kIndexFileName, "the package has no index");
         } else if (ec || indexSize > kIndexReadLimit) {
-            Add(CheckSeverity::Error, 0, kIndexFileName,
+            Add(ProblemKind::Failure, 0, kIndexFileName,
                 "the index is too large to read (" + std::to_string(indexSize) + " bytes)");
         } else if (std::string why; auto text = ReadWhole(indexPath, indexSize, why)) {
             ReadIndex(*text);
         } else {
-            Add(CheckSeverity::Error, 0, kIndexFileName, "cannot read the index: " + why);
+            Add(ProblemKind::Failure, 0, kIndexFileName, "cannot read the index: " + why);
         }
         FindUnnamedFiles();
         return std::move(result);
     }
 
 private:
-    void Add(CheckSeverity severity, std::size_t line, std::string file, std::string message) {
+    void Add(ProblemKind severity, std::size_t line, std::string file, std::string message) {
         result.findings.push_back({severity, line, std::move(file), std::move(message)});
     }
 
     void ReadIndex(std::string_view text) {
         if (text.empty()) {
-            Add(CheckSeverity::Warning, 0, kIndexFileName, "the index lists no items");
+            Add(ProblemKind::Warning, 0, kIndexFileName, "the index lists no items");
             return;
         }
         std::size_t lineNumber = 0;
@@ -123,7 +123,7 @@ private:
             ++lineNumber;
             const auto end = text.find('\n', start);
             if (end == std::string_view::npos) {
-                Add(CheckSeverity::Error, lineNumber, "",
+                Add(ProblemKind::Failure, lineNumber, "",
                     "the last line has no line feed: the entry is cut off");
                 ReadLine(text.substr(start), lineNumber);
                 break;
@@ -132,7 +132,7 @@ private:
             start = end + 1;
         }
         if (!group.empty())
-            Add(CheckSeverity::Error, group.back().line, "",
+            Add(ProblemKind::Failure, group.back().line, "",
                 "the picture group from line " + std::to_string(group.front().line) +
                     " is not closed by an empty line at the end of the index");
     }
@@ -142,12 +142,12 @@ private:
             if (!group.empty()) {
                 group.clear();
             } else if (lineNumber == 1) {
-                Add(CheckSeverity::Error, lineNumber, "", "the index starts with an empty line");
+                Add(ProblemKind::Failure, lineNumber, "", "the index starts with an empty line");
             } else if (previousWasEmpty) {
-                Add(CheckSeverity::Error, lineNumber, "",
+                Add(ProblemKind::Failure, lineNumber, "",
                     "a second empty line: one empty line closes a picture group");
             } else {
-                Add(CheckSeverity::Error, lineNumber, "",
+                Add(ProblemKind::Failure, lineNumber, "",
                     "an empty line after a text page: only a picture's line, or an "
                     "animation's last frame, is followed by an empty line");
             }
@@ -156,7 +156,7 @@ private:
         }
         previousWasEmpty = false;
         if (line.find('\r') != std::string_view::npos) {
-            Add(CheckSeverity::Error, lineNumber, "",
+            Add(ProblemKind::Failure, lineNumber, "",
                 "a carriage return in the line: index lines end in a bare line feed");
             std::string cleaned(line);
             std::erase(cleaned, '\r');
@@ -191,7 +191,7 @@ private:
         ++result.entries;
         const auto comma = SplitEntry(line);
         if (!comma) {
-            Add(CheckSeverity::Error, lineNumber, "",
+            Add(ProblemKind::Failure, lineNumber, "",
                 line.find(',') == std::string_view::npos
                     ? "no comma: an entry is NAME,MILLISECONDS"
                     : "names neither a DOB image (.dob) nor a text page (.txt)");
@@ -201,10 +201,10 @@ private:
         const std::string_view time = line.substr(*comma + 1);
         result.played.push_back({lineNumber, name, std::string(time)});
         if (!IsDecimal(time))
-            Add(CheckSeverity::Warning, lineNumber, name,
+            Add(ProblemKind::Warning, lineNumber, name,
                 "the display time " + Quote(time) + " is not a number of milliseconds");
         else if (TooLargeForMilliseconds(time))
-            Add(CheckSeverity::Warning, lineNumber, name,
+            Add(ProblemKind::Warning, lineNumber, name,
                 "the display time " + Quote(time) + " is larger than " + std::string(kLongestTime) +
                     " milliseconds, more than the device counts");
 
@@ -213,7 +213,7 @@ private:
         if (isPicture) {
             FollowGroup(name, lineNumber);
         } else if (!group.empty()) {
-            Add(CheckSeverity::Error, lineNumber, name,
+            Add(ProblemKind::Failure, lineNumber, name,
                 "the picture group from line " + std::to_string(group.front().line) +
                     " is not closed by an empty line before this text page");
             group.clear();
@@ -238,7 +238,7 @@ private:
         const auto [earlier, first] = namedBy.try_emplace(name, NamedBy{item, lineNumber});
         if (first) return;
         if (earlier->second.item != item)
-            Add(CheckSeverity::Warning, lineNumber, name,
+            Add(ProblemKind::Warning, lineNumber, name,
                 "line " + std::to_string(earlier->second.line) +
                     " of another item names this file too: both show one file, the one written last");
         earlier->second = {item, lineNumber};
@@ -251,11 +251,11 @@ private:
             const GroupLine& previous = group.back();
             const auto& first = group.front();
             if (!frame || !first.frame || frame->stem != first.frame->stem) {
-                Add(CheckSeverity::Error, lineNumber, name,
+                Add(ProblemKind::Failure, lineNumber, name,
                     "is not a frame of the animation from line " + std::to_string(first.line) +
                         ": the picture group before it is not closed by an empty line");
             } else if (previous.frame && frame->number != previous.frame->number + 1) {
-                Add(CheckSeverity::Warning, lineNumber, name,
+                Add(ProblemKind::Warning, lineNumber, name,
                     "follows frame " + std::to_string(previous.frame->number) +
                         " of its animation; frames between them are missing");
             }
@@ -274,7 +274,7 @@ private:
         if (group.size() < 2 || groupSizeWarned || !first.size || !last.size || *first.size == *last.size)
             return;
         groupSizeWarned = true;
-        Add(CheckSeverity::Warning, lineNumber, name,
+        Add(ProblemKind::Warning, lineNumber, name,
             "is " + SizeText(*last.size) + ", the first frame of its animation (line " +
                 std::to_string(first.line) + ") " + SizeText(*first.size) +
                 ": frames of one animation are shown at one place and should have one size");
@@ -298,7 +298,7 @@ private:
 
     void CheckItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
         if (name.find('/') != std::string::npos) {
-            Add(CheckSeverity::Error, lineNumber, name,
+            Add(ProblemKind::Failure, lineNumber, name,
                 "names a path; an entry names a file in the package folder");
             return;
         }
@@ -306,7 +306,7 @@ private:
         // Each file is judged once; a repeated line repeats the verdict.
         auto known = verdicts.find(name);
         if (known == verdicts.end()) known = verdicts.emplace(name, Judge(name, isPicture)).first;
-        if (!known->second.empty()) Add(CheckSeverity::Error, lineNumber, name, known->second);
+        if (!known->second.empty()) Add(ProblemKind::Failure, lineNumber, name, known->second);
     }
 
     // Empty when the file is sound.
@@ -353,7 +353,7 @@ private:
         }
         std::sort(unnamed.begin(), unnamed.end());
         for (auto& name : unnamed)
-            Add(CheckSeverity::Error, 0, std::move(name), "no index line names this file");
+            Add(ProblemKind::Failure, 0, std::move(name), "no index line names this file");
     }
 
     struct GroupLine {
@@ -381,7 +381,7 @@ private:
 
 }  // namespace
 
-std::size_t PackageCheck::Count(CheckSeverity severity) const {
+std::size_t PackageCheck::Count(ProblemKind severity) const {
     return static_cast<std::size_t>(
         std::count_if(findings.begin(), findings.end(),
                       [severity](const CheckFinding& f) { return f.severity == severity; }));
@@ -400,7 +400,7 @@ std::string DescribeFinding(const std::string& folder, const CheckFinding& findi
     } else {
         text = folder + ": ";
     }
-    text += finding.severity == CheckSeverity::Error ? "error: " : "warning: ";
+    text += finding.severity == ProblemKind::Failure ? "error: " : "warning: ";
     if (finding.line > 0 && !finding.file.empty()) text += finding.file + ": ";
     return text + finding.message;
 }

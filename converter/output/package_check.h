@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "converter/output/report.h"
+
 namespace panelcast {
 
-enum class CheckSeverity { Warning, Error };
-
 struct CheckFinding {
-    CheckSeverity severity = CheckSeverity::Error;
+    ProblemKind severity = ProblemKind::Failure;  // a failure is an error of the package
     std::size_t line = 0;  // the index line it is about, from 1; 0 for none
     std::string file;      // the file in the folder it is about; empty for the index itself
     std::string message;
@@ -42,9 +42,9 @@ struct PackageCheck {
     std::size_t entries = 0;             // entry lines read
     std::vector<IndexEntry> played;      // the entries whose name could be told, in index order
 
-    std::size_t Count(CheckSeverity severity) const;
+    std::size_t Count(ProblemKind severity) const;
     // Sound: nothing worse than warnings.
-    bool Sound() const { return Count(CheckSeverity::Error) == 0; }
+    bool Sound() const { return Count(ProblemKind::Failure) == 0; }
 };
 
 // Checks the package in folder (the output folder "adv").

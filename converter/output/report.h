@@ -8,9 +8,11 @@
 
 namespace panelcast {
 
-// A failure makes the run fail (the command-line tool's exit status); a
-// warning is said and the run goes on as if nothing happened.
-enum class ProblemKind { Failure, Warning };
+// A failure makes the run fail (the command-line tool's exit status; an
+// error of a package that is checked); a warning is said and the run goes on
+// as if nothing happened; a notice only tells what the run does (it waits
+// for another run, say), with no label before it.
+enum class ProblemKind { Failure, Warning, Notice };
 
 struct Problem {
     std::string file;     // the file the problem is about; may be empty

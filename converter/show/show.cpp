@@ -31,29 +31,12 @@ std::uint32_t LeadingMilliseconds(std::string_view time) {
     return static_cast<std::uint32_t>(value);
 }
 
-// "notes-07.txt" -> "notes" and 7; false for another shape.
-bool SplitPageName(std::string_view name, std::string_view& base, unsigned long& number) {
-    if (!EndsWith(name, ".txt")) return false;
-    name.remove_suffix(4);
-    const auto dash = name.rfind('-');
-    if (dash == std::string_view::npos || dash + 1 == name.size() || name.size() - dash > 10) return false;
-    number = 0;
-    for (char c : name.substr(dash + 1)) {
-        if (c < '0' || c > '9') return false;
-        number = number * 10 + static_cast<unsigned>(c - '0');
-    }
-    base = name.substr(0, dash);
-    return true;
-}
-
 // A text page goes on the item of the page before it when it is the next
 // page of the same text.
 bool ContinuesText(const ShowEntry& previous, const ShowEntry& entry) {
-    std::string_view base, previousBase;
-    unsigned long number = 0, previousNumber = 0;
-    return SplitPageName(entry.name, base, number) &&
-           SplitPageName(previous.name, previousBase, previousNumber) && base == previousBase &&
-           number == previousNumber + 1;
+    const auto page = ParseNumberedName(entry.name, ".txt");
+    const auto previousPage = ParseNumberedName(previous.name, ".txt");
+    return page && previousPage && page->stem == previousPage->stem && page->number == previousPage->number + 1;
 }
 
 bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes, std::string* error) {
@@ -86,7 +69,7 @@ bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* e
     if (!check.Sound()) {
         if (errors)
             for (const auto& finding : check.findings)
-                if (finding.severity == CheckSeverity::Error)
+                if (finding.severity == ProblemKind::Failure)
                     errors->push_back(DescribeFinding(folder, finding));
         return false;
     }

@@ -85,7 +85,7 @@ TEST_P(SoundPackageTest, PassesWithTheExpectedWarnings) {
     fs::create_directory(package.folder + "/kept-subfolder");
     const PackageCheck check = CheckPackage(package.folder);
     EXPECT_TRUE(check.Sound()) << Describe(check);
-    EXPECT_EQ(check.Count(CheckSeverity::Warning), c.warnings) << Describe(check);
+    EXPECT_EQ(check.Count(ProblemKind::Warning), c.warnings) << Describe(check);
 }
 
 std::string HundredFrames() {
@@ -192,7 +192,7 @@ TEST_P(FaultyPackageTest, ReportsTheFaultAtItsLine) {
     EXPECT_FALSE(check.Sound()) << c.what;
     const CheckFinding* error = nullptr;
     for (const auto& f : check.findings)
-        if (f.severity == CheckSeverity::Error) {
+        if (f.severity == ProblemKind::Failure) {
             error = &f;
             break;
         }
@@ -372,7 +372,7 @@ TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
 
     const PackageCheck check = CheckPackage(outputDir);
     EXPECT_TRUE(check.Sound()) << Describe(check);
-    EXPECT_EQ(check.Count(CheckSeverity::Warning), 3u) << Describe(check);
+    EXPECT_EQ(check.Count(ProblemKind::Warning), 3u) << Describe(check);
 }
 
 TEST(DobFileTest, DecodesWhatTheEncoderWrites) {
