@@ -163,14 +163,11 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
             });
         });
     reporter = std::make_unique<DialogReporter>(*messages);
-    outputFolder = std::make_unique<OutputFolderWriter>(currentDir);
-    preview = std::make_unique<PictureCtrl>(currentDir, *reporter, outputFolder.get());
-    session = std::make_unique<ConverterSession>(currentDir, *outputFolder, *preview, *reporter);
+    session = std::make_unique<ConverterSession>(currentDir, *reporter);
     // Before the start-up batch, which converts with them too.
-    preview->SetOptions(LoadPictureSettings());
-    waiter = std::make_unique<PlaybackWaiter>(*preview);
+    session->SetPictureOptions(LoadPictureSettings());
     waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        waiter->RunReady();
+        session->Waiter().RunReady();
         ShowWaiting();
     });
 
@@ -190,11 +187,10 @@ ConverterDialog::~ConverterDialog() {
     if (waitingShown) wxEndBusyCursor();
     // The playback thread paints into the preview window and reports to us:
     // it ends before either goes.
-    preview->Stop();
-    preview->SetWindow(nullptr);
+    session->Preview().Stop();
+    session->Preview().SetWindow(nullptr);
     previewWindow->ShowPicture(nullptr);
     session.reset();
-    preview.reset();
 }
 
 void ConverterDialog::CreateControls() {
@@ -213,9 +209,9 @@ void ConverterDialog::CreateControls() {
     about->SetFocus();
 
     previewWindow->SetRoom(PreviewRoom());
-    previewWindow->ShowPicture(preview.get());
+    previewWindow->ShowPicture(&session->Preview());
     previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
-    preview->SetWindow(previewWindow);
+    session->Preview().SetWindow(previewWindow);
 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnAbout(); }, kIdAbout);
@@ -269,12 +265,12 @@ wxSize ConverterDialog::PreviewRoom() const {
 }
 
 void ConverterDialog::AfterPlayback(std::function<void()> action) {
-    waiter->After(std::move(action));
+    session->Waiter().After(std::move(action));
     ShowWaiting();
 }
 
 void ConverterDialog::ShowWaiting() {
-    const bool waiting = waiter->Waiting();
+    const bool waiting = session->Waiter().Waiting();
     if (waiting == waitingShown) return;
     waitingShown = waiting;
     for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
@@ -325,7 +321,7 @@ void ConverterDialog::OnConvert() {
 }
 
 std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
-    const PictureOptions& options = preview->Options();
+    const PictureOptions& options = session->PictureOptionsInUse();
     auto menu = std::make_unique<wxMenu>();
     menu->AppendCheckItem(kIdFitPictures, "Fit pictures to the panel")->Check(options.fit);
     menu->AppendCheckItem(kIdGrayFromLuminance, "Gray from luminance")
@@ -346,7 +342,7 @@ void ConverterDialog::OnOptionsMenu(int id) {
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
     AfterPlayback([this, id] {
-        PictureOptions options = preview->Options();
+        PictureOptions options = session->PictureOptionsInUse();
         switch (id) {
             case kIdFitPictures: options.fit = !options.fit; break;
             case kIdGrayFromLuminance:
@@ -358,7 +354,7 @@ void ConverterDialog::OnOptionsMenu(int id) {
             case kIdInvert: options.tone.invert = !options.tone.invert; break;
             default: return;
         }
-        preview->SetOptions(options);
+        session->SetPictureOptions(options);
         if (!SavePictureSettings(options))
             reporter->Report({PictureSettingsPath(),
                               "the picture settings cannot be saved; they hold until the program ends"});

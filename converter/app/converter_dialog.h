@@ -101,7 +101,7 @@ public:
     // and is kept for the next run.
     void OnOptionsMenu(int id);
 
-    PictureCtrl& Preview() { return *preview; }
+    PictureCtrl& Preview() { return session->Preview(); }
     PreviewWindow& PreviewArea() { return *previewWindow; }
     const std::string& CurrentDir() const { return currentDir; }
     // The preview's rectangle in client coordinates: where the hand shows
@@ -115,7 +115,7 @@ public:
 
     // True while an action waits for the preview's animation to end: the
     // buttons are disabled and the cursor is busy meanwhile.
-    bool IsWaitingForPlayback() const { return waiter && waiter->Waiting(); }
+    bool IsWaitingForPlayback() const { return session && session->Waiter().Waiting(); }
     // The most room the preview may take: down to the buttons, and as far
     // from the right edge as it is from the left.
     wxSize PreviewRoom() const;
@@ -137,10 +137,7 @@ private:
     std::string currentDir;
     std::unique_ptr<MessageQueue> messages;
     std::unique_ptr<DialogReporter> reporter;
-    std::unique_ptr<OutputFolderWriter> outputFolder;  // before preview, which writes through it
-    std::unique_ptr<PictureCtrl> preview;
     std::unique_ptr<ConverterSession> session;
-    std::unique_ptr<PlaybackWaiter> waiter;
     // Polls for the animation's end while an action waits.
     wxTimer waitTimer;
     bool waitingShown = false;

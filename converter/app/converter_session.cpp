@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/convert/parallel_convert.h"
+#include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
 
 extern char** environ;
@@ -86,31 +88,20 @@ void PlaybackWaiter::RunReady() {
     running = false;
 }
 
-ConverterSession::ConverterSession(std::string currentDir, OutputFolderWriter& folder, PictureCtrl& preview,
-                                   Reporter& reporter)
-    : currentDir(std::move(currentDir)),
-      folder(folder),
-      preview(preview),
-      reporter(reporter),
-      pager(this->currentDir, reporter, &folder) {}
+ConverterSession::ConverterSession(std::string currentDir, Reporter& reporter)
+    : reporter(reporter),
+      job(std::move(currentDir), reporter),
+      preview(job.CurrentDir(), reporter, &job.Folder()),
+      pager(job.CurrentDir(), reporter, &job.Folder()),
+      waiter(preview) {}
+
+// The playback thread writes through the job's folder and reports: it ends
+// before either goes.
+ConverterSession::~ConverterSession() { preview.Stop(); }
 
 bool ConverterSession::OutputFolderReady(bool create) {
-    // The folder is looked at afresh before each action: one put in its place
-    // (or a link) since the last is noticed. The lock stays with the
-    // program from the first action to its end.
-    if (folder.IsCurrent()) return true;
-    std::string error;
-    if (!folder.Open(create, &error)) {
-        reporter.Report({folder.OutputDir(), error});
-        return false;
-    }
-    const auto locked = folder.Lock(/*wait=*/false, &error);
-    if (locked == OutputFolderWriter::LockResult::Taken) return true;
-    if (locked == OutputFolderWriter::LockResult::Busy)
-        error = "another run is writing into the output folder; nothing is written until it ends";
-    folder.Close();
-    reporter.Report({folder.OutputDir(), error});
-    return false;
+    // The lock stays with the program from the first action to its end.
+    return job.OpenOutputFolder(create, WhenBusy::TryLater);
 }
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
@@ -134,31 +125,49 @@ bool ConverterSession::PrepareOutputFolder() {
     return true;
 }
 
-void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
-    BatchSteps steps;
+void ConverterSession::ConvertItem(const panelcast::ConvertItem& item,
+                                   const std::function<ItemOutcome()>& convert, ItemOutcome& outcome) {
     // A file that needs more memory than there is fails alone; the batch goes on.
-    steps.convertPicture = [this](const std::string& path) {
-        bool loaded = false;
-        if (!ConvertReportingFailure(path, reporter, [&] { loaded = ConvertBatchPicture(path); }))
-            this->folder.DropItem();  // what it wrote half-way goes again
-        return loaded;
-    };
-    steps.convertText = [this](const std::string& path) {
-        if (!ConvertReportingFailure(path, reporter, [&] { pager.PageTextFile(path); }))
-            this->folder.DropItem();
-    };
-    steps.progress = progress;
-    ConvertFolder(folder, steps);
+    ConvertWholeItem(item, job.CurrentDir(), job.Folder(),
+                     [&](const panelcast::ConvertItem&, const std::string&, PackageWriter&, Reporter&) {
+                         outcome = convert();
+                     },
+                     reporter);
 }
 
-bool ConverterSession::ConvertBatchPicture(const std::string& path) {
-    if (!preview.Load(path)) return false;
+void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
+    const std::vector<panelcast::ConvertItem> items = PlanFolder(folder);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        if (progress) progress(i + 1, items.size(), item.path);
+        // A "*.bmp" entry that is no picture is skipped without a word.
+        ItemOutcome outcome = ItemOutcome::Refused;
+        ConvertItem(
+            item,
+            [&] {
+                return ConvertPictureElseText(
+                    item.kind, [&] { return ConvertBatchPicture(item.path); },
+                    [&] { pager.PageTextFile(item.path); });
+            },
+            outcome);
+    }
+}
+
+PictureOutcome ConverterSession::ShowPicture(const std::string& path) {
+    if (!preview.Load(path))
+        return preview.IsUnreadablePicture() ? PictureOutcome::Refused : PictureOutcome::NotAPicture;
     preview.Draw();
+    return PictureOutcome::Converted;
+}
+
+PictureOutcome ConverterSession::ConvertBatchPicture(const std::string& path) {
+    const PictureOutcome outcome = ShowPicture(path);
+    if (outcome != PictureOutcome::Converted) return outcome;
     // An animation converts on the control's thread; the next Load would
     // stop it part-way, so it plays through first.
     preview.WaitForPlayback();
     std::this_thread::sleep_for(kBatchPause);
-    return true;
+    return outcome;
 }
 
 ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
@@ -166,22 +175,18 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
     if (!OutputFolderReady(/*create=*/true)) return AddOutcome::Refused;
-    AddOutcome outcome = AddOutcome::Text;
-    const bool converted = ConvertReportingFailure(path, reporter, [&] {
-        if (preview.Load(path)) {
-            outcome = AddOutcome::Picture;
-            preview.Draw();
-            return;
-        }
-        // Reported by the control already; a picture's bytes are no text.
-        if (preview.IsUnreadablePicture()) {
-            outcome = AddOutcome::Refused;
-            return;
-        }
-        pager.PageTextFile(path);
-    });
-    // What a conversion that threw half-way wrote goes out again.
-    if (!converted) folder.DropItem();
+    // A picture's bytes are no text; one that cannot be read has been
+    // reported by the control. What a conversion that threw half-way wrote
+    // goes out again, and it counts as a text, as it always did.
+    ItemOutcome outcome = ItemOutcome::Text;
+    const panelcast::ConvertItem item{ConvertKind::File, path};
+    ConvertItem(
+        item,
+        [&] {
+            return ConvertPictureElseText(
+                item.kind, [&] { return ShowPicture(path); }, [&] { pager.PageTextFile(path); });
+        },
+        outcome);
     return outcome;
 }
 
@@ -196,14 +201,14 @@ void ConverterSession::DeleteAll() {
 
 void ConverterSession::ClearOutputFolder() {
     ClearingReporter gathered(OutputFolder());
-    folder.Clear(gathered);
+    job.ClearOutputFolder(gathered);
     gathered.PassOn(reporter);
 }
 
 bool ConverterSession::Convert() {
     // The script must never pack a half-written animation.
     preview.WaitForPlayback();
-    return StartPackagingScript(currentDir);
+    return StartPackagingScript(job.CurrentDir());
 }
 
 }  // namespace panelcast

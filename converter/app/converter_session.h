@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "converter/convert/convert_item.h"
+#include "converter/convert/job.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
@@ -69,15 +71,20 @@ private:
     bool running = false;
 };
 
+// The engine behind the window: the conversion job (the output folder, its
+// lock and the one "picture, else text" rule), the preview control that
+// converts and plays pictures, the pager and what waits for an animation.
+// The dialog only talks to it.
 class ConverterSession {
 public:
     using Progress = std::function<void(std::size_t number, std::size_t total, const std::string& path)>;
+    using AddOutcome = ItemOutcome;
 
-    // folder (the writer of currentDir/adv that preview writes through too),
-    // preview and reporter must outlive the session. The session opens the
-    // folder and takes its lock at the first action and keeps it to the end.
-    ConverterSession(std::string currentDir, OutputFolderWriter& folder, PictureCtrl& preview,
-                     Reporter& reporter);
+    // Converts into currentDir/adv; problems go to reporter, which must
+    // outlive the session. The session opens the folder and takes its lock
+    // at the first action and keeps it to the end.
+    ConverterSession(std::string currentDir, Reporter& reporter);
+    ~ConverterSession();
 
     // Empties the output folder (or creates it), then converts the source
     // folder named by arguments (see SourceFolderOf). Every animation of the
@@ -91,12 +98,11 @@ public:
     // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
     void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
-    // Refused: a picture that cannot be read, or an output folder that is
-    // not usable (a link, no folder, busy); reported, nothing written.
-    enum class AddOutcome { Picture, Text, Refused };
     // Waits for a running animation, then loads and draws path; a file that
-    // is no picture is paged as text. An animation is still
-    // playing when this returns.
+    // is no picture is paged as text. An animation is still playing when
+    // this returns. Refused: a picture that cannot be read, or an output
+    // folder that is not usable (a link, no folder, busy); reported,
+    // nothing written.
     AddOutcome Add(const std::string& path);
 
     // Waits for a running animation, then empties the output folder.
@@ -105,21 +111,37 @@ public:
     // false when it could not be started.
     bool Convert();
 
-    const std::string& CurrentDir() const { return currentDir; }
-    std::string OutputFolder() const { return OutputFolderOf(currentDir); }
+    // What every picture converted from now on is converted with (an
+    // animation still playing finishes with the options it began with).
+    void SetPictureOptions(const PictureOptions& options) { preview.SetOptions(options); }
+    const PictureOptions& PictureOptionsInUse() const { return preview.Options(); }
+
+    // The preview, for the window that shows it and is told of its frames.
+    PictureCtrl& Preview() { return preview; }
+    // Actions that wait for the preview's animation to end.
+    PlaybackWaiter& Waiter() { return waiter; }
+
+    const std::string& CurrentDir() const { return job.CurrentDir(); }
+    std::string OutputFolder() const { return OutputFolderOf(job.CurrentDir()); }
 
 private:
-    bool ConvertBatchPicture(const std::string& path);
+    // Shows and converts a picture of the batch, through to its last frame.
+    PictureOutcome ConvertBatchPicture(const std::string& path);
+    // Loads and draws path in the preview; an animation goes on playing.
+    PictureOutcome ShowPicture(const std::string& path);
     // Opens (and locks) the output folder unless the one held is still it.
     bool OutputFolderReady(bool create);
     // Empties the open output folder; what stays is summed up in one report.
     void ClearOutputFolder();
+    // Converts item as one whole through convert (see ConvertWholeItem).
+    void ConvertItem(const ConvertItem& item, const std::function<ItemOutcome()>& convert,
+                     ItemOutcome& outcome);
 
-    std::string currentDir;
-    OutputFolderWriter& folder;
-    PictureCtrl& preview;
     Reporter& reporter;
+    ConvertJob job;        // before preview and pager, which write through its folder
+    PictureCtrl preview;
     TextPager pager;
+    PlaybackWaiter waiter;
 };
 
 }  // namespace panelcast

@@ -14,12 +14,10 @@
 #include "converter/cli/cli_picture_options.h"
 #include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
-#include "converter/convert/batch.h"
-#include "converter/convert/convert_item.h"
+#include "converter/convert/job.h"
 #include "converter/convert/parallel_convert.h"
+#include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
-#include "converter/output/package.h"
-#include "converter/output/package_writer.h"
 #include "converter/version.h"
 
 namespace panelcast {
@@ -74,8 +72,9 @@ constexpr const char* kUsage =
     "that check finds errors in is refused.\n";
 
 // Prints every problem as one line and remembers that something failed;
-// a warning is printed as one and leaves the exit status alone.
-// The frames of an animation report from the playback thread.
+// a warning is printed as one and leaves the exit status alone, and so does
+// a notice, which has no label. The frames of an animation report from the
+// playback thread.
 class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
@@ -83,7 +82,9 @@ public:
         std::lock_guard hold(lock);
         const bool warning = problem.kind == ProblemKind::Warning;
         err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem) << '\n';
-        if (!warning) failed = true;
+        if (problem.kind == ProblemKind::Failure) failed = true;
+        // A notice comes before a wait: it must be out before the wait begins.
+        if (problem.kind == ProblemKind::Notice) err << std::flush;
     }
     bool Failed() const {
         std::lock_guard hold(lock);
@@ -98,59 +99,31 @@ private:
 
 int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
             const PictureOptions& pictureOptions, std::ostream& err) {
+    StreamReporter reporter(err);
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
-        err << "panelcast-cli: " << problem << "; nothing is converted\n";
+        reporter.Report({"", problem + "; nothing is converted"});
         return 2;
     }
-    StreamReporter reporter(err);
     std::error_code ec;
     const std::string currentDir = std::filesystem::current_path(ec).string();
     if (ec) {
-        err << "panelcast-cli: cannot read the current directory: " << ec.message() << '\n';
-        return 1;
-    }
-    OutputFolderWriter folder(currentDir);
-    std::string error;
-    if (!folder.Open(/*create=*/true, &error)) {
-        err << "panelcast-cli: " << folder.OutputDir() << ": " << error << '\n';
+        reporter.Report({"", "cannot read the current directory: " + ec.message()});
         return 1;
     }
     // One run at a time writes into one output folder; a second one waits
     // for the first for as long as it runs, or, with --no-wait, gives up.
-    auto locked = folder.Lock(/*wait=*/false, &error);
-    if (locked == OutputFolderWriter::LockResult::Busy) {
-        if (!wait) {
-            err << "panelcast-cli: " << folder.OutputDir()
-                << ": another run is writing into the output folder; not waiting (--no-wait)\n";
-            return 1;
-        }
-        err << "panelcast-cli: " << folder.OutputDir()
-            << ": another run is writing into the output folder; waiting for it to finish\n"
-            << std::flush;
-        locked = folder.Lock(/*wait=*/true, &error);
-    }
-    if (locked != OutputFolderWriter::LockResult::Taken) {
-        err << "panelcast-cli: " << folder.OutputDir() << ": " << error << '\n';
-        return 1;
-    }
-    // Older versions of -j worked through a scratch folder of links here.
-    RemoveStaleScratchFolders(currentDir);
-    if (clear) folder.Clear(reporter);
-    // The lock keeps every other run out for as long as this one lasts, so
-    // the index is opened once and appended to through that descriptor.
-    folder.HoldIndex();
-
-    if (jobs > 1) {
-        ConvertWithJobs(currentDir, folder, paths, jobs, pictureOptions, reporter, err,
-                        &err == &std::cerr && ::isatty(STDERR_FILENO));
-        return reporter.Failed() ? 1 : 0;
-    }
-    const ItemConverter convert = [&pictureOptions](const ConvertItem& item, const std::string& dir,
-                                                    PackageWriter& writer, Reporter& itemReporter) {
-        ConvertOneItemWith(item, dir, writer, itemReporter, pictureOptions);
-    };
-    ConvertInTurn(currentDir, folder, PlanConversion(paths, reporter), convert, reporter);
+    ConvertJob job(currentDir, reporter);
+    if (!job.OpenOutputFolder(/*create=*/true, wait ? WhenBusy::Wait : WhenBusy::GiveUp)) return 1;
+    if (clear) job.ClearOutputFolder(reporter);
+    job.HoldForRun();
+    RunOptions options;
+    options.jobs = jobs;
+    options.pictures = pictureOptions;
+    if (jobs > 1)
+        ConvertWithJobs(job, paths, options, reporter, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
+    else
+        job.Run(PlanConversion(paths, reporter), options, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 

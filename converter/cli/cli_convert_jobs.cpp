@@ -5,8 +5,7 @@
 #include <mutex>
 #include <ostream>
 
-#include "converter/convert/convert_item.h"
-#include "converter/convert/parallel_convert.h"
+#include "converter/convert/plan.h"
 #include "converter/output/report.h"
 
 namespace panelcast {
@@ -75,19 +74,11 @@ bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsig
     return true;
 }
 
-void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
-                     const std::vector<std::string>& paths, unsigned jobs,
-                     const PictureOptions& pictureOptions, Reporter& reporter, std::ostream& err,
-                     bool showProgress) {
+void ConvertWithJobs(ConvertJob& job, const std::vector<std::string>& paths, RunOptions options,
+                     Reporter& reporter, std::ostream& err, bool showProgress) {
     ProgressLine line(reporter, err, showProgress);
-    ParallelOptions options;
-    options.jobs = jobs;
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    const ItemConverter convert = [&pictureOptions](const ConvertItem& item, const std::string& dir,
-                                                    PackageWriter& writer, Reporter& itemReporter) {
-        ConvertOneItemWith(item, dir, writer, itemReporter, pictureOptions);
-    };
-    ConvertInParallel(currentDir, folder, PlanConversion(paths, line), convert, options, line);
+    job.Run(PlanConversion(paths, line), options, line);
     line.Finish();
 }
 

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/output/package_writer.h"
+#include "converter/convert/job.h"
 #include "converter/output/report.h"
-#include "converter/picture/picture_options.h"
 
 namespace panelcast {
 
@@ -16,12 +15,10 @@ namespace panelcast {
 // value) and sets valid to whether the value is a whole number from 1 up.
 bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs, bool& valid);
 
-// convert with jobs workers (more than one) into folder, the open output
-// folder of currentDir: the package comes out as a serial run writes it.
-// With showProgress a line on err tells how far it got.
-void ConvertWithJobs(const std::string& currentDir, OutputFolderWriter& folder,
-                     const std::vector<std::string>& paths, unsigned jobs,
-                     const PictureOptions& pictureOptions, Reporter& reporter, std::ostream& err,
-                     bool showProgress);
+// The run of job (open and held already) with options.jobs workers (more
+// than one): the package comes out as a serial run writes it. With
+// showProgress a line on err tells how far it got.
+void ConvertWithJobs(ConvertJob& job, const std::vector<std::string>& paths, RunOptions options,
+                     Reporter& reporter, std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

@@ -83,22 +83,4 @@ std::string LeftOutMessage(const std::vector<std::string>& names) {
     return line;
 }
 
-void ConvertFolder(const std::string& folder, const BatchSteps& steps) {
-    if (folder.empty()) return;
-    const auto pictures = MatchingEntries(folder, ".bmp");
-    const auto texts = MatchingEntries(folder, ".txt");
-    const std::size_t total = pictures.size() + texts.size();
-    std::size_t number = 0;
-    for (const auto& name : pictures) {
-        const std::string path = JoinPath(folder, name);
-        if (steps.progress) steps.progress(++number, total, path);
-        if (steps.convertPicture) steps.convertPicture(path);
-    }
-    for (const auto& name : texts) {
-        const std::string path = JoinPath(folder, name);
-        if (steps.progress) steps.progress(++number, total, path);
-        if (steps.convertText) steps.convertText(path);
-    }
-}
-
 }  // namespace panelcast

@@ -1,8 +1,6 @@
 #pragma once
-// Folder work shared by the program and the command-line tool: emptying the
-// output folder and converting a source folder in one batch.
-#include <cstddef>
-#include <functional>
+// Folder work shared by the program and the command-line tool: emptying a
+// folder and listing a source folder's entries.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,19 +31,6 @@ std::vector<std::string> LeftOutEntries(const std::string& folder);
 // by name to convert them)". Past the first few names, "…" stands for the
 // rest. Empty when names is.
 std::string LeftOutMessage(const std::vector<std::string>& names);
-
-struct BatchSteps {
-    // Converts one "*.bmp" entry; returns false when it did not load.
-    std::function<bool(const std::string& path)> convertPicture;
-    // Pages one "*.txt" entry.
-    std::function<void(const std::string& path)> convertText;
-    // Told before each entry: its number from 1, the total, its path.
-    std::function<void(std::size_t number, std::size_t total, const std::string& path)> progress;
-};
-
-// Converts the "*.bmp" entries of folder, then its "*.txt" entries;
-// subfolders are not entered. An empty folder path converts nothing.
-void ConvertFolder(const std::string& folder, const BatchSteps& steps);
 
 // folder + "/" + name.
 std::string JoinPath(std::string_view folder, std::string_view name);

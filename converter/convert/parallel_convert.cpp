@@ -4,26 +4,16 @@
 #include <atomic>
 #include <exception>
 #include <map>
-#include <set>
 #include <string_view>
 #include <thread>
 
 #include <sched.h>
-#include <sys/stat.h>
 
-#include "converter/convert/batch.h"
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
-#include "converter/output/text_pager.h"
-#include "converter/picture/picture_ctrl.h"
 
 namespace panelcast {
 namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // Keeps an item's problems until the item's turn comes. Only its worker's
 // thread uses it: a batch item plays its animation on the converting thread.
@@ -252,59 +242,25 @@ private:
 
 }  // namespace
 
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
-    SilentReporter silent;
-    return PlanConversion(paths, silent);
-}
-
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
-    // A file left out of its folder but named on its own is converted: the
-    // warning does not name it.
-    std::set<std::pair<dev_t, ino_t>> named;
-    for (const auto& path : paths) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-            named.emplace(info.st_dev, info.st_ino);
+bool ConvertWholeItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                      const ItemConverter& convert, Reporter& reporter) {
+    // An item that throws half-way takes out what it wrote so far.
+    writer.BeginItem(item.path, reporter);
+    if (!ConvertReportingFailure(item.path, reporter, [&] { convert(item, currentDir, writer, reporter); })) {
+        writer.DropItem();
+        return false;
     }
-    auto isNamed = [&](const std::string& path) {
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && named.count({info.st_dev, info.st_ino}) > 0;
-    };
-    std::vector<ConvertItem> items;
-    for (const auto& path : paths) {
-        if (!IsFolder(path)) {
-            items.push_back({ConvertKind::File, path});
-            continue;
-        }
-        BatchSteps steps;
-        steps.convertPicture = [&](const std::string& picture) {
-            items.push_back({ConvertKind::FolderPicture, picture});
-            return true;
-        };
-        steps.convertText = [&](const std::string& text) {
-            items.push_back({ConvertKind::FolderText, text});
-        };
-        ConvertFolder(path, steps);
-        auto leftOut = LeftOutEntries(path);
-        std::erase_if(leftOut, [&](const std::string& name) { return isNamed(JoinPath(path, name)); });
-        if (!leftOut.empty()) reporter.Report({path, LeftOutMessage(leftOut), ProblemKind::Warning});
-    }
-    return items;
+    std::string error;
+    if (writer.EndItem(&error)) return true;
+    reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + item.path + " is left out"});
+    return false;
 }
 
 void ConvertInTurn(const std::string& currentDir, PackageWriter& writer,
                    const std::vector<ConvertItem>& items, const ItemConverter& convert, Reporter& reporter,
                    const std::function<void(std::size_t done, std::size_t total)>& progress) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        // An item that throws half-way takes out what it wrote so far.
-        writer.BeginItem(items[i].path, reporter);
-        std::string error;
-        if (!ConvertReportingFailure(items[i].path, reporter,
-                                     [&] { convert(items[i], currentDir, writer, reporter); }))
-            writer.DropItem();
-        else if (!writer.EndItem(&error))
-            reporter.Report(
-                {writer.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
+        ConvertWholeItem(items[i], currentDir, writer, convert, reporter);
         if (progress) progress(i + 1, items.size());
     }
 }
@@ -314,21 +270,6 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
                        const ParallelOptions& options, Reporter& reporter) {
     if (items.empty()) return;
     ParallelRun(currentDir, folder, items, convert, options, reporter).Run();
-}
-
-std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
-    std::vector<std::string> keys;
-    if (item.kind != ConvertKind::FolderText) {
-        SilentReporter silent;
-        PictureCtrl namer("", silent);
-        namer.ExtractBaseName(item.path);
-        keys.push_back("dob:" + namer.BaseName());  // the still name.dob and the frames name-NN.dob
-        // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
-        if (const auto frame = ParseNumberedName(namer.BaseName(), "")) keys.push_back("dob:" + frame->stem);
-    }
-    if (item.kind != ConvertKind::FolderPicture)
-        keys.push_back("txt:" + TextPager::PageNameOf(item.path));  // pages name-NN.txt
-    return keys;
 }
 
 unsigned AvailableProcessors() {

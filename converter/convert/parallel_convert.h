@@ -13,29 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "converter/convert/plan.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 
 namespace panelcast {
-
-enum class ConvertKind {
-    File,           // a file named on the command line: a picture, else a text
-    FolderPicture,  // a "*.bmp" entry of a folder
-    FolderText,     // a "*.txt" entry of a folder
-};
-
-struct ConvertItem {
-    ConvertKind kind;
-    std::string path;
-};
-
-// The items of "convert PATH..." in the order a serial run converts them: a
-// folder gives its "*.bmp" entries, then its "*.txt" entries, in name order.
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
-// The same, and for each folder that holds other files, a warning naming
-// them (LeftOutMessage), in the order of the folders; a file that paths
-// also names by itself is not left out.
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
 
 // Converts one item through writer (into the package below currentDir,
 // "currentDir/adv/"; the settings are read there too), reporting to
@@ -59,11 +41,14 @@ struct ParallelOptions {
     std::function<std::vector<std::string>(const ConvertItem&)> conflictKeys;
 };
 
-// The keys of the files the converter may write for item: "dob:" and the
-// base name of its DOB images, "txt:" and the name of its text pages. A
-// still picture B.dob and frame NN of an animation A, A-NN.dob, share the
-// key when B is A-NN: a trailing "-digits" is not part of a key.
-std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
+// Converts item through writer as one whole: what it writes from now on is
+// its own (BeginItem). When convert throws (out of memory, say), that is
+// reported as the item's failure and what it wrote so far is taken out
+// again; entries the writer held for it go into the index at its end. The
+// one place an item begins: a run's items and the window's actions all
+// come through here. False when the item was left out.
+bool ConvertWholeItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                      const ItemConverter& convert, Reporter& reporter);
 
 // Converts items through writer (into currentDir/adv) one after the other on
 // this thread. An item whose conversion throws (out of memory, say) is

@@ -45,9 +45,8 @@ TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     WriteFile(source / "next.txt", "next");
     WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
     SilentReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
+    PictureCtrl& preview = session.Preview();
     session.PrepareOutputFolder();
 
     ASSERT_EQ(session.Add((source.Path() / "anim.gif").string()), ConverterSession::AddOutcome::Picture);
@@ -102,9 +101,8 @@ TEST(SessionStartUp, EmptiesTheFolderThenConvertsTheFirstArgumentsPicturesBefore
     WriteFile(source / "deeper/d.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(other / "z.txt", "from a later argument");
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
+    PictureCtrl& preview = session.Preview();
 
     session.StartUp({"panelcast", source.Path().string(), other.Path().string()});
 
@@ -122,9 +120,7 @@ TEST(SessionStartUp, EmptiesTheFolderThenConvertsTheFirstArgumentsPicturesBefore
 TEST(SessionStartUp, WithoutASourceFolderOnlyMakesTheOutputFolder) {
     testing_support::TempDir work;
     SilentReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
     session.StartUp({"panelcast"});
     EXPECT_TRUE(fs::is_directory(work.Path() / "adv"));
     EXPECT_TRUE(testing_support::FileNames(work.Path() / "adv").empty());
@@ -140,9 +136,7 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
     ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
     session.StartUp({"panelcast", source.Path().string()});
     if (old)
         ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
@@ -166,9 +160,7 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     ::unsetenv("PANELCAST_CODEPAGE");
     ::setenv("LC_ALL", "C", 1);
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
     session.PrepareOutputFolder();
     EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
     if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
@@ -191,15 +183,13 @@ TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptie
     WriteFile(work / "in/small.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(work / "small.jpeg", testing_support::GrayBmp(3, 3));
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
     session.StartUp({"panelcast", (work.Path() / "in").string()}, {});
     const std::string jpeg = (work.Path() / "small.jpeg").string();
     EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
     ASSERT_EQ(reporter.Count(), 1u);
     EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning);
-    EXPECT_EQ(reporter.Lines()[0], folder.OutputDir() + "small.dob: written from " +
+    EXPECT_EQ(reporter.Lines()[0], session.OutputFolder() + "/small.dob: written from " +
                                        (work.Path() / "in/small.bmp").string() + " and again from " + jpeg +
                                        ", which replaces it; the index names the one file for both "
                                        "(rename one of them)");
@@ -222,9 +212,7 @@ TEST(SessionStartUp, PassesOverFifos) {
     WriteFile(source / "photo.bmp", testing_support::GrayBmp(2, 2));
     WriteFile(source / "z.txt", "z");
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder(work.Path().string());
-    PictureCtrl preview(work.Path().string(), reporter, &folder);
-    ConverterSession session(work.Path().string(), folder, preview, reporter);
+    ConverterSession session(work.Path().string(), reporter);
     session.StartUp({"panelcast", source.Path().string()});
     EXPECT_EQ(ReadFile(work.Path() / "adv" / "advertising.index"), "photo.dob,3000\n\nz-01.txt,6000\n");
     const std::string fifo = "is a FIFO, not a regular file; it is not read";
@@ -252,9 +240,7 @@ TEST(PackagingScript, StartsOnlyAReadableScript) {
 struct SessionInFolder {
     testing_support::TempDir work;
     testing_support::RecordingReporter reporter;
-    OutputFolderWriter folder{work.Path().string()};
-    PictureCtrl preview{work.Path().string(), reporter, &folder};
-    ConverterSession session{work.Path().string(), folder, preview, reporter};
+    ConverterSession session{work.Path().string(), reporter};
 };
 
 // Add converts a picture before it returns, pages a text, and leaves an

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "converter/convert/batch.h"
+#include "converter/convert/plan.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
@@ -77,30 +78,15 @@ TEST(LeftOutEntriesTest, FilesMatchingNeitherPatternInNameOrder) {
     EXPECT_EQ(LeftOutMessage({}), "");
 }
 
-TEST(ConvertFolderTest, PicturesBeforeTextsAndEmptyFolderConvertsNothing) {
+TEST(PlanFolderTest, PicturesBeforeTextsAndEmptyFolderPlansNothing) {
     TempDir dir;
-    for (const char* name : {"b.txt", "a.bmp", "c.bmp"}) WriteFile(dir / name, "x");
+    for (const char* name : {"b.txt", "a.bmp", "c.BMP", "d.png"}) WriteFile(dir / name, "x");
     std::vector<std::string> seen;
-    BatchSteps steps;
-    steps.convertPicture = [&](const std::string& p) {
-        seen.push_back("picture " + fs::path(p).filename().string());
-        return true;
-    };
-    steps.convertText = [&](const std::string& p) {
-        seen.push_back("text " + fs::path(p).filename().string());
-    };
-    std::vector<std::size_t> numbers;
-    steps.progress = [&](std::size_t n, std::size_t total, const std::string&) {
-        EXPECT_EQ(total, 3u);
-        numbers.push_back(n);
-    };
-    ConvertFolder(dir.Path().string(), steps);
-    EXPECT_EQ(seen, (std::vector<std::string>{"picture a.bmp", "picture c.bmp", "text b.txt"}));
-    EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 2, 3}));
-
-    seen.clear();
-    ConvertFolder("", steps);
-    EXPECT_TRUE(seen.empty());
+    for (const auto& item : PlanFolder(dir.Path().string()))
+        seen.push_back((item.kind == ConvertKind::FolderPicture ? "picture " : "text ") +
+                       fs::path(item.path).filename().string());
+    EXPECT_EQ(seen, (std::vector<std::string>{"picture a.bmp", "picture c.BMP", "text b.txt"}));
+    EXPECT_TRUE(PlanFolder("").empty()) << "an empty path is not the root folder";
 }
 
 }  // namespace

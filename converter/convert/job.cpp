@@ -1,0 +1,71 @@
+#include "converter/convert/job.h"
+
+#include <utility>
+
+#include "converter/convert/convert_item.h"
+
+namespace panelcast {
+
+ConvertJob::ConvertJob(std::string currentDirIn, Reporter& reporter)
+    : currentDir(std::move(currentDirIn)), reporter(reporter), folder(currentDir) {}
+
+bool ConvertJob::OpenOutputFolder(bool create, WhenBusy whenBusy) {
+    // The folder is looked at afresh before each action: one put in its place
+    // (or a link) since the last is noticed.
+    if (folder.IsCurrent()) return true;
+    std::string error;
+    if (!folder.Open(create, &error)) {
+        reporter.Report({folder.OutputDir(), error});
+        return false;
+    }
+    // One run at a time writes into one output folder.
+    auto locked = folder.Lock(/*wait=*/false, &error);
+    if (locked == OutputFolderWriter::LockResult::Busy) {
+        switch (whenBusy) {
+            case WhenBusy::Wait:
+                reporter.Report({folder.OutputDir(),
+                                 "another run is writing into the output folder; waiting for it to finish",
+                                 ProblemKind::Notice});
+                locked = folder.Lock(/*wait=*/true, &error);
+                break;
+            case WhenBusy::GiveUp:
+                error = "another run is writing into the output folder; not waiting (--no-wait)";
+                break;
+            case WhenBusy::TryLater:
+                error = "another run is writing into the output folder; nothing is written until it ends";
+                break;
+        }
+    }
+    if (locked == OutputFolderWriter::LockResult::Taken) return true;
+    folder.Close();
+    reporter.Report({folder.OutputDir(), error});
+    return false;
+}
+
+void ConvertJob::ClearOutputFolder(Reporter& clearReporter) { folder.Clear(clearReporter); }
+
+void ConvertJob::HoldForRun() {
+    // Older versions of -j worked through a scratch folder of links here.
+    RemoveStaleScratchFolders(currentDir);
+    // The lock keeps every other run out for as long as this one lasts, so
+    // the index is opened once and appended to through that descriptor.
+    folder.HoldIndex();
+}
+
+void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& runReporter) {
+    const PictureOptions& pictures = options.pictures;
+    const ItemConverter convert = [&pictures](const ConvertItem& item, const std::string& dir,
+                                              PackageWriter& writer, Reporter& itemReporter) {
+        ConvertOneItem(item, dir, writer, itemReporter, pictures);
+    };
+    if (options.jobs <= 1) {
+        ConvertInTurn(currentDir, folder, items, convert, runReporter, options.progress);
+        return;
+    }
+    ParallelOptions parallel;
+    parallel.jobs = options.jobs;
+    parallel.progress = options.progress;
+    ConvertInParallel(currentDir, folder, items, convert, parallel, runReporter);
+}
+
+}  // namespace panelcast

@@ -1,0 +1,78 @@
+#include "converter/convert/plan.h"
+
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "converter/convert/batch.h"
+#include "converter/output/package.h"
+
+namespace panelcast {
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<ConvertItem> PlanFolder(const std::string& folder) {
+    std::vector<ConvertItem> items;
+    if (folder.empty()) return items;
+    for (const auto& name : MatchingEntries(folder, ".bmp"))
+        items.push_back({ConvertKind::FolderPicture, JoinPath(folder, name)});
+    for (const auto& name : MatchingEntries(folder, ".txt"))
+        items.push_back({ConvertKind::FolderText, JoinPath(folder, name)});
+    return items;
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
+    SilentReporter silent;
+    return PlanConversion(paths, silent);
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
+    // A file left out of its folder but named on its own is converted: the
+    // warning does not name it.
+    std::set<std::pair<dev_t, ino_t>> named;
+    for (const auto& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            named.emplace(info.st_dev, info.st_ino);
+    }
+    auto isNamed = [&](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && named.count({info.st_dev, info.st_ino}) > 0;
+    };
+    std::vector<ConvertItem> items;
+    for (const auto& path : paths) {
+        if (!IsFolder(path)) {
+            items.push_back({ConvertKind::File, path});
+            continue;
+        }
+        auto folderItems = PlanFolder(path);
+        items.insert(items.end(), std::make_move_iterator(folderItems.begin()),
+                     std::make_move_iterator(folderItems.end()));
+        auto leftOut = LeftOutEntries(path);
+        std::erase_if(leftOut, [&](const std::string& name) { return isNamed(JoinPath(path, name)); });
+        if (!leftOut.empty()) reporter.Report({path, LeftOutMessage(leftOut), ProblemKind::Warning});
+    }
+    return items;
+}
+
+std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
+    std::vector<std::string> keys;
+    if (item.kind != ConvertKind::FolderText) {
+        const std::string name = PictureNameOf(item.path);
+        keys.push_back("dob:" + name);  // the still name.dob and the frames name-NN.dob
+        // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
+        if (const auto frame = ParseNumberedName(name, "")) keys.push_back("dob:" + frame->stem);
+    }
+    if (item.kind != ConvertKind::FolderPicture)
+        keys.push_back("txt:" + PageNameOf(item.path));  // pages name-NN.txt
+    return keys;
+}
+
+}  // namespace panelcast

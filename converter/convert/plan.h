@@ -1,0 +1,43 @@
+#pragma once
+// The plan of a conversion: which items, in which order, and which of them
+// may write a file of the same name. Nothing is converted here.
+#include <string>
+#include <vector>
+
+#include "converter/output/report.h"
+
+namespace panelcast {
+
+enum class ConvertKind {
+    File,           // a file named by itself: a picture, else a text
+    FolderPicture,  // a "*.bmp" entry of a folder
+    FolderText,     // a "*.txt" entry of a folder
+};
+
+struct ConvertItem {
+    ConvertKind kind;
+    std::string path;
+};
+
+// The items of a source folder in the order they are converted: its
+// "*.bmp" entries, then its "*.txt" entries, each in name order, matched
+// without regard to case; subfolders are not entered. An empty folder path
+// gives none.
+std::vector<ConvertItem> PlanFolder(const std::string& folder);
+
+// The items of "convert PATH..." in the order a serial run converts them: a
+// file by itself, a folder as PlanFolder gives it.
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
+// The same, and for each folder that holds other files, a warning naming
+// them (LeftOutMessage), in the order of the folders; a file that paths
+// also names by itself is not left out.
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
+
+// The keys of the files the converter may write for item: "dob:" and the
+// base name of its DOB images, "txt:" and the name of its text pages. A
+// still picture B.dob and frame NN of an animation A, A-NN.dob, share the
+// key when B is A-NN: a trailing "-digits" is not part of a key. Two items
+// that could write the same file share one.
+std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
+
+}  // namespace panelcast
