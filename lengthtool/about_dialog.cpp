@@ -6,6 +6,7 @@
 
 #include "lengthtool/app_icon.h"
 #include "lengthtool/dialog_font.h"
+#include "lengthtool/version.h"
 
 namespace tallybox {
 
@@ -22,8 +23,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
                             size(50, 16));
     ok->SetDefault();
     new wxStaticBitmap(this, wxID_ANY, AppIcons().GetIcon(32), at(11, 17), size(20, 20));
-    new wxStaticText(this, wxID_ANY, "Tallybox Version 1.0", at(40, 10), size(119, 8),
-                     wxST_NO_AUTORESIZE);
+    new wxStaticText(this, wxID_ANY, wxString("Tallybox Version ") + kTallyboxVersion, at(40, 10),
+                     size(119, 8), wxST_NO_AUTORESIZE);
     new wxStaticText(this, wxID_ANY, "Copyright (C) 2026", at(40, 25), size(119, 8),
                      wxST_NO_AUTORESIZE);
 

@@ -1,6 +1,8 @@
 #include "lengthtool/length_dialog.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -10,6 +12,10 @@
 #include "lengthtool/ansi_length.h"
 #include "lengthtool/app_icon.h"
 #include "lengthtool/dialog_font.h"
+#include "lengthtool/long_body.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace tallybox {
 namespace {
@@ -20,6 +26,40 @@ int ToInt(LengthDialog::Id id) { return static_cast<int>(id); }
 
 // The window-menu item that opens the About box.
 wxString AboutMenuText() { return wxString::FromUTF8("关于 Tallybox(&A)..."); }
+
+// The characters of `text` without a copy (wxString holds wchar_t here).
+std::wstring_view View(const wxString& text) { return {text.wc_str(), text.length()}; }
+
+// The text on the clipboard, or on the primary selection (what a middle click
+// pastes); none when it holds no text.
+std::optional<wxString> ClipboardText(bool primary)
+{
+    wxTheClipboard->UsePrimarySelection(primary);
+    std::optional<wxString> text;
+    {
+        wxClipboardLocker locker;
+        wxTextDataObject data;
+        if (!!locker && wxTheClipboard->GetData(data))
+            text = data.GetText();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    return text;
+}
+
+// Gives `label` the text and a size that shows all of it: at least
+// `designed`, at most `maxWidth` wide (a longer text wraps between words) and
+// as tall as the text needs.
+void ShowAll(wxStaticText* label, const wxString& text, wxSize designed, int maxWidth)
+{
+    label->SetLabelText(text);
+    label->InvalidateBestSize();
+    if (label->GetBestSize().x > maxWidth) {
+        label->Wrap(maxWidth);
+        label->InvalidateBestSize();
+    }
+    const wxSize best = label->GetBestSize();
+    label->SetSize(std::max(designed.x, std::min(best.x, maxWidth)), std::max(designed.y, best.y));
+}
 
 }  // namespace
 
@@ -32,8 +72,8 @@ LengthDialog::LengthDialog(wxWindow* parent)
     const auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     const auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
-    // Creation order is tab order: the OK button is the first tab stop and so
-    // holds the focus when the dialog opens.
+    // Creation order is tab order: the OK button is the first tab stop, the
+    // text box the second.
     okButton =
         new wxButton(this, ToInt(Id::Ok), wxString::FromUTF8("确定"), at(245, 209), size(50, 16));
     okButton->SetDefault();
@@ -44,6 +84,10 @@ LengthDialog::LengthDialog(wxWindow* parent)
                              wxTextValidator(wxFILTER_NONE, &bodyText));
     resultLine = new wxStaticText(this, ToInt(Id::ResultLine), wxEmptyString, at(7, 210),
                                   size(210, 12), wxALIGN_LEFT | wxST_NO_AUTORESIZE);
+    // Above the text box, where there is room for two lines.
+    partNotice = new wxStaticText(this, wxID_ANY, wxEmptyString, at(7, 2), size(309, 16),
+                                  wxALIGN_LEFT | wxST_NO_AUTORESIZE);
+    partNotice->Hide();
 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnOkClicked(); }, ToInt(Id::Ok));
@@ -53,12 +97,14 @@ LengthDialog::LengthDialog(wxWindow* parent)
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
         // The framework fills the text box from bodyText (empty at first).
         event.Skip();
-        // The framework would pick the text box; the first tab stop is OK.
-        okButton->SetFocus();
+        // The text box has the focus, so that a paste needs no click first.
+        bodyBox->SetFocus();
     });
     Bind(wxEVT_CHAR_HOOK, &LengthDialog::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &LengthDialog::OnContextMenu, this);
     bodyBox->Bind(wxEVT_KEY_DOWN, &LengthDialog::OnBodyKeyDown, this);
+    bodyBox->Bind(wxEVT_TEXT_PASTE, &LengthDialog::OnBodyPaste, this);
+    bodyBox->Bind(wxEVT_MIDDLE_DOWN, &LengthDialog::OnBodyMiddleDown, this);
 
     // Only the cancel command ends the dialog: neither Esc nor the close box
     // may fall back to clicking OK, which the framework would otherwise do
@@ -71,16 +117,97 @@ LengthDialog::LengthDialog(wxWindow* parent)
 
 void LengthDialog::OnOkClicked()
 {
-    // A plain-text validator without a filter cannot refuse the text.
-    TransferDataFromWindow();
-    const std::optional<std::size_t> bytes = AnsiByteLength(bodyText.ToStdWstring());
+    if (longBody)
+        bodyText = *longBody;
+    else
+        TransferDataFromWindow();  // a validator without a filter refuses nothing
+    const std::optional<std::size_t> bytes = AnsiByteLength(View(bodyText));
     const std::string line = bytes ? LengthLine(*bytes) : UnknownCharsetLine(AnsiCharset());
     // The line is ASCII but for a charset name from the environment, which
     // need not be UTF-8.
     wxString text = wxString::FromUTF8(line);
     if (text.empty() && !line.empty())
         text = wxString::From8BitData(line.c_str());
-    resultLine->SetLabelText(text);
+    ShowResult(text);
+}
+
+void LengthDialog::ShowResult(const wxString& text)
+{
+    // The line may take the room up to the OK button, and more lines where
+    // even that is too narrow; the window grows if they reach its bottom.
+    const int gap = ConvertDialogToPixels(wxSize(4, 4)).x;
+    const int maxWidth = okButton->GetPosition().x - gap - resultLine->GetPosition().x;
+    ShowAll(resultLine, text, ConvertDialogToPixels(wxSize(210, 12)), maxWidth);
+    const int bottom = resultLine->GetRect().GetBottom() + 1 + gap;
+    if (bottom > GetClientSize().y)
+        SetClientSize(GetClientSize().x, bottom);
+}
+
+bool LengthDialog::PasteLong(bool primary, long from, long to)
+{
+    const std::optional<wxString> pasted = ClipboardText(primary);
+    if (!pasted)
+        return longBody.has_value();  // nothing to paste; a long body stays
+    // The body as the text box would hold it after the paste; a long body
+    // cannot be edited in part, so a paste replaces it whole.
+    wxString body = *pasted;
+    if (!longBody) {
+        const wxString value = bodyBox->GetValue();
+        body = value.Left(from) + *pasted + value.Mid(to);
+    }
+    if (!FitsTextBox(View(body))) {
+        HoldLongBody(std::move(body));
+        return true;
+    }
+    if (!longBody)
+        return false;  // an ordinary paste, which the text box does itself
+    DropLongBody();
+    bodyBox->ChangeValue(body);
+    bodyBox->SetInsertionPointEnd();
+    return true;
+}
+
+void LengthDialog::HoldLongBody(wxString body)
+{
+    longBody = std::move(body);
+    bodyBox->ChangeValue(wxString(ShownPart(View(*longBody))));
+    bodyBox->SetEditable(false);
+    bodyBox->SetInsertionPoint(0);
+    const wxString notice = wxString::Format(
+        "The box shows the start of this body of %zu characters; OK measures all of it. "
+        "Delete clears it, a paste replaces it.",
+        longBody->length());
+    ShowAll(partNotice, notice, ConvertDialogToPixels(wxSize(309, 16)),
+            ConvertDialogToPixels(wxSize(309, 16)).x);
+    partNotice->Show();
+}
+
+void LengthDialog::DropLongBody()
+{
+    longBody.reset();
+    bodyBox->ChangeValue(wxEmptyString);
+    bodyBox->SetEditable(true);
+    partNotice->Hide();
+}
+
+void LengthDialog::OnBodyPaste(wxClipboardTextEvent& event)
+{
+    // Ctrl+V, Shift+Insert and the text box's own menu.
+    long from = 0;
+    long to = 0;
+    bodyBox->GetSelection(&from, &to);
+    if (!PasteLong(false, from, to))
+        event.Skip();
+}
+
+void LengthDialog::OnBodyMiddleDown(wxMouseEvent& event)
+{
+    // A middle click pastes the primary selection where it is clicked.
+    long at = 0;
+    if (bodyBox->HitTest(event.GetPosition(), &at) == wxTE_HT_UNKNOWN)
+        at = bodyBox->GetLastPosition();
+    if (!PasteLong(true, at, at))
+        event.Skip();
 }
 
 void LengthDialog::OnSysCommand(int command)
@@ -108,16 +235,20 @@ void LengthDialog::ClickOk()
 void LengthDialog::OnBodyKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    if (longBody && (key == WXK_DELETE || key == WXK_NUMPAD_DELETE || key == WXK_BACK)) {
+        DropLongBody();
+        return;
+    }
     if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.AltDown()) {
         event.Skip();
         return;
     }
     // The text box does not want Enter: it presses the default button, and
     // Ctrl+Enter is the way to a line break.
-    if (event.ControlDown())
-        bodyBox->WriteText("\n");
-    else
+    if (!event.ControlDown())
         ClickOk();
+    else if (!longBody)  // no line break into the part of a long body shown
+        bodyBox->WriteText("\n");
 }
 
 void LengthDialog::OnCharHook(wxKeyEvent& event)

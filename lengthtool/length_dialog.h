@@ -1,14 +1,17 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include <wx/dialog.h>
 #include <wx/iconbndl.h>
 #include <wx/string.h>
 
 class wxButton;
+class wxClipboardTextEvent;
 class wxContextMenuEvent;
 class wxKeyEvent;
 class wxMenu;
+class wxMouseEvent;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -16,6 +19,11 @@ namespace tallybox {
 
 // The one window of Tallybox: a text box for the XML body, the OK button
 // that measures it, and the result line.
+//
+// A paste that would make the body too long for the text box (see
+// long_body.h) is kept by the dialog instead: the text box shows the body's
+// start, read-only, a notice above it says so, and OK measures the whole
+// body. Delete or Backspace drops such a body, and another paste replaces it.
 class LengthDialog : public wxDialog {
 public:
     enum class Id : int {
@@ -40,10 +48,20 @@ public:
     // shows no system menu of the program's own, so it lives here.
     std::unique_ptr<wxMenu> CreateWindowMenu() const;
 
-    // The text of the text box at the last measurement.
+    // The text of the text box at the last measurement (the whole of a long
+    // body).
     const wxString& BodyText() const { return bodyText; }
 
+    // Whether the text box shows only the start of a long body.
+    bool ShowsPartOfTheBody() const { return longBody.has_value(); }
+
 private:
+    bool PasteLong(bool primary, long from, long to);
+    void HoldLongBody(wxString body);
+    void DropLongBody();
+    void ShowResult(const wxString& text);
+    void OnBodyPaste(wxClipboardTextEvent& event);
+    void OnBodyMiddleDown(wxMouseEvent& event);
     void OnBodyKeyDown(wxKeyEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
@@ -51,9 +69,11 @@ private:
 
     wxIconBundle icon;
     wxString bodyText;
+    std::optional<wxString> longBody;  // the whole body while the box shows part
     wxButton* okButton = nullptr;
     wxTextCtrl* bodyBox = nullptr;
     wxStaticText* resultLine = nullptr;
+    wxStaticText* partNotice = nullptr;  // shown with a long body
 };
 
 }  // namespace tallybox

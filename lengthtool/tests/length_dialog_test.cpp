@@ -6,6 +6,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -15,6 +18,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +28,7 @@
 
 #include "lengthtool/about_dialog.h"
 #include "lengthtool/ansi_length.h"
+#include "lengthtool/long_body.h"
 
 namespace tallybox {
 namespace {
@@ -54,9 +59,15 @@ public:
         Start(20);
     }
     bool Finished() const { return next == steps.size(); }
+    // The longest time between two runs of the script: how long the window
+    // left its events waiting.
+    long LongestPauseMs() const { return longestPause; }
 
     void Notify() override
     {
+        const long now = watch.Time();
+        longestPause = std::max(longestPause, now - lastRun);
+        lastRun = now;
         if (Finished())
             return Stop();
         if (watch.Time() > kTimeLimitMs) {
@@ -86,6 +97,8 @@ private:
     std::vector<Step> steps;
     std::size_t next = 0;
     wxStopWatch watch;
+    long lastRun = 0;
+    long longestPause = 0;
 };
 
 // Real mouse and keyboard input.
@@ -108,6 +121,33 @@ void ClickOn(wxWindow* window, int button = wxMOUSE_BTN_LEFT)
 }
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// Puts `text` on the clipboard, or on the primary selection (what a middle
+// click pastes). The test program owns it from then on.
+void OfferText(const wxString& text, bool primary = false)
+{
+    wxTheClipboard->UsePrimarySelection(primary);
+    {
+        wxClipboardLocker locker;
+        ASSERT_FALSE(!locker);
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
+// Whether `label` is large enough for every line of its text, and the lines
+// joined again give `expected`.
+void ExpectWholeTextShown(wxStaticText* label, const std::string& expected)
+{
+    wxClientDC dc(label);
+    dc.SetFont(label->GetFont());
+    const wxSize text = dc.GetMultiLineTextExtent(label->GetLabelText());
+    EXPECT_LE(text.x, label->GetSize().x) << expected;
+    EXPECT_LE(text.y, label->GetSize().y) << expected;
+    wxString joined = label->GetLabelText();
+    joined.Replace("\n", " ");
+    EXPECT_EQ(Utf8(joined), expected);
+}
 
 AboutDialog* OpenAboutBox()
 {
@@ -143,7 +183,14 @@ protected:
     wxButton* Ok() { return wxStaticCast(dialog.FindWindow(1), wxButton); }
     wxTextCtrl* Body() { return wxStaticCast(dialog.FindWindow(1002), wxTextCtrl); }
     wxStaticText* Result() { return wxStaticCast(dialog.FindWindow(1003), wxStaticText); }
-    std::string ResultText() { return Utf8(Result()->GetLabel()); }
+    // The result line's text; a line too long for its room is wrapped, so
+    // line breaks count as spaces.
+    std::string ResultText()
+    {
+        wxString text = Result()->GetLabelText();
+        text.Replace("\n", " ");
+        return Utf8(text);
+    }
 
     // Clicks into the text box and waits until it has the keyboard focus.
     // Two clicks at one place would make a double click, hence `where`.
@@ -227,12 +274,21 @@ TEST_F(LengthDialogTest, WindowHasItsFixedLayout)
     EXPECT_TRUE(Body()->HasFlag(wxTE_DONTWRAP));
     EXPECT_FALSE(Body()->HasFlag(wxTE_PROCESS_ENTER));
 
-    // The OK button, the first tab stop, has the focus when the dialog opens
-    // (the window has the keyboard once the pointer is over it).
+    CheckOpenAndEnd();
+    EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+TEST_F(LengthDialogTest, TextBoxHasTheFocusSoCtrlVPastesAtOnce)
+{
+    OfferText("<a/>");
+    // The window has the keyboard once the pointer is over it (no window
+    // manager); nothing is clicked.
     script.Do([this] { Input().MouseMove(dialog.ClientToScreen(wxPoint(5, 5))); });
-    script.WaitFor([this] { return wxWindow::FindFocus() == Ok(); });
-    script.Do([] { Input().Char(WXK_TAB); });
     script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
+    script.Do([] { Input().Char('v', wxMOD_CONTROL); });
+    script.WaitFor([this] { return Utf8(Body()->GetValue()) == "<a/>"; });
+    script.Do([] { Input().Char(WXK_TAB); });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Ok(); });
     CheckOpenAndEnd();
     EXPECT_EQ(RunModal(), wxID_OK);
 }
@@ -270,6 +326,186 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"UnknownCharset", "NO-SUCH-SET", "abc",
                     "TALLYBOX_CODEPAGE: unknown charset \"NO-SUCH-SET\""}),
     [](const testing::TestParamInfo<MeasureCase>& info) { return std::string(info.param.name); });
+
+// Five megabytes: lines of an XML body, or all of it on one line.
+wxString LongBody(bool oneLine)
+{
+    const wxString item = oneLine ? "<item>abcdefghij</item>" : "<item>abcdefghij</item>\n";
+    wxString body;
+    body.reserve(5 << 20);
+    while (body.length() + item.length() <= (5 << 20))
+        body += item;
+    return body + wxString('x', (5 << 20) - body.length());
+}
+
+enum class PasteBy { CtrlV, ShiftInsert, MiddleClick };
+
+struct PasteCase {
+    const char* name;
+    const char* before;  // the text box's text, the caret after its third character
+    wxString pasted;
+    PasteBy by;
+    std::size_t bytes;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+class PasteTest : public LengthDialogTest, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteTest, PastedBodyIsMeasuredWholeAndTheWindowAnswers)
+{
+    const PasteCase& c = GetParam();
+    const bool isLong = c.pasted.length() > kWholeBodyChars;
+    const wxString before(c.before);
+    OfferText(c.pasted, c.by == PasteBy::MiddleClick);
+    script.Do([this, &before] {
+        Body()->ChangeValue(before);
+        Body()->SetInsertionPoint(std::min<long>(3, before.length()));
+        Input().MouseMove(dialog.ClientToScreen(wxPoint(5, 5)));
+    });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
+    script.Do([this, &c] {
+        switch (c.by) {
+        case PasteBy::CtrlV:
+            Input().Char('v', wxMOD_CONTROL);
+            break;
+        case PasteBy::ShiftInsert:
+            Input().Char(WXK_INSERT, wxMOD_SHIFT);
+            break;
+        case PasteBy::MiddleClick:
+            // Below the text's one line: the paste goes to its end.
+            ClickAt(Body(), wxPoint(40, Body()->GetClientSize().y - 20), wxMOUSE_BTN_MIDDLE);
+            break;
+        }
+    });
+    const wxString expected = c.by == PasteBy::MiddleClick
+                                  ? before + c.pasted
+                                  : before.Left(3) + c.pasted + before.Mid(3);
+    if (isLong) {
+        script.WaitFor([this] { return dialog.ShowsPartOfTheBody(); });
+        script.Do([this] {
+            // Only the body's start was laid out, and the box says so.
+            EXPECT_LE(Body()->GetValue().length(), kShownChars + 3);
+            EXPECT_FALSE(Body()->IsEditable());
+            EXPECT_TRUE(Body()->GetValue().StartsWith(wxString(GetParam().before).Left(3)));
+        });
+    } else {
+        script.WaitFor([this, &expected] { return Body()->GetValue() == expected; });
+    }
+    PressOk("The length of xml body is: " + std::to_string(c.bytes));
+    script.Do([this, &expected] {
+        EXPECT_TRUE(dialog.BodyText() == expected);
+        EXPECT_TRUE(Result()->IsShown());
+    });
+    CheckOpenAndEnd();
+    RunModal();
+    // The paste froze the window for seconds when the text box laid out the
+    // whole body; it must now go on answering. The bound is generous.
+    EXPECT_LT(script.LongestPauseMs(), 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PasteTest,
+    testing::Values(
+        // A pasted text keeps its line breaks as they are: CR LF counts 2.
+        PasteCase{"CrLfKept", "", "<a>\r\n</a>\r\n", PasteBy::CtrlV, 11},
+        PasteCase{"ShiftInsertAtTheCaret", "<r></r>", "abc", PasteBy::ShiftInsert, 10},
+        PasteCase{"ShortByMiddleClick", "<r/>", "abc", PasteBy::MiddleClick, 7},
+        PasteCase{"LongLines", "", LongBody(false), PasteBy::CtrlV, 5 << 20},
+        PasteCase{"LongLineAtTheCaret", "<r></r>", LongBody(true), PasteBy::CtrlV, (5 << 20) + 7},
+        PasteCase{"LongByMiddleClick", "<r/>", LongBody(false), PasteBy::MiddleClick,
+                  (5 << 20) + 4}),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LengthDialogTest, DeleteDropsALongBodyAndAPasteReplacesIt)
+{
+    OfferText(LongBody(true));
+    script.Do([this] { Input().MouseMove(dialog.ClientToScreen(wxPoint(5, 5))); });
+    script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
+    script.Do([] { Input().Char('v', wxMOD_CONTROL); });
+    script.WaitFor([this] { return dialog.ShowsPartOfTheBody(); });
+    script.Do([this] {
+        wxWindow* notice = nullptr;
+        for (wxWindow* child : dialog.GetChildren())
+            if (wxDynamicCast(child, wxStaticText) && child != Result() && child->IsShown())
+                notice = child;
+        ASSERT_NE(notice, nullptr);
+        ExpectWholeTextShown(wxStaticCast(notice, wxStaticText),
+                             "The box shows the start of this body of 5242880 characters; OK "
+                             "measures all of it. Delete clears it, a paste replaces it.");
+        EXPECT_LE(notice->GetRect().GetBottom(), Body()->GetRect().GetTop());
+        // Neither typing nor a line break goes into the part shown.
+        Input().Text("q");
+        Input().Char(WXK_RETURN, wxMOD_CONTROL);
+    });
+    PressOk("The length of xml body is: 5242880");
+    // Delete drops the whole body, and the box takes typing again.
+    FocusBody();
+    script.Do([] { Input().Char(WXK_DELETE); });
+    script.WaitFor([this] { return !dialog.ShowsPartOfTheBody(); });
+    script.Do([this] {
+        EXPECT_EQ(Utf8(Body()->GetValue()), "");
+        EXPECT_TRUE(Body()->IsEditable());
+    });
+    Type("ab", "ab");
+    PressOk("The length of xml body is: 2");
+    // A paste over a long body replaces it, even with a short text.
+    FocusBody(wxPoint(250, 80));
+    script.Do([] { Input().Char('v', wxMOD_CONTROL); });
+    script.WaitFor([this] { return dialog.ShowsPartOfTheBody(); });
+    script.Do([] {
+        OfferText("xyz");
+        Input().Char('v', wxMOD_CONTROL);
+    });
+    script.WaitFor([this] { return !dialog.ShowsPartOfTheBody(); });
+    script.Do([this] {
+        EXPECT_EQ(Utf8(Body()->GetValue()), "xyz");
+        EXPECT_TRUE(Body()->IsEditable());
+    });
+    PressOk("The length of xml body is: 3");
+    CheckOpenAndEnd();
+    RunModal();
+}
+
+struct ResultLineCase {
+    const char* name;
+    const char* charset;
+    const char* line;
+};
+
+void PrintTo(const ResultLineCase& c, std::ostream* os) { *os << c.name; }
+
+class ResultLineTest : public LengthDialogTest,
+                       public testing::WithParamInterface<ResultLineCase> {};
+
+TEST_P(ResultLineTest, ShowsItsWholeText)
+{
+    CodePageOverride charset(GetParam().charset);
+    script.Do([this] { Body()->ChangeValue("<a>abc</a>"); });
+    PressOk(GetParam().line);
+    script.Do([this] {
+        // The wrapped line may differ from the text by its line breaks.
+        ExpectWholeTextShown(Result(), GetParam().line);
+        const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+        EXPECT_TRUE(client.Contains(Result()->GetRect()));
+        EXPECT_FALSE(Result()->GetRect().Intersects(Ok()->GetRect()));
+        EXPECT_FALSE(Result()->GetRect().Intersects(Body()->GetRect()));
+    });
+    CheckOpenAndEnd();
+    RunModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultLineTest,
+    testing::Values(ResultLineCase{"Length", "UTF-8", "The length of xml body is: 10"},
+                    ResultLineCase{"UnknownCharset", "NO-SUCH-SET",
+                                   "TALLYBOX_CODEPAGE: unknown charset \"NO-SUCH-SET\""},
+                    ResultLineCase{"LongCharsetName", "NO-SUCH-CHARACTER-SET-WITH-A-LONG-NAME",
+                                   "TALLYBOX_CODEPAGE: unknown charset "
+                                   "\"NO-SUCH-CHARACTER-SET-WITH-A-LONG-NAME\""}),
+    [](const testing::TestParamInfo<ResultLineCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(LengthDialogTest, OkTwiceShowsTheSameLineAndStaysOpen)
 {
@@ -365,11 +601,13 @@ TEST_F(LengthDialogTest, AboutBoxOpensFromTheMenuAndClosesAlone)
     script.Do([] {
         AboutDialog* about = OpenAboutBox();
         EXPECT_EQ(Utf8(about->GetTitle()), "关于 Tallybox");
-        std::vector<std::string> texts;
+        std::vector<wxStaticText*> labels;
         for (wxWindow* child : about->GetChildren())
-            if (wxDynamicCast(child, wxStaticText))
-                texts.push_back(Utf8(child->GetLabel()));
-        EXPECT_EQ(texts.at(0), "Tallybox Version 1.0");
+            if (auto* label = wxDynamicCast(child, wxStaticText))
+                labels.push_back(label);
+        ASSERT_FALSE(labels.empty());
+        // The program's own version, whole.
+        ExpectWholeTextShown(labels.front(), "Tallybox Version " TALLYBOX_PROJECT_VERSION);
         EXPECT_EQ(Utf8(about->FindWindow(1)->GetLabel()), "确定");
         ClickOn(about->FindWindow(1));
     });
