@@ -1,9 +1,11 @@
 #!/bin/sh
-# Starts the built tallybox on the X display of the test run, types a body,
-# presses Enter and checks that the result line is drawn and the program is
-# still there; opens and closes the About box through the right-click menu;
-# then presses Escape and checks that the program ends by itself with status
-# 0, having written no file.
+# Starts the built tallybox on the X display of the test run, types a body
+# (the text box has the focus at start), presses Enter and checks that the
+# result line is drawn and the program is still there; opens and closes the
+# About box through the right-click menu; pastes five megabytes on one line
+# from another program and checks that the window goes on answering; then
+# presses Escape and checks that the program ends by itself with status 0,
+# having written no file.
 #
 #   run_tallybox.sh TALLYBOX [SCREENSHOT.png [BODY]]
 #
@@ -34,8 +36,10 @@ wait_for() {
 
 work=$(mktemp -d)
 pid=""
+clip=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$clip" ] && kill "$clip" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,14 +64,20 @@ main_window() {
 wait_for 200 "no Tallybox window within 20 s" main_window
 eval "$(xdotool getwindowgeometry --shell "$win")"
 
-# The result line's strip below the text box, left of the OK button, as a
-# share of the window (client area 323 x 232 dialog units; no frame without
-# a window manager). It holds one colour while it is empty.
-crop="$((WIDTH * 100 / 323))x$((HEIGHT * 18 / 232))+$((WIDTH * 5 / 323))+$((HEIGHT * 207 / 232))"
-result_shown() { [ "$(import -window "$win" -crop "$crop" +repage -format '%k' info:)" != 1 ]; }
+# Parts of the window by their place in dialog units (client area 323 x 232;
+# no frame without a window manager), each of one colour while it is empty:
+# the result line's strip below the text box, left of the OK button; the
+# strip above the text box; the inside of the text box.
+area() { echo "$((WIDTH * $3 / 323))x$((HEIGHT * $4 / 232))+$((WIDTH * $1 / 323))+$((HEIGHT * $2 / 232))"; }
+drawn() { [ "$(import -window "$win" -crop "$(area "$@")" +repage -format '%k' info:)" != 1 ]; }
+result_shown() { drawn 5 207 100 18; }
+notice_shown() { drawn 5 1 300 17; }
+body_shown() { drawn 10 22 300 170; }
 
-# The OK button has the focus at first: click into the text box.
-xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT / 4)) click 1
+# The text box has the focus at start: the pointer over the window (which
+# gives it the keyboard) and no click.
+xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT / 4))
+sleep 0.2
 xdotool type --delay 30 "$body"
 sleep 0.5
 ! result_shown || fail "the result line is not empty before Enter"
@@ -97,6 +107,24 @@ xdotool mousemove --window "$about" 5 5 key Escape
 wait_for 50 "Escape did not close the About box" about_closed
 running || fail "the program ended with the About box"
 
+# Five megabytes on one line, offered by another program: the text box
+# shows the start and a notice says so, and the window answers at once (it
+# froze for seconds when the text box took it all). The bounds are generous.
+yes '<item>abcdefghij</item>' | tr -d '\n' | head -c 5242880 >"$work/long.xml"
+xclip -quiet -selection clipboard -i "$work/long.xml" >/dev/null 2>&1 &
+clip=$!
+sleep 0.5
+xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT / 4)) key ctrl+v
+wait_for 50 "no notice of a body shown in part within 5 s of pasting" notice_shown
+xdotool mousemove --window "$win" $((WIDTH * 231 / 323)) $((HEIGHT * 218 / 232)) click 3
+wait_for 50 "the window did not answer a right click within 5 s of pasting" menu_open
+xdotool key Escape
+menu_closed() { ! menu_open; }
+wait_for 50 "Escape did not close the menu" menu_closed
+body_shown || fail "the text box shows nothing of the pasted body"
+kill "$clip" 2>/dev/null || true
+clip=""
+
 xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT / 4)) key Escape
 wait_for 100 "the program is still running 10 s after Escape" ended
 status=0
@@ -106,4 +134,4 @@ pid=""
 
 written=$(find "$work/home" "$work/cwd" -mindepth 1 -print)
 [ -z "$written" ] || fail "the program wrote files: $written"
-echo "run_tallybox: measured on Enter, opened and closed the About box, ended on Escape with status 0"
+echo "run_tallybox: measured on Enter, opened and closed the About box, answered after a long paste, ended on Escape with status 0"
