@@ -366,16 +366,12 @@ TEST_P(PasteTest, PastedBodyIsMeasuredWholeAndTheWindowAnswers)
     script.WaitFor([this] { return wxWindow::FindFocus() == Body(); });
     script.Do([this, &c] {
         switch (c.by) {
-        case PasteBy::CtrlV:
-            Input().Char('v', wxMOD_CONTROL);
-            break;
-        case PasteBy::ShiftInsert:
-            Input().Char(WXK_INSERT, wxMOD_SHIFT);
-            break;
-        case PasteBy::MiddleClick:
-            // Below the text's one line: the paste goes to its end.
-            ClickAt(Body(), wxPoint(40, Body()->GetClientSize().y - 20), wxMOUSE_BTN_MIDDLE);
-            break;
+            case PasteBy::CtrlV: Input().Char('v', wxMOD_CONTROL); break;
+            case PasteBy::ShiftInsert: Input().Char(WXK_INSERT, wxMOD_SHIFT); break;
+            case PasteBy::MiddleClick:
+                // Below the text's one line: the paste goes to its end.
+                ClickAt(Body(), wxPoint(40, Body()->GetClientSize().y - 20), wxMOUSE_BTN_MIDDLE);
+                break;
         }
     });
     const wxString expected = c.by == PasteBy::MiddleClick

@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Each line on its own is cut, and its line break kept as it was.
         ShownCase{"LongLinesCut",
                   Repeat(L'a', kShownLineChars + 1) + L"\r\nb\r" + Repeat(L'c', 5000),
-                  Repeat(L'a', kShownLineChars) + kCut + L"\r\nb\r" + Repeat(L'c', kShownLineChars) +
-                      kCut},
+                  Repeat(L'a', kShownLineChars) + kCut + L"\r\nb\r" +
+                      Repeat(L'c', kShownLineChars) + kCut},
         // Whole lines up to the limit; the rest is one mark on a line of its own.
         ShownCase{"ManyLines", Lines(2 * kShownChars / 8, 7, L"\n"),
                   Lines(kShownChars / 8, 7, L"\n") + kCut},
