@@ -1,11 +1,5 @@
 #include "converter/app/converter_session.h"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -15,8 +9,7 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
-
-extern char** environ;
+#include "converter/platform/process.h"
 
 namespace panelcast {
 
@@ -27,35 +20,7 @@ std::string SourceFolderOf(const std::vector<std::string>& arguments) {
 }
 
 bool StartPackagingScript(const std::string& currentDir) {
-    // The shell would start happily and only then fail to find the script,
-    // long after we stopped looking; so the script is checked first.
-    std::string script = JoinPath(currentDir, kPackagingScriptName);
-    struct stat info {};
-    if (stat(script.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(script.c_str(), R_OK) != 0)
-        return false;
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    pid_t child = 0;
-    int result = posix_spawn_file_actions_addchdir_np(&actions, currentDir.c_str());
-    // The script gets standard input and output, none of our other files.
-    if (result == 0) result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (result == 0) {
-        std::string shell = "sh";
-        char* argv[] = {shell.data(), script.data(), nullptr};
-        result = posix_spawn(&child, "/bin/sh", &actions, nullptr, argv, environ);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) return false;
-
-    // Nobody waits for the script; this thread only keeps it from lingering
-    // as a zombie once it ends.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return platform::StartShellScript(currentDir, JoinPath(currentDir, kPackagingScriptName));
 }
 
 void ClearingReporter::Report(const Problem& problem) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "converter/cli/cli_check.h"
 #include "converter/cli/cli_convert_jobs.h"
 #include "converter/cli/cli_picture_options.h"
@@ -18,6 +16,7 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
+#include "converter/platform/process.h"
 #include "converter/version.h"
 
 namespace panelcast {
@@ -121,7 +120,8 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     options.jobs = jobs;
     options.pictures = pictureOptions;
     if (jobs > 1)
-        ConvertWithJobs(job, paths, options, reporter, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
+        ConvertWithJobs(job, paths, options, reporter, err,
+                        &err == &std::cerr && platform::StandardErrorIsTerminal());
     else
         job.Run(PlanConversion(paths, reporter), options, reporter);
     return reporter.Failed() ? 1 : 0;

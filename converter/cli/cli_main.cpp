@@ -1,9 +1,8 @@
 #include <clocale>
 #include <iostream>
 
-#include <malloc.h>
-
 #include "converter/cli/cli.h"
+#include "converter/platform/process.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
     // large from the kernel and hands them back when they are freed, and
     // gives back the top of the heap, so each item paid for new pages again;
     // kept, the next item reuses them. The peak stays what one item needs.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    panelcast::platform::KeepFreedMemory(4 << 20, 16 << 20);
     return panelcast::RunCli(argc, argv, std::cout, std::cerr);
 }

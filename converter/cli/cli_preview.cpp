@@ -4,10 +4,9 @@
 #include <iostream>
 #include <ostream>
 
-#include <unistd.h>
-
 #include "converter/cli/cli_render.h"
 #include "converter/output/package.h"
+#include "converter/platform/process.h"
 #include "converter/show/show.h"
 
 namespace panelcast {
@@ -49,7 +48,7 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::
     }
 
     const bool showProgress =
-        show.entries.size() > kProgressFrom && &err == &std::cerr && ::isatty(STDERR_FILENO);
+        show.entries.size() > kProgressFrom && &err == &std::cerr && platform::StandardErrorIsTerminal();
     ShowProgress progress;
     if (showProgress)
         progress = [&](std::size_t done, std::size_t total) {

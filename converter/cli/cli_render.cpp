@@ -5,10 +5,6 @@
 #include <cstring>
 #include <ostream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "converter/output/dob.h"
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"

@@ -1,21 +1,33 @@
 #include "converter/convert/batch.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "converter/output/ascii.h"
 #include "converter/output/package_writer.h"
+#include "converter/platform/folder.h"
 
 namespace panelcast {
 namespace {
 
-bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+using platform::Folder;
+using platform::Links;
+
+// The names in folder (a link to a folder is followed) that keep passes.
+template <typename Keep>
+std::vector<std::string> SortedEntries(const std::string& folder, Keep keep) {
+    std::vector<std::string> names;
+    platform::SystemError error;
+    const auto dir = Folder::Open(folder, Links::Follow, error);
+    if (!dir) return names;
+    dir->List(
+        [&](const std::string& name) {
+            if (keep(*dir, name)) names.push_back(name);
+            return true;
+        },
+        error);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace
 
@@ -28,43 +40,28 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 void ClearFolder(const std::string& folder, Reporter& reporter) {
     // A folder given as a link is not followed: its target is not ours.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        reporter.Report({folder, std::string("cannot open the folder: ") + std::strerror(errno)});
+    platform::SystemError error;
+    const auto dir = Folder::Open(folder, Links::Refuse, error);
+    if (!dir) {
+        reporter.Report({folder, "cannot open the folder: " + platform::Describe(error)});
         return;
     }
-    ClearFolderAt(fd, folder, reporter);
-    ::close(fd);
+    ClearFolderAt(*dir, folder, reporter);
 }
 
 std::vector<std::string> MatchingEntries(const std::string& folder, std::string_view extension) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsDots(entry->d_name)) continue;
-        if (EndsWithNoCase(entry->d_name, extension)) names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedEntries(
+        folder, [&](const Folder&, const std::string& name) { return EndsWithNoCase(name, extension); });
 }
 
 std::vector<std::string> LeftOutEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsDots(entry->d_name)) continue;
-        if (EndsWithNoCase(entry->d_name, ".bmp") || EndsWithNoCase(entry->d_name, ".txt")) continue;
+    return SortedEntries(folder, [](const Folder& dir, const std::string& name) {
+        if (EndsWithNoCase(name, ".bmp") || EndsWithNoCase(name, ".txt")) return false;
         // A link counts as what it points to; a dangling one as a file.
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) continue;
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+        platform::SystemError error;
+        const auto info = dir.InfoOf(name, Links::Follow, error);
+        return !(info && info->kind == platform::FileKind::Folder);
+    });
 }
 
 std::string LeftOutMessage(const std::vector<std::string>& names) {

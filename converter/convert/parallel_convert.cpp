@@ -7,10 +7,9 @@
 #include <string_view>
 #include <thread>
 
-#include <sched.h>
-
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
+#include "converter/platform/process.h"
 
 namespace panelcast {
 namespace {
@@ -272,15 +271,6 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
     ParallelRun(currentDir, folder, items, convert, options, reporter).Run();
 }
 
-unsigned AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware ? hardware : 1;
-}
+unsigned AvailableProcessors() { return platform::UsableProcessors(); }
 
 }  // namespace panelcast

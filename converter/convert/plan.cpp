@@ -1,19 +1,25 @@
 #include "converter/convert/plan.h"
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "converter/convert/batch.h"
 #include "converter/output/package.h"
+#include "converter/platform/file.h"
 
 namespace panelcast {
 namespace {
 
+std::optional<platform::FileInfo> InfoOf(const std::string& path) {
+    platform::SystemError error;
+    return platform::InfoOfPath(path, platform::Links::Follow, error);
+}
+
 bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const auto info = InfoOf(path);
+    return info && info->kind == platform::FileKind::Folder;
 }
 
 }  // namespace
@@ -36,15 +42,14 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
     // A file left out of its folder but named on its own is converted: the
     // warning does not name it.
-    std::set<std::pair<dev_t, ino_t>> named;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> named;
     for (const auto& path : paths) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-            named.emplace(info.st_dev, info.st_ino);
+        if (const auto info = InfoOf(path); info && info->kind != platform::FileKind::Folder)
+            named.emplace(info->device, info->inode);
     }
     auto isNamed = [&](const std::string& path) {
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && named.count({info.st_dev, info.st_ino}) > 0;
+        const auto info = InfoOf(path);
+        return info && named.count({info->device, info->inode}) > 0;
     };
     std::vector<ConvertItem> items;
     for (const auto& path : paths) {

@@ -1,16 +1,10 @@
 #include "converter/output/codepage.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
-
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include "converter/output/ascii.h"
 #include "converter/output/little_endian.h"
+#include "converter/platform/charset.h"
 
 namespace panelcast {
 namespace {
@@ -35,11 +29,7 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
 }
 
 bool IconvKnows(const std::string& charset) {
-    if (IsUtf8Name(charset)) return true;
-    iconv_t cd = iconv_open("UTF-16LE", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(cd);
-    return true;
+    return IsUtf8Name(charset) || platform::CharsetConverter::Open("UTF-16LE", charset).has_value();
 }
 
 // The value of PANELCAST_CODEPAGE; empty when it is unset.
@@ -59,17 +49,7 @@ std::string CodePageVariableProblem() {
 
 std::string AnsiCharset() {
     if (const std::string named = NamedCharset(); !named.empty() && IconvKnows(named)) return named;
-    // Ask the user's locale without touching the process's global locale.
-    // The C library shares loaded locale data between locale objects under
-    // locks of its own, which ThreadSanitizer cannot see; pages converted on
-    // several threads take this lock so that it can.
-    static std::mutex localeLock;  // guards the creating and freeing of locale objects
-    std::lock_guard hold(localeLock);
-    std::string charset;
-    if (locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-        charset = nl_langinfo_l(CODESET, user);
-        freelocale(user);
-    }
+    const std::string charset = platform::LocaleCharset();
     if (charset.empty() || charset == "ANSI_X3.4-1968" || charset == "ASCII" || charset == "US-ASCII")
         return "UTF-8";
     return charset;
@@ -127,35 +107,31 @@ std::u16string Utf8ToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
 std::u16string AnsiToUtf16(std::string_view bytes, std::size_t* invalidBytes) {
     const std::string charset = AnsiCharset();
     if (IsUtf8Name(charset)) return Utf8ToUtf16(bytes, invalidBytes);
-    iconv_t cd = iconv_open("UTF-16LE", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8ToUtf16(bytes, invalidBytes);
+    auto converter = platform::CharsetConverter::Open("UTF-16LE", charset);
+    if (!converter) return Utf8ToUtf16(bytes, invalidBytes);
     std::size_t invalid = 0;
 
     std::u16string out;
     out.reserve(bytes.size());
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
+    std::string_view in = bytes;
     char buffer[4096];
-    while (inLeft > 0) {
+    while (!in.empty()) {
         char* to = buffer;
         std::size_t toLeft = sizeof buffer;
-        const std::size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
-        const int err = errno;
+        const auto stop = converter->Convert(in, to, toLeft);
         for (char* p = buffer; p + 1 < to; p += 2) out.push_back(static_cast<char16_t>(Le16At(p)));
-        if (r != static_cast<std::size_t>(-1)) break;
-        if (err == E2BIG) continue;
+        if (stop == platform::CharsetConverter::Stop::Done) break;
+        if (stop == platform::CharsetConverter::Stop::OutputFull) continue;
         // A byte the code page does not know, or a sequence cut off at the end.
         out.push_back(kReplacement);
-        if (err == EINVAL) {
-            invalid += inLeft;
+        if (stop == platform::CharsetConverter::Stop::Incomplete) {
+            invalid += in.size();
             break;
         }
         ++invalid;
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        in.remove_prefix(1);
+        converter->Reset();
     }
-    iconv_close(cd);
     if (invalidBytes) *invalidBytes = invalid;
     return out;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/platform/file.h"
+
 namespace panelcast {
 
 enum class InputFault {
@@ -23,13 +25,15 @@ public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
 
     // Opens path for reading (O_NONBLOCK, so a FIFO without a writer does not
     // block) and accepts it only when it is a regular file. On a fault, why
     // says what went wrong in words ("is a FIFO, not a regular file; it is
     // not read").
     InputFault Open(const std::string& path, std::string& why);
+
+    // Whether the last Open failed because nothing has the name.
+    bool Missing() const { return missing; }
 
     // The length the file had when it was opened.
     std::uint64_t Size() const { return size; }
@@ -44,10 +48,10 @@ public:
                     bool* more = nullptr);
 
 private:
-    int fd = -1;
+    platform::File file;
     std::uint64_t size = 0;
-    std::int64_t modifiedSeconds = 0;  // the time of last change at the open
-    long modifiedNanoseconds = 0;
+    platform::FileTime modified;  // the time of last change at the open
+    bool missing = false;
 };
 
 // Opens path and reads up to limit bytes from offset on, as above.

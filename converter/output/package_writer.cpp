@@ -1,42 +1,21 @@
 #include "converter/output/package_writer.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "converter/output/package.h"
 
 namespace panelcast {
 namespace {
 
-std::string Reason(std::string_view what, int error) { return std::string(what) + std::strerror(error); }
+using platform::Fault;
+using platform::File;
+using platform::FileKind;
+using platform::Folder;
+using platform::Links;
+using platform::SystemError;
 
-bool IsDots(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
-
-// Writes all of data to fd, going on after a short write. False with errno
-// set (ENOSPC when the disk took nothing more without saying why).
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, at, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+std::string Reason(std::string_view what, const SystemError& error) {
+    return std::string(what) + platform::Describe(error);
 }
 
 // Opens name in the folder dirFd for writing, creating it. Whatever stands
@@ -45,62 +24,32 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 // written through. With append the regular file there is kept and opened
 // for appending, and *length, when given, is set to its length; without, it
 // is replaced as well.
-int OpenReplacing(int dirFd, const char* name, bool append, off_t* length = nullptr) {
-    // A new file, made with O_EXCL, is a regular file of ours at once: no
-    // FIFO or link can be opened that way, so it needs neither O_NONBLOCK
-    // nor a look at what was opened. Only the index, kept and appended to,
-    // is opened as it stands and looked at.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND | O_NONBLOCK : O_EXCL);
+std::optional<File> OpenReplacing(const Folder& folder, const std::string& name, bool append,
+                                  SystemError& error, std::uint64_t* length = nullptr) {
+    // A new file, made exclusively, is a regular file of ours at once: no
+    // FIFO or link can be opened that way, so it needs neither to be opened
+    // without waiting nor a look at what was opened. Only the index, kept
+    // and appended to, is opened as it stands and looked at.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int fd = ::openat(dirFd, name, flags, 0666);
-        if (fd >= 0) {
-            if (!append) return fd;
-            struct stat info {};
-            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink <= 1) {
+        auto file = append ? folder.OpenForAppending(name, error) : folder.CreateFile(name, error);
+        if (file) {
+            if (!append) return file;
+            const auto info = file->Info(error);
+            if (info && info->kind == FileKind::Regular && info->links <= 1) {
                 // The file is ours; writes to it may block on a full pipe no more.
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-                if (length) *length = info.st_size;
-                return fd;
+                file->SetBlocking();
+                if (length) *length = info->size;
+                return file;
             }
-            ::close(fd);
-        } else if (errno != EEXIST && errno != ELOOP && errno != ENXIO && errno != EWOULDBLOCK) {
-            return -1;
+        } else if (error.fault != Fault::Exists && error.fault != Fault::Link &&
+                   error.fault != Fault::NoReader && error.fault != Fault::WouldBlock) {
+            return std::nullopt;
         }
         // A folder in the way stays, and the creation fails with its reason.
-        if (::unlinkat(dirFd, name, 0) != 0 && errno != ENOENT) return -1;
+        if (!folder.Remove(name, error) && error.fault != Fault::NotFound) return std::nullopt;
     }
-    errno = EEXIST;
-    return -1;
-}
-
-void ClearOpenFolder(int dirFd, const std::string& shownPath, Reporter& reporter) {
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        reporter.Report({shownPath, Reason("cannot list the folder: ", errno)});
-        ::close(dirFd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsDots(entry->d_name)) continue;
-        const std::string name = entry->d_name;
-        std::string path = shownPath;
-        if (!path.empty() && path.back() != kPathSeparator) path.push_back(kPathSeparator);
-        path += name;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            const int child =
-                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
-                reporter.Report({path, Reason("cannot open the folder: ", errno)});
-                continue;
-            }
-            ClearOpenFolder(child, path, reporter);
-        } else if (::unlinkat(::dirfd(dir), name.c_str(), 0) != 0) {
-            reporter.Report({path, Reason("cannot delete the file: ", errno)});
-        }
-    }
-    ::closedir(dir);
+    error = platform::ErrorOf(Fault::Exists);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -118,15 +67,30 @@ bool IsIndexableName(std::string_view name) {
            name.find_first_of(std::string_view("/\n\r\0", 4)) == std::string_view::npos;
 }
 
-void ClearFolderAt(int dirFd, const std::string& shownPath, Reporter& reporter) {
-    const int own = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
-        reporter.Report({shownPath, Reason("cannot list the folder: ", errno)});
-        return;
-    }
-    // fdopendir reads from the descriptor's offset, which a dup shares.
-    ::lseek(own, 0, SEEK_SET);
-    ClearOpenFolder(own, shownPath, reporter);
+void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter& reporter) {
+    SystemError error;
+    const bool listed = folder.List(
+        [&](const std::string& name) {
+            std::string path = shownPath;
+            if (!path.empty() && path.back() != kPathSeparator) path.push_back(kPathSeparator);
+            path += name;
+            SystemError failure;
+            const auto info = folder.InfoOf(name, Links::Refuse, failure);
+            if (!info) return true;
+            if (info->kind == FileKind::Folder) {
+                const auto child = folder.OpenFolder(name, failure);
+                if (!child) {
+                    reporter.Report({path, Reason("cannot open the folder: ", failure)});
+                    return true;
+                }
+                ClearFolderAt(*child, path, reporter);
+            } else if (!folder.Remove(name, failure)) {
+                reporter.Report({path, Reason("cannot delete the file: ", failure)});
+            }
+            return true;
+        },
+        error);
+    if (!listed) reporter.Report({shownPath, Reason("cannot list the folder: ", error)});
 }
 
 OutputFolderWriter::OutputFolderWriter(std::string currentDir, Opening opening)
@@ -140,42 +104,44 @@ OutputFolderWriter::~OutputFolderWriter() { Close(); }
 bool OutputFolderWriter::Open(bool create, std::string* error) {
     Close();
     const std::string path = OutputFolderOf(currentDir);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT || !create) {
-            if (error) *error = Reason("cannot open the output folder: ", errno);
+    SystemError failure;
+    auto info = platform::InfoOfPath(path, Links::Refuse, failure);
+    if (!info) {
+        if (failure.fault != Fault::NotFound || !create) {
+            if (error) *error = Reason("cannot open the output folder: ", failure);
             return false;
         }
-        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-            if (error) *error = Reason("cannot create the output folder: ", errno);
+        if (!platform::MakeFolder(path, failure) && failure.fault != Fault::Exists) {
+            if (error) *error = Reason("cannot create the output folder: ", failure);
             return false;
         }
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (error) *error = Reason("cannot open the output folder: ", errno);
+        info = platform::InfoOfPath(path, Links::Refuse, failure);
+        if (!info) {
+            if (error) *error = Reason("cannot open the output folder: ", failure);
             return false;
         }
     }
-    if (S_ISLNK(info.st_mode)) {
+    if (info->kind == FileKind::Link) {
         if (error)
             *error = "the output folder is a symbolic link; it must be a real folder, so nothing is written";
         return false;
     }
-    if (!S_ISDIR(info.st_mode)) {
+    if (info->kind != FileKind::Folder) {
         if (error)
             *error = "the output folder is in the way of something that is not a folder; nothing is written";
         return false;
     }
-    // O_NOFOLLOW: a link put in its place since the look is refused too.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    // Not through a link: one put in its place since the look is refused too.
+    auto opened = Folder::Open(path, Links::Refuse, failure);
+    if (!opened) {
         if (error)
-            *error = errno == ELOOP || errno == ENOTDIR
+            *error = failure.fault == Fault::Link || failure.fault == Fault::NotFolder
                          ? "the output folder is no longer a real folder; nothing is written"
-                         : Reason("cannot open the output folder: ", errno);
+                         : Reason("cannot open the output folder: ", failure);
         return false;
     }
     std::lock_guard hold(lock);
-    folderFd = fd;
+    folder = std::move(opened);
     keptOpen = true;
     writtenFrom.clear();
     return true;
@@ -183,36 +149,37 @@ bool OutputFolderWriter::Open(bool create, std::string* error) {
 
 bool OutputFolderWriter::IsOpen() const {
     std::lock_guard hold(lock);
-    return folderFd >= 0;
+    return folder.has_value();
 }
 
 bool OutputFolderWriter::IsCurrent() const {
     std::lock_guard hold(lock);
-    if (folderFd < 0) return false;
-    const std::string path = OutputFolderOf(currentDir);
-    struct stat there {
-    }, held{};
-    return ::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && ::fstat(folderFd, &held) == 0 &&
-           there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+    if (!folder) return false;
+    SystemError error;
+    const auto there = platform::InfoOfPath(OutputFolderOf(currentDir), Links::Refuse, error);
+    if (!there || there->kind != FileKind::Folder) return false;
+    const auto held = folder->Info(error);
+    return held && there->SameFileAs(*held);
 }
 
 OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* error) {
-    int fd;
+    const Folder* held;
     {
         std::lock_guard hold(lock);
-        fd = folderFd;
+        held = folder ? &*folder : nullptr;
     }
-    if (fd < 0) {
+    if (!held) {
         if (error) *error = "the output folder is not open";
         return LockResult::Failed;
     }
-    for (;;) {
-        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return LockResult::Taken;
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return LockResult::Busy;
-        if (error) *error = Reason("cannot lock the output folder: ", errno);
-        return LockResult::Failed;
+    SystemError failure;
+    switch (held->Lock(wait, failure)) {
+        case Folder::LockResult::Taken: return LockResult::Taken;
+        case Folder::LockResult::Busy: return LockResult::Busy;
+        case Folder::LockResult::Failed: break;
     }
+    if (error) *error = Reason("cannot lock the output folder: ", failure);
+    return LockResult::Failed;
 }
 
 void OutputFolderWriter::HoldIndex() {
@@ -220,10 +187,7 @@ void OutputFolderWriter::HoldIndex() {
     holdIndex = true;
 }
 
-void OutputFolderWriter::ReleaseIndex() {
-    if (indexFd >= 0) ::close(indexFd);
-    indexFd = -1;
-}
+void OutputFolderWriter::ReleaseIndex() { index.reset(); }
 
 void OutputFolderWriter::Close() {
     // Entries of an item nobody ended go in before the index is let go.
@@ -238,8 +202,7 @@ void OutputFolderWriter::Close() {
         ReleaseIndex();
     }
     std::lock_guard hold(lock);
-    if (folderFd >= 0) ::close(folderFd);  // also ends the lock
-    folderFd = -1;
+    folder.reset();  // also ends the lock
     keptOpen = false;
 }
 
@@ -250,39 +213,36 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         ReleaseIndex();
     }
     std::string error;
-    const int fd = OpenedFolder(&error);
-    if (fd < 0) {
+    const Folder* open = OpenedFolder(&error);
+    if (!open) {
         reporter.Report({outputDir, error});
         return;
     }
-    ClearFolderAt(fd, outputDir, reporter);
+    ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
     writtenFrom.clear();
 }
 
-int OutputFolderWriter::OpenedFolder(std::string* error) {
+const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
     std::lock_guard hold(lock);
-    if (folderFd >= 0) return folderFd;
+    if (folder) return &*folder;
     if (opening == Opening::Explicit) {
         if (error) *error = "the output folder is not open";
-        return -1;
+        return nullptr;
     }
     // Opened for this item only: the same checks as Open, but quietly
     // refusing a link or a non-folder with the reason of the failed create.
-    const std::string path = OutputFolderOf(currentDir);
-    folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0 && error) *error = std::strerror(errno);
-    return folderFd;
+    SystemError failure;
+    folder = Folder::Open(OutputFolderOf(currentDir), Links::Refuse, failure);
+    if (!folder && error) *error = platform::Describe(failure);
+    return folder ? &*folder : nullptr;
 }
 
 void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) {
     std::lock_guard hold(lock);
     itemSource = source;
     itemReporter = &reporter;
-    if (!keptOpen && folderFd >= 0) {
-        ::close(folderFd);
-        folderFd = -1;
-    }
+    if (!keptOpen) folder.reset();
     itemFiles.clear();
     itemIndexStart = -1;
 }
@@ -297,80 +257,91 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         return false;
     }
     std::string reason;
-    const int dirFd = OpenedFolder(&reason);
-    if (dirFd < 0) {
+    const Folder* dir = OpenedFolder(&reason);
+    if (!dir) {
         if (error) *error = "cannot create the file: " + reason;
         return false;
     }
-    const std::string file(name);
-    const int fd = OpenReplacing(dirFd, file.c_str(), /*append=*/false);
-    if (fd < 0) {
-        if (error) *error = Reason("cannot create the file: ", errno);
+    const std::string fileName(name);
+    SystemError failure;
+    auto file = OpenReplacing(*dir, fileName, /*append=*/false, failure);
+    if (!file) {
+        if (error) *error = Reason("cannot create the file: ", failure);
         return false;
     }
-    bool whole = WriteAll(fd, data, size);
-    int savedErrno = whole ? 0 : errno;
-    if (::close(fd) != 0 && whole) {
+    bool whole = file->WriteAll(data, size, failure);
+    SystemError closing;
+    if (!file->Close(closing) && whole) {
         whole = false;
-        savedErrno = errno;
+        failure = closing;
     }
     if (whole) return true;
-    ::unlinkat(dirFd, file.c_str(), 0);
-    if (error) *error = Reason("cannot write the file whole: ", savedErrno ? savedErrno : EIO);
+    SystemError ignored;
+    dir->Remove(fileName, ignored);
+    if (error) *error = Reason("cannot write the file whole: ", failure);
     return false;
 }
 
-int OutputFolderWriter::OpenIndex(std::string* error, off_t* length) {
+std::optional<File> OutputFolderWriter::OpenIndex(std::string* error, std::uint64_t* length) {
     std::string reason;
-    const int dirFd = OpenedFolder(&reason);
-    if (dirFd < 0) {
+    const Folder* dir = OpenedFolder(&reason);
+    if (!dir) {
         if (error) *error = "cannot open the index: " + reason;
-        return -1;
+        return std::nullopt;
     }
-    const int fd = OpenReplacing(dirFd, kIndexFileName, /*append=*/true, length);
-    if (fd < 0 && error) *error = Reason("cannot open the index: ", errno);
-    return fd;
+    SystemError failure;
+    auto file = OpenReplacing(*dir, kIndexFileName, /*append=*/true, failure, length);
+    if (!file && error) *error = Reason("cannot open the index: ", failure);
+    return file;
 }
 
 bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* error) {
     // One appender at a time in this process; the folder's lock keeps other
     // runs out.
     std::unique_lock hold(appendLock);
-    off_t start = -1;
-    const int fd = indexFd >= 0 ? indexFd : OpenIndex(error, &start);
-    if (fd < 0) return false;
-    if (fd == indexFd) start = static_cast<off_t>(indexLength);
+    std::uint64_t start = 0;
+    std::optional<File> opened;
+    if (index) {
+        start = static_cast<std::uint64_t>(indexLength);
+    } else {
+        opened = OpenIndex(error, &start);
+        if (!opened) return false;
+    }
+    File& file = index ? *index : *opened;
     {
         std::lock_guard item(lock);
-        if (itemIndexStart < 0) itemIndexStart = start;
+        if (itemIndexStart < 0) itemIndexStart = static_cast<long long>(start);
     }
-    const bool whole = WriteAll(fd, entries.data(), entries.size());
-    const int writeErrno = errno;
+    SystemError failure;
+    const bool whole = file.WriteAll(entries.data(), entries.size(), failure);
     // A short append leaves a torn line; cut the file back to where it was.
-    if (!whole && start >= 0) (void)::ftruncate(fd, start);
+    SystemError ignored;
+    if (!whole) (void)file.Truncate(start, ignored);
     if (holdIndex) {
         // Kept open for the next append, which writes where this one ends.
-        indexFd = fd;
-        indexLength = start + static_cast<off_t>(whole ? entries.size() : 0);
+        if (opened) index = std::move(opened);
+        indexLength = static_cast<long long>(start + (whole ? entries.size() : 0));
         if (whole) return true;
-        if (error) *error = Reason("cannot append to the index: ", writeErrno);
+        if (error) *error = Reason("cannot append to the index: ", failure);
         return false;
     }
-    const bool closed = ::close(fd) == 0;
+    SystemError closing;
+    const bool closed = file.Close(closing);
     if (!whole) {
-        if (error) *error = Reason("cannot append to the index: ", writeErrno);
+        if (error) *error = Reason("cannot append to the index: ", failure);
         return false;
     }
     if (!closed) {
-        if (error) *error = Reason("cannot close the index: ", errno);
+        if (error) *error = Reason("cannot close the index: ", closing);
         return false;
     }
     return true;
 }
 
 void OutputFolderWriter::RemoveFile(std::string_view name) {
-    const int dirFd = OpenedFolder(nullptr);
-    if (dirFd >= 0 && IsIndexableName(name)) ::unlinkat(dirFd, std::string(name).c_str(), 0);
+    const Folder* dir = OpenedFolder(nullptr);
+    SystemError ignored;
+    if (dir && IsIndexableName(name)) dir->Remove(std::string(name), ignored);
     std::lock_guard hold(lock);
     if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
 }
@@ -449,72 +420,63 @@ void OutputFolderWriter::DropItem() {
     for (const auto& name : files) RemoveFile(name);
     if (indexStart < 0) return;
     std::unique_lock hold(appendLock);
-    if (indexFd >= 0) {
-        if (indexLength > indexStart && ::ftruncate(indexFd, static_cast<off_t>(indexStart)) == 0)
+    SystemError ignored;
+    if (index) {
+        if (indexLength > indexStart && index->Truncate(static_cast<std::uint64_t>(indexStart), ignored))
             indexLength = indexStart;
         return;
     }
-    const int dirFd = OpenedFolder(nullptr);
-    if (dirFd < 0) return;
-    const int fd = ::openat(dirFd, kIndexFileName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > indexStart)
-        (void)::ftruncate(fd, static_cast<off_t>(indexStart));
-    ::close(fd);
+    const Folder* dir = OpenedFolder(nullptr);
+    if (!dir) return;
+    auto file = dir->OpenForWriting(kIndexFileName, ignored);
+    if (!file) return;
+    const auto info = file->Info(ignored);
+    if (info && info->kind == FileKind::Regular && info->size > static_cast<std::uint64_t>(indexStart))
+        (void)file->Truncate(static_cast<std::uint64_t>(indexStart), ignored);
 }
 
 void RemoveStaleScratchFolders(const std::string& currentDir) {
     constexpr std::string_view prefix = ".panelcast-convert-";
-    const int top = ::open(currentDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) return;
-    DIR* dir = ::fdopendir(top);
-    if (!dir) {
-        ::close(top);
-        return;
-    }
+    SystemError error;
+    const auto top = Folder::Open(currentDir, Links::Follow, error);
+    if (!top) return;
     auto isAlnum = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
     std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-        bool matches = true;
-        for (char c : name.substr(prefix.size())) matches = matches && isAlnum(c);
-        if (matches) candidates.emplace_back(name);
-    }
+    top->List(
+        [&](const std::string& name) {
+            if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return true;
+            bool matches = true;
+            for (char c : name.substr(prefix.size())) matches = matches && isAlnum(c);
+            if (matches) candidates.push_back(name);
+            return true;
+        },
+        error);
     for (const auto& name : candidates) {
-        const int scratch =
-            ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (scratch < 0) continue;
-        DIR* inside = ::fdopendir(scratch);
-        if (!inside) {
-            ::close(scratch);
-            continue;
-        }
+        const auto scratch = top->OpenFolder(name, error);
+        if (!scratch) continue;
         // Only what the old run made: links named 0, 1, 2 ... and nothing else.
         std::vector<std::string> links;
         bool onlyLinks = true;
-        while (const dirent* entry = ::readdir(inside)) {
-            if (IsDots(entry->d_name)) continue;
-            const std::string_view link = entry->d_name;
-            struct stat info {};
-            const bool numbered = link.find_first_not_of("0123456789") == std::string_view::npos;
-            if (!numbered || ::fstatat(::dirfd(inside), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISLNK(info.st_mode)) {
-                onlyLinks = false;
-                break;
-            }
-            links.emplace_back(link);
+        const bool listed = scratch->List(
+            [&](const std::string& link) {
+                const bool numbered = link.find_first_not_of("0123456789") == std::string::npos;
+                SystemError failure;
+                const auto info = numbered ? scratch->InfoOf(link, Links::Refuse, failure) : std::nullopt;
+                if (!info || info->kind != FileKind::Link) {
+                    onlyLinks = false;
+                    return false;
+                }
+                links.push_back(link);
+                return true;
+            },
+            error);
+        if (listed && onlyLinks) {
+            for (const auto& link : links) scratch->Remove(link, error);
+            top->RemoveFolder(name, error);
         }
-        if (onlyLinks) {
-            for (const auto& link : links) ::unlinkat(::dirfd(inside), link.c_str(), 0);
-            ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
-        }
-        ::closedir(inside);
     }
-    ::closedir(dir);
 }
 
 }  // namespace panelcast

@@ -11,17 +11,19 @@
 // (converter/convert/parallel_convert.cpp); tests can hand in one that
 // records.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "converter/output/report.h"
 #include "converter/output/settings.h"
+#include "converter/platform/file.h"
+#include "converter/platform/folder.h"
 
 namespace panelcast {
 
@@ -133,8 +135,8 @@ public:
     void HoldIndex();
 
 private:
-    int OpenedFolder(std::string* error);
-    int OpenIndex(std::string* error, off_t* length = nullptr);
+    const platform::Folder* OpenedFolder(std::string* error);
+    std::optional<platform::File> OpenIndex(std::string* error, std::uint64_t* length = nullptr);
     void ReleaseIndex();  // with appendLock held
 
     const std::string currentDir;
@@ -142,16 +144,16 @@ private:
     SettingsFile settings;        // currentDir + "/advTimeSetting.ini"
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
-    // guards folderFd, keptOpen, itemFiles, itemIndexStart, itemSource,
+    // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
     // itemReporter and writtenFrom
     mutable std::mutex lock;
-    int folderFd = -1;
+    std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
     long long itemIndexStart = -1;  // the index's length when the item began; -1 before any
     // Guarded by appendLock: the index held open, and its length as written.
     bool holdIndex = false;
-    int indexFd = -1;
+    std::optional<platform::File> index;
     long long indexLength = 0;
     std::string itemEntries;  // the current item's entries, while the index is held
     std::string itemSource;
@@ -159,10 +161,10 @@ private:
     std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
 };
 
-// Deletes every file below the folder open at dirFd (which stays open and
-// the caller's), at any depth; folders stay, links are removed and never
-// followed. shownPath names the folder in reports.
-void ClearFolderAt(int dirFd, const std::string& shownPath, Reporter& reporter);
+// Deletes every file below the open folder (which stays the caller's), at
+// any depth; folders stay, links are removed and never followed. shownPath
+// names the folder in reports.
+void ClearFolderAt(const platform::Folder& folder, const std::string& shownPath, Reporter& reporter);
 
 // Removes folders ".panelcast-convert-XXXXXX" in currentDir that older
 // versions of the parallel run left behind: only where they hold nothing

@@ -1,11 +1,8 @@
 #include "converter/output/settings.h"
 
-#include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <mutex>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "converter/output/ascii.h"
 #include "converter/output/input_file.h"
@@ -29,14 +26,13 @@ std::string Limit(std::string_view value, std::size_t limit) { return std::strin
 // See SettingsFile: how old the folder's times must be to be trusted.
 constexpr long long kSettledNs = 200'000'000;
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+long long Ns(const platform::FileTime& t) { return t.seconds * 1'000'000'000 + t.nanoseconds; }
 
 bool StateOf(const std::string& folder, FolderState& state) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    state = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+    platform::SystemError error;
+    const auto info = platform::InfoOfPath(folder, platform::Links::Follow, error);
+    if (!info || info->kind != platform::FileKind::Folder) return false;
+    state = {info->device, info->inode, info->modified, info->changed};
     return true;
 }
 
@@ -62,16 +58,17 @@ bool SettingsFile::KnownMissing() {
     std::lock_guard hold(lock);
     if (!missing) return false;
     if (folderKnown && now.device == missingFolder.device && now.inode == missingFolder.inode &&
-        SameTime(now.modified, missingFolder.modified) && SameTime(now.changed, missingFolder.changed))
+        now.modified == missingFolder.modified && now.changed == missingFolder.changed)
         return true;
     missing = false;
     return false;
 }
 
 void SettingsFile::NoteMissing(const FolderState& before) {
-    timespec now{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return;
-    if (Ns(now) - Ns(before.modified) < kSettledNs || Ns(now) - Ns(before.changed) < kSettledNs) return;
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (now - Ns(before.modified) < kSettledNs || now - Ns(before.changed) < kSettledNs) return;
     std::lock_guard hold(lock);
     missing = true;
     missingFolder = before;
@@ -86,12 +83,13 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key, s
     const bool folderKnown = StateOf(FolderOf(path), before);
     std::string text, why;
     bool more = false;
-    const InputFault fault = ReadInput(path, 0, kProfileReadLimit, text, why, &more);
-    const int openErrno = errno;
+    InputFile file;
+    InputFault fault = file.Open(path, why);
+    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, text, why, &more);
     switch (fault) {
         case InputFault::None: break;
         case InputFault::CannotOpen:
-            if (folderKnown && openErrno == ENOENT) NoteMissing(before);
+            if (folderKnown && file.Missing()) NoteMissing(before);
             return Limit(fallback, limit);  // no settings file: the defaults
         default:
             if (problem) *problem = why + "; the default display time is used";

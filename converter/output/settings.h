@@ -2,12 +2,12 @@
 // A private-profile lookup: "[section]" headers and "key=value" lines, read
 // afresh at every call, so an edited file counts from the next lookup on.
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
 
-#include <sys/types.h>
+#include "converter/platform/file.h"
 
 namespace panelcast {
 
@@ -47,10 +47,10 @@ public:
                      std::size_t limit = kProfileValueLimit, std::string* problem = nullptr);
 
     struct FolderState {
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec modified{};
-        timespec changed{};
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        platform::FileTime modified;
+        platform::FileTime changed;
     };
 
 private:

@@ -5,8 +5,11 @@
 // link planted there must not lead the output elsewhere) and never into
 // anything but a regular file.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "converter/platform/file.h"
 
 namespace panelcast {
 
@@ -14,10 +17,9 @@ namespace panelcast {
 // with at least one character before it.
 bool HasFileExtension(const std::string& path, std::string_view extension);
 
-// Creates or truncates path for writing and returns its descriptor, or -1
-// with the reason in error (a link, a FIFO or a device there is refused and
-// left as it is).
-int CreateUserFile(const std::string& path, std::string& error);
+// Creates or truncates path for writing, or gives nothing with the reason in
+// error (a link, a FIFO or a device there is refused and left as it is).
+std::optional<platform::File> CreateUserFile(const std::string& path, std::string& error);
 
 // Creates or truncates path and writes data whole, as CreateUserFile opens
 // it. A file not written whole is removed again.

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "converter/output/user_file.h"
 
 namespace panelcast {
@@ -32,13 +30,14 @@ int WriteToFile(GifFileType* gif, const GifByteType* data, int length) {
 class GifEncoder {
 public:
     explicit GifEncoder(const std::string& path) : path(path) {
-        const int fd = CreateUserFile(path, failure);
-        if (fd < 0) return;
-        file = ::fdopen(fd, "wb");
+        auto created = CreateUserFile(path, failure);
+        if (!created) return;
+        platform::SystemError error;
+        file = created->ToStream("wb", error);
         if (!file) {
-            failure = std::string("cannot create the file: ") + std::strerror(errno);
-            ::close(fd);
-            ::unlink(path.c_str());
+            failure = "cannot create the file: " + platform::Describe(error);
+            created.reset();
+            platform::RemovePath(path, error);
             return;
         }
         int code = 0;

@@ -1,0 +1,63 @@
+#pragma once
+// A folder held open, with its files reached relative to it: a folder
+// renamed or replaced by a link after the open does not lead anything
+// elsewhere, and no name inside it is followed when it is a link.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "converter/platform/fault.h"
+#include "converter/platform/file.h"
+
+namespace panelcast::platform {
+
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Opens the folder at path; with Links::Refuse, not through a symbolic
+    // link there. A link or anything else that is no folder is refused as
+    // Fault::Link or Fault::NotFolder (POSIX says NotFolder for both).
+    static std::optional<Folder> Open(const std::string& path, Links links, SystemError& error);
+    // The folder name inside this one, never through a link (refused as Open does).
+    std::optional<Folder> OpenFolder(const std::string& name, SystemError& error) const;
+
+    std::optional<FileInfo> Info(SystemError& error) const;
+    std::optional<FileInfo> InfoOf(const std::string& name, Links links, SystemError& error) const;
+
+    // A new regular file of ours: Fault::Exists when anything (even a
+    // dangling link) has the name, so no FIFO or link is ever opened this way.
+    std::optional<File> CreateFile(const std::string& name, SystemError& error) const;
+    // The file name for appending, made when missing; not through a link
+    // and without waiting (Fault::NoReader for a FIFO without a reader).
+    // What was opened is the caller's to look at.
+    std::optional<File> OpenForAppending(const std::string& name, SystemError& error) const;
+    // An existing file for writing, as OpenForAppending but neither made
+    // nor appended to.
+    std::optional<File> OpenForWriting(const std::string& name, SystemError& error) const;
+
+    bool Remove(const std::string& name, SystemError& error) const;
+    bool RemoveFolder(const std::string& name, SystemError& error) const;  // an empty one
+    // Renames inside this folder, replacing what stands at to (not a folder).
+    bool Rename(const std::string& from, const std::string& to, SystemError& error) const;
+
+    // Calls each with every name in the folder but "." and "..", from the
+    // first on, until each returns false. Names may be removed meanwhile.
+    bool List(const std::function<bool(const std::string& name)>& each, SystemError& error) const;
+
+    enum class LockResult { Taken, Busy, Failed };
+    // An advisory lock on the folder for as long as this handle is open:
+    // with wait, until the holder lets go; without, Busy at once.
+    LockResult Lock(bool wait, SystemError& error) const;
+
+private:
+    explicit Folder(std::intptr_t handle) : handle(handle) {}
+    std::intptr_t handle = -1;  // the system's handle, wide enough for any platform's
+};
+
+}  // namespace panelcast::platform

@@ -1,0 +1,191 @@
+// The POSIX layer: what its callers rely on and cannot see from outside
+// (links never followed, nothing waited for, the lock between handles).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "converter/platform/charset.h"
+#include "converter/platform/folder.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast::platform {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const Folder& folder) {
+    std::set<std::string> names;
+    SystemError error;
+    EXPECT_TRUE(folder.List(
+        [&](const std::string& name) {
+            names.insert(name);
+            return true;
+        },
+        error));
+    return names;
+}
+
+TEST(PlatformFolder, OpensOnlyRealFoldersUnlessLinksAreFollowed) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    WriteFile(dir / "file", "x");
+    SystemError error;
+    EXPECT_TRUE(Folder::Open(dir / "real", Links::Refuse, error));
+    EXPECT_FALSE(Folder::Open(dir / "link", Links::Refuse, error));
+    EXPECT_TRUE(error.fault == Fault::Link || error.fault == Fault::NotFolder);
+    EXPECT_TRUE(Folder::Open(dir / "link", Links::Follow, error));
+    EXPECT_FALSE(Folder::Open(dir / "file", Links::Follow, error));
+    EXPECT_EQ(error.fault, Fault::NotFolder);
+    EXPECT_FALSE(Folder::Open(dir / "missing", Links::Follow, error));
+    EXPECT_EQ(error.fault, Fault::NotFound);
+    EXPECT_EQ(Describe(error), Describe(ErrorOf(Fault::NotFound)));
+
+    const auto top = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(top->OpenFolder("link", error));
+    EXPECT_TRUE(error.fault == Fault::Link || error.fault == Fault::NotFolder);
+}
+
+TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
+    TempDir dir;
+    fs::create_symlink(dir / "elsewhere", dir / "dangling");
+    SystemError error;
+    const auto folder = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    ASSERT_TRUE(folder);
+
+    auto file = folder->CreateFile("new.dob", error);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->WriteAll("abc", 3, error));
+    ASSERT_TRUE(file->Close(error));
+    EXPECT_EQ(ReadFile(dir / "new.dob"), "abc");
+    EXPECT_FALSE(folder->CreateFile("new.dob", error));
+    EXPECT_EQ(error.fault, Fault::Exists);
+    EXPECT_FALSE(folder->CreateFile("dangling", error));
+    EXPECT_EQ(error.fault, Fault::Exists);
+    EXPECT_FALSE(folder->OpenForAppending("dangling", error));
+    EXPECT_EQ(error.fault, Fault::Link);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+
+    // A FIFO without a reader is refused at once instead of waited for.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(folder->OpenForAppending("fifo", error));
+    EXPECT_EQ(error.fault, Fault::NoReader);
+
+    auto index = folder->OpenForAppending("index", error);
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(index->WriteAll("one\ntwo\n", 8, error));
+    ASSERT_TRUE(index->Truncate(4, error));
+    EXPECT_EQ(ReadFile(dir / "index"), "one\n");
+
+    ASSERT_TRUE(folder->Rename("new.dob", "index", error));
+    EXPECT_EQ(ReadFile(dir / "index"), "abc");
+    EXPECT_TRUE(folder->Remove("dangling", error));
+    EXPECT_FALSE(folder->Remove("dangling", error));
+    EXPECT_EQ(error.fault, Fault::NotFound);
+}
+
+TEST(PlatformFolder, ListsFromTheFirstEntryEveryTimeAndWhileRemoving) {
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, "");
+    fs::create_directory(dir / "sub");
+    SystemError error;
+    const auto folder = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    ASSERT_TRUE(folder);
+    const std::set<std::string> all{"a", "b", "c", "sub"};
+    EXPECT_EQ(Names(*folder), all);
+    EXPECT_EQ(Names(*folder), all);
+
+    ASSERT_TRUE(folder->List(
+        [&](const std::string& name) {
+            SystemError failure;
+            const auto info = folder->InfoOf(name, Links::Refuse, failure);
+            return info && (info->kind == FileKind::Folder ? folder->RemoveFolder(name, failure)
+                                                           : folder->Remove(name, failure));
+        },
+        error));
+    EXPECT_TRUE(Names(*folder).empty());
+}
+
+TEST(PlatformFolder, LockIsHeldAgainstOtherHandlesUntilClosed) {
+    TempDir dir;
+    SystemError error;
+    auto first = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    auto second = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Lock(false, error), Folder::LockResult::Taken);
+    EXPECT_EQ(second->Lock(false, error), Folder::LockResult::Busy);
+    first.reset();
+    EXPECT_EQ(second->Lock(false, error), Folder::LockResult::Taken);
+}
+
+TEST(PlatformFile, ReadsAtAnOffsetAndOpensAFifoWithoutWaiting) {
+    TempDir dir;
+    WriteFile(dir / "text", "0123456789");
+    SystemError error;
+    auto file = File::OpenForReading(dir / "text", error);
+    ASSERT_TRUE(file);
+    const auto info = file->Info(error);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, FileKind::Regular);
+    EXPECT_EQ(info->size, 10u);
+    char bytes[8] = {};
+    EXPECT_EQ(file->ReadAt(6, bytes, sizeof bytes, error), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "6789");
+    EXPECT_EQ(file->ReadAt(20, bytes, sizeof bytes, error), 0u);
+
+    const auto same = InfoOfPath(dir / "text", Links::Follow, error);
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->SameFileAs(*info));
+
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    auto fifo = File::OpenForReading(dir / "fifo", error);
+    ASSERT_TRUE(fifo);
+    EXPECT_EQ(fifo->Info(error)->kind, FileKind::Fifo);
+
+    fs::create_symlink(dir / "text", dir / "link");
+    EXPECT_FALSE(File::CreateAtPath(dir / "link", error));
+    EXPECT_EQ(error.fault, Fault::Link);
+    EXPECT_EQ(ReadFile(dir / "text"), "0123456789");
+}
+
+TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
+    EXPECT_FALSE(CharsetConverter::Open("UTF-16LE", "NO-SUCH-CHARSET"));
+    auto converter = CharsetConverter::Open("UTF-16LE", "UTF-8");
+    ASSERT_TRUE(converter);
+    struct Case {
+        std::string input;
+        std::size_t room;
+        CharsetConverter::Stop stop;
+        std::size_t left;  // bytes of input not converted
+    };
+    const Case cases[] = {
+        {"ab", 8, CharsetConverter::Stop::Done, 0},
+        {"abcd", 4, CharsetConverter::Stop::OutputFull, 2},
+        {"a\xFF"
+         "b",
+         8, CharsetConverter::Stop::Invalid, 2},
+        {"a\xC3", 8, CharsetConverter::Stop::Incomplete, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        converter->Reset();
+        std::string_view in = c.input;
+        char buffer[8];
+        char* out = buffer;
+        std::size_t outLeft = c.room;
+        EXPECT_EQ(converter->Convert(in, out, outLeft), c.stop);
+        EXPECT_EQ(in.size(), c.left);
+        EXPECT_EQ(static_cast<std::size_t>(out - buffer), c.room - outLeft);
+    }
+}
+
+}  // namespace
+}  // namespace panelcast::platform
