@@ -69,13 +69,17 @@ std::optional<File> File::CreateAtPath(const std::string& path, SystemError& err
     return File(fd);
 }
 
-std::optional<FileInfo> File::Info(SystemError& error) const {
+std::optional<FileInfo> InfoOfDescriptor(int fd, SystemError& error) {
     struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         error = LastError();
         return std::nullopt;
     }
     return InfoFromStat(info);
+}
+
+std::optional<FileInfo> File::Info(SystemError& error) const {
+    return InfoOfDescriptor(static_cast<int>(handle), error);
 }
 
 std::optional<std::size_t> File::ReadAt(std::uint64_t offset, void* into, std::size_t size,

@@ -52,12 +52,7 @@ std::optional<Folder> Folder::OpenFolder(const std::string& name, SystemError& e
 }
 
 std::optional<FileInfo> Folder::Info(SystemError& error) const {
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle), &info) != 0) {
-        error = LastError();
-        return std::nullopt;
-    }
-    return InfoFromStat(info);
+    return InfoOfDescriptor(static_cast<int>(handle), error);
 }
 
 std::optional<FileInfo> Folder::InfoOf(const std::string& name, Links links, SystemError& error) const {
