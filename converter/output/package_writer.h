@@ -97,7 +97,7 @@ public:
     bool IsCurrent() const;
 
     enum class LockResult { Taken, Busy, Failed };
-    // An advisory lock (flock) on the open folder, held until Close: one run
+    // An advisory lock on the open folder, held until Close: one run
     // at a time writes into one "adv". With wait, blocks until the holder is
     // done; without, answers Busy at once.
     LockResult Lock(bool wait, std::string* error);

@@ -1,8 +1,13 @@
 #pragma once
 // Small helpers shared by the test suites: a scratch folder that removes
 // itself, whole-file reads and writes, a current directory for a scope,
-// an environment variable for a scope, running a program, a small disk of its own.
+// an environment variable for a scope, running a program, a program left
+// running, a small disk of its own.
+#include <signal.h>
+#include <spawn.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/mount.h>
@@ -125,6 +131,53 @@ inline CommandResult RunIn(const TempDir& dir, const std::string& program, const
     std::filesystem::remove(errPath);
     return result;
 }
+
+// A program started in a folder and left running, killed when the object
+// goes unless it ended first.
+class ChildProcess {
+public:
+    // Starts program with args in dir; Started() tells whether it did.
+    ChildProcess(const std::filesystem::path& dir, const std::string& program,
+                 const std::vector<std::string>& args) {
+        std::vector<std::string> words{program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        if (::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ChildProcess() {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            WaitForExit(std::chrono::milliseconds(5000));
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return child > 0; }
+    // Waits up to limit for the program to end; its exit status (128 and
+    // the signal's number when a signal ended it), or -1 when it still runs.
+    int WaitForExit(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (child > 0 && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+private:
+    pid_t child = -1;
+};
 
 // A small tmpfs mounted on a folder for the life of the object, to test a
 // full or a read-only disk for real. Needs root; Mounted() tells whether it

@@ -1,21 +1,14 @@
 // The built program itself: started on the samples under the test display,
 // it converts them before its window shows, and Escape ends it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,18 +23,6 @@ std::string Output(const std::string& command) {
     while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
     pclose(pipe);
     return text;
-}
-
-// Waits up to limit for the child to end; its exit status, or -1.
-int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
 }
 
 TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
@@ -59,26 +40,15 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     testing_support::WriteFile(sampleFolder / "anim.bmp", testing_support::AnimatedGif(6, 0));
     testing_support::WriteFile(sampleFolder / "still.bmp", testing_support::GrayBmp(16, 12));
 
-    std::string program = PANELCAST_PROGRAM;
-    std::string samples = sampleFolder.Path().string();
-    char* argv[] = {program.data(), samples.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, work.Path().c_str());
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    testing_support::ChildProcess program(work.Path(), PANELCAST_PROGRAM, {sampleFolder.Path().string()});
+    ASSERT_TRUE(program.Started());
 
     // The window appears only after the batch, so the package is complete
     // once it is there. (xdotool ignores the name pattern once --pid is given; the test has a
     // display of its own, so the name alone finds our window.)
     const std::string window =
         Output("timeout 30 xdotool search --sync --onlyvisible --name '^Panelcast$' | head -n 1");
-    if (window.empty()) {
-        kill(child, SIGKILL);
-        WaitForExit(child, std::chrono::milliseconds(5000));
-        FAIL() << "the window did not appear";
-    }
+    if (window.empty()) FAIL() << "the window did not appear";
     const fs::path adv = work.Path() / "adv";
     EXPECT_FALSE(fs::exists(adv / "stale.dob"));
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
@@ -98,8 +68,7 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     // Synthetic key events are ignored by GTK: focus the window and type.
     const std::string id = window.substr(0, window.find('\n'));
     Output("xdotool windowfocus --sync " + id + " && xdotool key Escape");
-    const int status = WaitForExit(child, std::chrono::milliseconds(10000));
-    if (status < 0) kill(child, SIGKILL);
+    const int status = program.WaitForExit(std::chrono::milliseconds(10000));
     EXPECT_EQ(status, 0) << "the program must end by itself with success";
 }
 
