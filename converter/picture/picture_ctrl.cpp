@@ -12,6 +12,7 @@
 #include "converter/output/little_endian.h"
 #include "converter/output/package.h"
 #include "converter/picture/fit.h"
+#include "converter/picture/tiff_reader.h"
 
 namespace panelcast {
 
@@ -141,9 +142,11 @@ int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size,
     Unload();
     unreadablePicture = false;
     if (memory == nullptr || size == 0) return 0;
-    // Only a file that starts like a raster picture is one; anything else is
+    // A file is a picture by its signature or, in a format without one, by
+    // its name (known only when it was loaded from a file); anything else is
     // left to the text pager without a word.
-    if (RasterFormatOf(memory, size) == nullptr) return 0;
+    format = PictureFormatOf(file ? std::string_view(sourcePath) : std::string_view(), memory, size);
+    if (format == nullptr) return 0;
     std::string reason;
     if (!LoadRaster(memory, size, file, reason)) {
         gifData = nullptr;
@@ -178,10 +181,17 @@ bool PictureCtrl::KeepGifSource(const std::uint8_t* memory, std::uint32_t size,
 bool PictureCtrl::LoadRaster(const std::uint8_t* memory, std::uint32_t size, std::unique_ptr<InputFile>* file,
                              std::string& reason) {
     if (!IsGifData(memory, size)) {
-        raster = DecodeRaster(memory, size, &reason, options.fit);
+        DecodeRequest request{options.fit};
+        if (options.fit) request.fitWidth = options.fitWidth, request.fitHeight = options.fitHeight;
+        raster = DecodeRasterAs(*format, memory, size, &reason, request);
         if (!raster) return false;
         pictureWidth = raster->Width();
         pictureHeight = raster->Height();
+        if (IsFormat(format, "TIFF")) {
+            if (const std::uint32_t pages = TiffPageCount(memory, size); pages > 1)
+                reporter.Report(Problem{sourcePath, "only its first page of " + std::to_string(pages) + " is converted",
+                                        ProblemKind::Warning});
+        }
         return true;
     }
 

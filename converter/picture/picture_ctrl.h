@@ -73,8 +73,8 @@ public:
 
     // 1 on success, 0 on failure. Ends a playing animation first; a load
     // that fails before the file is read leaves the picture loaded before.
-    // A file that does not start like a raster picture fails silently (it
-    // is text); one that does but cannot be read is reported.
+    // A file that is no picture by its signature or its name fails silently
+    // (it is text); one that is but cannot be read is reported.
     int Load(const std::string& path);
     // After a failed Load: the file is a picture that could not be read. It
     // has been reported and is no text either, so it must not be paged.
@@ -248,6 +248,7 @@ private:
     PackageWriter* writer;
     std::atomic<PictureWindow*> window{nullptr};
     std::string sourcePath;                  // the file loaded last, for reports
+    const PictureFormat* format = nullptr;   // what the data loaded last is read as
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
     // An animation the decoder composes itself, frame after frame

@@ -8,6 +8,8 @@
 #include <new>
 
 #include "converter/output/little_endian.h"
+#include "converter/picture/fit.h"
+#include "converter/picture/tiff_reader.h"
 
 namespace panelcast {
 
@@ -115,55 +117,29 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-struct Format {
-    const char* name;    // for people
-    const char* loader;  // the GdkPixbuf loader's type
-    const char* signature;
-    std::size_t length;
-    std::size_t at = 0;  // where the signature starts
-};
-
-// Both ICO and TIFF begin with four bytes that plain text never holds; the
-// RIFF container is a WebP only with "WEBP" at +8.
-const Format kFormats[] = {
-    {"GIF", "gif", "GIF87a", 6},
-    {"GIF", "gif", "GIF89a", 6},
-    {"BMP", "bmp", "BM", 2},
-    {"PNG", "png", "\x89PNG\r\n\x1a\n", 8},
-    {"JPEG", "jpeg", "\xFF\xD8\xFF", 3},
-    {"TIFF", "tiff", "II*\0", 4},
-    {"TIFF", "tiff", "MM\0*", 4},
-    {"ICO", "ico", "\0\0\1\0", 4},
-    {"WebP", "webp", "WEBP", 4, 8},
-};
-
-const Format* FormatOf(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr) return nullptr;
-    for (const Format& format : kFormats) {
-        if (size >= format.at + format.length &&
-            std::memcmp(data + format.at, format.signature, format.length) == 0 &&
-            (format.at == 0 || std::memcmp(data, "RIFF", 4) == 0))
-            return &format;
-    }
-    return nullptr;
-}
-
 // What the loader told about the size, and whether it was stopped there.
 struct SizeGuard {
     int width = 0;
     int height = 0;
     bool refused = false;
+    // A box to draw a scalable picture into; 0 x 0 for its own size.
+    PictureSize drawWithin;
 };
 
 // The loaders call this once they know the picture's size and before they
 // allocate its pixels. A size of 0 x 0 tells them to stop there.
 void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
     auto* guard = static_cast<SizeGuard*>(data);
-    guard->width = width;
-    guard->height = height;
-    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxPicturePixels) {
+    PictureSize drawn{width, height};
+    if (width > 0 && height > 0 && guard->drawWithin.width > 0 && guard->drawWithin.height > 0)
+        drawn = FittedSize(drawn, guard->drawWithin);
+    guard->width = drawn.width;
+    guard->height = drawn.height;
+    if (drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > kMaxPicturePixels) {
         guard->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
+    } else if (drawn.width != width || drawn.height != height) {
+        gdk_pixbuf_loader_set_size(loader, drawn.width, drawn.height);
     }
 }
 
@@ -176,19 +152,26 @@ RasterPicture::~RasterPicture() { g_object_unref(pixbuf); }
 PixelRows RasterPicture::Rows() const { return RowsOf(static_cast<const GdkPixbuf*>(pixbuf), opaque); }
 
 const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
-    const Format* format = FormatOf(data, size);
+    const PictureFormat* format = PictureFormatOf(data, size);
     return format ? format->name : nullptr;
 }
 
 std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size, std::string* reason,
                                             bool upright) {
-    const Format* format = FormatOf(data, size);
+    const PictureFormat* format = PictureFormatOf(data, size);
     if (format == nullptr) {
-        SetReason(reason, "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP)");
+        SetReason(reason,
+                  "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP, HEIF, AVIF, PNM)");
         return nullptr;
     }
-    const std::string name = format->name;
-    const bool isBmp = std::strcmp(format->loader, "bmp") == 0;
+    return DecodeRasterAs(*format, data, size, reason, DecodeRequest{upright});
+}
+
+std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
+                                              std::size_t size, std::string* reason,
+                                              const DecodeRequest& request) {
+    const std::string name = format.name;
+    const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
     if (isBmp) {
         if (std::string fault = BmpHeaderFault(data, size); !fault.empty()) {
             SetReason(reason, std::move(fault));
@@ -200,12 +183,14 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
     // database would take a lock of the whole process, and a text format
     // must never be picked.
     std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(
-        gdk_pixbuf_loader_new_with_type(format->loader, nullptr));
+        gdk_pixbuf_loader_new_with_type(format.loader, nullptr));
     if (!loader) {
-        SetReason(reason, "no decoder for " + name + " pictures is installed");
+        SetReason(reason, "no decoder for " + name + " pictures is installed (install the Debian package " +
+                              format.package + ")");
         return nullptr;
     }
     SizeGuard guard;
+    if (format.scalable) guard.drawWithin = {request.fitWidth, request.fitHeight};
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
     GError* error = nullptr;
     const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);
@@ -221,13 +206,21 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
         return nullptr;
     }
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    // GdkPixbuf's TIFF loader leaves out what libtiff itself reads (tiled
+    // pages among them): those are read through libtiff's RGBA interface.
+    if (pixbuf == nullptr && name == "TIFF") {
+        std::string tiffReason;
+        if (auto page = ReadTiffFirstPage(data, size, tiffReason)) return page;
+        SetReason(reason, tiffReason);
+        return nullptr;
+    }
     if (pixbuf == nullptr) {
         SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
         return nullptr;
     }
     // A new picture, or the same one with a reference more when there is
     // nothing to turn.
-    std::unique_ptr<GdkPixbuf, PixbufDeleter> turned(upright ? gdk_pixbuf_apply_embedded_orientation(pixbuf)
+    std::unique_ptr<GdkPixbuf, PixbufDeleter> turned(request.upright ? gdk_pixbuf_apply_embedded_orientation(pixbuf)
                                                              : nullptr);
     if (turned) pixbuf = turned.get();
     if (!IsPlainRgb(pixbuf)) {

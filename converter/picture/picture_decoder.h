@@ -1,9 +1,9 @@
 #pragma once
-// Decodes a picture held in memory into 32-bit pixels. Only raster formats
-// known by a binary signature are pictures here: GIF, BMP, PNG, JPEG, TIFF,
-// ICO and WebP. Text-based formats (SVG, PNM, XPM) are not decoded: such a
-// file is text. Needs no display and no application object, may run on any
-// thread and never shows or logs anything.
+// Decodes a picture held in memory into 32-bit pixels. Which formats are
+// pictures, and which loader reads each, is picture_format.h's; without a
+// format given, only data with a binary signature is decoded. Needs no
+// display and no application object, may run on any thread and never shows
+// or logs anything.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "converter/picture/gif_walker.h"
+#include "converter/picture/picture_format.h"
 
 namespace panelcast {
 
@@ -57,9 +58,22 @@ private:
     bool opaque;
 };
 
-// The name of the raster format whose signature the data starts with
-// ("GIF", "BMP", "PNG", "JPEG", "TIFF", "ICO", "WebP"), or null for none.
+// The name of the format whose signature the data starts with ("GIF",
+// "BMP", "PNG", "JPEG", "TIFF", "ICO", "WebP", "HEIF", "AVIF", "PNM",
+// "ANI"), or null for none.
 const char* RasterFormatOf(const std::uint8_t* data, std::size_t size);
+
+// What a decode may be asked beyond the picture as it is stored.
+struct DecodeRequest {
+    // Turned to stand as it was taken when it records how the camera was
+    // held (EXIF orientation).
+    bool upright = false;
+    // When both are set, a picture that is drawn at any size (SVG) and is
+    // larger than fitWidth x fitHeight is drawn at the size the fitting
+    // would scale it to, so that it stays crisp.
+    int fitWidth = 0;
+    int fitHeight = 0;
+};
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when
 // given, says why in words for people ("the PNG data is damaged: ..."). BMP
@@ -73,6 +87,12 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
 // same faults; a format whose pixels are not 8-bit RGB is refused.
 std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
                                             std::string* reason = nullptr, bool upright = false);
+// As DecodeRaster, the data read as format whatever it starts with. Where
+// the format's loader is not installed, reason names the Debian package
+// that installs it.
+std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
+                                              std::size_t size, std::string* reason,
+                                              const DecodeRequest& request);
 
 // An animated GIF decoded once, by one loader, and composed frame after
 // frame by the decoder's animation iterator. It keeps the compressed data of

@@ -339,4 +339,129 @@ std::string AnimatedGif(int frames, int delay) {
     return std::string(gif.begin(), gif.end());
 }
 
+namespace {
+
+void PutSample(Bytes& out, std::uint32_t value8, int bits) {
+    if (bits == 16)
+        PutWord(out, value8 * 257);
+    else
+        out.push_back(static_cast<std::uint8_t>(value8));
+}
+
+// The samples of the rectangle (left, top, width x height) of page, rows
+// top first; pixels outside the page are black.
+Bytes PageSamples(const TiffPage& page, int left, int top, int width, int height) {
+    Bytes out;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const std::uint32_t rgb = x < page.width && y < page.height
+                                          ? page.pixels[static_cast<std::size_t>(y) * page.width + x]
+                                          : 0;
+            for (int shift : {16, 8, 0}) PutSample(out, (rgb >> shift) & 0xFF, page.bits);
+        }
+    }
+    return out;
+}
+
+void SetLong(Bytes& out, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+Bytes BuildTiff(const std::vector<TiffPage>& pages) {
+    Bytes out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    std::size_t nextLink = 4;  // where the offset of the next page's directory goes
+    for (const TiffPage& page : pages) {
+        // The pixel data: one strip, or the tiles row by row.
+        std::vector<std::uint32_t> offsets, counts;
+        const int side = page.tileSide;
+        if (side == 0) {
+            offsets.push_back(static_cast<std::uint32_t>(out.size()));
+            const Bytes strip = PageSamples(page, 0, 0, page.width, page.height);
+            counts.push_back(static_cast<std::uint32_t>(strip.size()));
+            out.insert(out.end(), strip.begin(), strip.end());
+        } else {
+            for (int top = 0; top < page.height; top += side) {
+                for (int left = 0; left < page.width; left += side) {
+                    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+                    const Bytes tile = PageSamples(page, left, top, side, side);
+                    counts.push_back(static_cast<std::uint32_t>(tile.size()));
+                    out.insert(out.end(), tile.begin(), tile.end());
+                }
+            }
+        }
+        if (out.size() % 2) out.push_back(0);
+        const auto bitsAt = static_cast<std::uint32_t>(out.size());
+        for (int i = 0; i < 3; ++i) PutWord(out, static_cast<unsigned>(page.bits));
+        auto putArray = [&](const std::vector<std::uint32_t>& values) {
+            const auto at = static_cast<std::uint32_t>(out.size());
+            for (std::uint32_t v : values) PutLong(out, v);
+            return at;
+        };
+        const std::uint32_t offsetsAt = offsets.size() > 1 ? putArray(offsets) : offsets[0];
+        const std::uint32_t countsAt = counts.size() > 1 ? putArray(counts) : counts[0];
+        const auto count = static_cast<std::uint32_t>(offsets.size());
+
+        // The directory, its tags in ascending order: tag, type (3 short,
+        // 4 long), count, value or offset.
+        struct Entry {
+            unsigned tag, type;
+            std::uint32_t count, value;
+        };
+        std::vector<Entry> entries = {
+            {256, 4, 1, static_cast<std::uint32_t>(page.width)},
+            {257, 4, 1, static_cast<std::uint32_t>(page.height)},
+            {258, 3, 3, bitsAt},
+            {259, 3, 1, 1},  // no compression
+            {262, 3, 1, 2},  // RGB
+        };
+        if (side == 0) entries.push_back({273, 4, 1, offsetsAt});
+        entries.push_back({277, 3, 1, 3});
+        if (side == 0) {
+            entries.push_back({278, 4, 1, static_cast<std::uint32_t>(page.height)});
+            entries.push_back({279, 4, 1, countsAt});
+        }
+        entries.push_back({284, 3, 1, 1});  // samples of a pixel together
+        if (side != 0) {
+            entries.push_back({322, 4, 1, static_cast<std::uint32_t>(side)});
+            entries.push_back({323, 4, 1, static_cast<std::uint32_t>(side)});
+            entries.push_back({324, 4, count, offsetsAt});
+            entries.push_back({325, 4, count, countsAt});
+        }
+        SetLong(out, nextLink, static_cast<std::uint32_t>(out.size()));
+        PutWord(out, static_cast<unsigned>(entries.size()));
+        for (const Entry& e : entries) {
+            PutWord(out, e.tag);
+            PutWord(out, e.type);
+            PutLong(out, e.count);
+            if (e.type == 3 && e.count == 1) {
+                PutWord(out, e.value);
+                PutWord(out, 0);
+            } else {
+                PutLong(out, e.value);
+            }
+        }
+        nextLink = out.size();
+        PutLong(out, 0);
+    }
+    return out;
+}
+
+Bytes BuildTga(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    // No image id, no colour map, type 2 (true colour), 24 bits, origin at
+    // the top left (bit 5 of the descriptor).
+    Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutWord(out, static_cast<unsigned>(width));
+    PutWord(out, static_cast<unsigned>(height));
+    out.push_back(24);
+    out.push_back(0x20);
+    for (std::uint32_t rgb : pixels) {
+        out.push_back(static_cast<std::uint8_t>(rgb));
+        out.push_back(static_cast<std::uint8_t>(rgb >> 8));
+        out.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    }
+    return out;
+}
+
 }  // namespace testing_support

@@ -65,4 +65,21 @@ std::string GrayBmp(int width, int height);
 // delay hundredths of a second.
 std::string AnimatedGif(int frames, int delay);
 
+// One page of a TIFF: RGB pixels (0xRRGGBB, top row first), 8 or 16 bits a
+// sample, in one strip or, with tileSide, in square tiles of that side
+// (padded at the right and bottom edges), uncompressed.
+struct TiffPage {
+    int width = 1;
+    int height = 1;
+    std::vector<std::uint32_t> pixels;
+    int bits = 8;
+    int tileSide = 0;
+};
+
+// A little-endian TIFF of the pages, in order.
+Bytes BuildTiff(const std::vector<TiffPage>& pages);
+
+// An uncompressed 24-bit Targa, top row first (pixels 0xRRGGBB).
+Bytes BuildTga(int width, int height, const std::vector<std::uint32_t>& pixels);
+
 }  // namespace testing_support

@@ -133,10 +133,10 @@ class UnreadablePicture : public testing::TestWithParam<Unreadable> {};
 
 TEST_P(UnreadablePicture, IsReportedAndNotPaged) {
     TempDir dir;
-    testing_support::WriteFile(dir / "item.txt", GetParam().bytes);
-    const auto run = RunCli(dir, "convert item.txt");
+    testing_support::WriteFile(dir / "item.img", GetParam().bytes);
+    const auto run = RunCli(dir, "convert item.img");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("item.txt: not a picture that can be read: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("item.img: not a picture that can be read: "), std::string::npos) << run.err;
     EXPECT_EQ(testing_support::FileNames(dir / "adv"), std::vector<std::string>{});
 }
 

@@ -165,8 +165,8 @@ void PrintTo(const SignatureCase& c, std::ostream* out) { *out << c.name; }
 
 class RasterSignature : public testing::TestWithParam<SignatureCase> {};
 
-// Only a binary signature makes a picture; a text format such as SVG or PNM
-// is never handed to a decoder.
+// Without a name, only a binary signature makes a picture: a text format
+// such as SVG is never handed to a decoder.
 TEST_P(RasterSignature, NamesTheFormatOrNone) {
     const auto& c = GetParam();
     const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"RiffWave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), nullptr},
         SignatureCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"99999\" height=\"99999\"/>",
                       nullptr},
-        SignatureCase{"Pnm", "P6\n30000 30000\n255\n", nullptr},
+        SignatureCase{"BinaryPnm", "P6\n30000 30000\n255\n", "PNM"},
+        SignatureCase{"PlainPnm", "P3\n2 1\n255\n0 0 0 255 255 255\n", nullptr},
         SignatureCase{"Text", "Just a line of text.\n", nullptr}),
     [](const testing::TestParamInfo<SignatureCase>& info) { return info.param.name; });
 

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect "
                          "width=\"2\" height=\"2\"/></svg>\n"),
                     nullptr},
-        NotAPicture{"Pnm", Text("P6\n30000 30000\n255\n"), nullptr},
+        NotAPicture{"PnmTooLarge", Text("P6\n30000 30000\n255\n"), "30000 x 30000 pixels, more than"},
         NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00"), "ends inside its header"},
         NotAPicture{"GifWithoutFrames", Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3B},
                     "holds no frame"},
