@@ -171,8 +171,10 @@ void ConverterSession::ClearOutputFolder() {
 }
 
 bool ConverterSession::Convert() {
-    // The script must never pack a half-written animation.
+    // The script must never pack a half-written animation, nor the files
+    // kept while an item might still be taken out.
     preview.WaitForPlayback();
+    job.Folder().SettleAll();
     return StartPackagingScript(job.CurrentDir());
 }
 

@@ -13,6 +13,26 @@ bool ConvertJob::OpenOutputFolder(bool create, WhenBusy whenBusy) {
     // The folder is looked at afresh before each action: one put in its place
     // (or a link) since the last is noticed.
     if (folder.IsCurrent()) return true;
+    // "adv" may be moved away and made anew while this run opens it or waits
+    // for the lock: the lock taken is then on the folder moved away, which
+    // this run must not touch. It opens the new one and locks that instead.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!OpenAndLock(create, whenBusy)) return false;
+        if (folder.IsCurrent()) {
+            // With the lock, no other run is writing: scratch files here
+            // are what a killed run left.
+            folder.RemoveLeftovers();
+            return true;
+        }
+        folder.Close();
+    }
+    reporter.Report({folder.OutputDir(), "the output folder is replaced again and again while it is opened; "
+                                         "nothing is written"});
+    return false;
+}
+
+bool ConvertJob::OpenAndLock(bool create, WhenBusy whenBusy) {
     std::string error;
     if (!folder.Open(create, &error)) {
         reporter.Report({folder.OutputDir(), error});

@@ -43,7 +43,10 @@ public:
     // Opens the output folder (with create, makes it when it is missing) and
     // takes its lock, unless the folder held is still the real one. Refuses,
     // reported, an "adv" that is a link or no folder, and one another run
-    // writes into (as whenBusy says). The lock is kept to the job's end.
+    // writes into (as whenBusy says). Once locked, the folder held must still
+    // be "adv" (a run that waited may find it moved away and made anew), or
+    // the new "adv" is opened and locked instead. The lock is kept to the
+    // job's end.
     bool OpenOutputFolder(bool create, WhenBusy whenBusy);
     // Empties the open output folder: files at every depth go, folders stay,
     // links are removed and never followed. Files that stay are reported to
@@ -59,6 +62,9 @@ public:
     void Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& reporter);
 
 private:
+    // Opens "adv" and takes its lock, once.
+    bool OpenAndLock(bool create, WhenBusy whenBusy);
+
     std::string currentDir;
     Reporter& reporter;
     OutputFolderWriter folder;

@@ -213,6 +213,8 @@ private:
             reporter.Report(
                 {folder.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
             for (const auto& file : state.files) folder.RemoveFile(file);
+        } else {
+            folder.Settle(state.files);
         }
         state.problems.clear();
         state.entries.clear();

@@ -1,5 +1,6 @@
 #include "converter/output/package_writer.h"
 
+#include <random>
 #include <utility>
 
 #include "converter/output/package.h"
@@ -18,22 +19,17 @@ std::string Reason(std::string_view what, const SystemError& error) {
     return std::string(what) + platform::Describe(error);
 }
 
-// Opens name in the folder dirFd for writing, creating it. Whatever stands
-// under that name and is not a regular file of its own (a symbolic link, a
-// FIFO, a device, a second hard link) is removed first and replaced, never
-// written through. With append the regular file there is kept and opened
-// for appending, and *length, when given, is set to its length; without, it
-// is replaced as well.
-std::optional<File> OpenReplacing(const Folder& folder, const std::string& name, bool append,
-                                  SystemError& error, std::uint64_t* length = nullptr) {
-    // A new file, made exclusively, is a regular file of ours at once: no
-    // FIFO or link can be opened that way, so it needs neither to be opened
-    // without waiting nor a look at what was opened. Only the index, kept
-    // and appended to, is opened as it stands and looked at.
+// Opens the index name in folder for appending, creating it. Whatever
+// stands under that name and is not a regular file of its own (a symbolic
+// link, a FIFO, a device, a second hard link) is removed first and
+// replaced, never written through; *length, when given, is set to the
+// length of the file kept.
+std::optional<File> OpenIndexReplacing(const Folder& folder, const std::string& name, SystemError& error,
+                                       std::uint64_t* length = nullptr) {
+    // Opened as it stands, without waiting, and looked at.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        auto file = append ? folder.OpenForAppending(name, error) : folder.CreateFile(name, error);
+        auto file = folder.OpenForAppending(name, error);
         if (file) {
-            if (!append) return file;
             const auto info = file->Info(error);
             if (info && info->kind == FileKind::Regular && info->links <= 1) {
                 // The file is ours; writes to it may block on a full pipe no more.
@@ -49,6 +45,30 @@ std::optional<File> OpenReplacing(const Folder& folder, const std::string& name,
         if (!folder.Remove(name, error) && error.fault != Fault::NotFound) return std::nullopt;
     }
     error = platform::ErrorOf(Fault::Exists);
+    return std::nullopt;
+}
+
+// The files the writer has in the folder for a while: a file being written
+// ("new"), and the file it replaced while its item is not yet in the
+// package ("old"). Hidden, and never a name of the package.
+constexpr std::string_view kScratchPrefix = ".panelcast-";
+
+std::string ScratchName(std::string_view role) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = std::string(kScratchPrefix).append(role).append("-");
+    for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % kLetters.size()]);
+    return name;
+}
+
+// Makes a scratch file of role; its name in *name.
+std::optional<File> CreateScratchFile(const Folder& folder, std::string_view role, std::string* name,
+                                      SystemError& error) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *name = ScratchName(role);
+        auto file = folder.CreateFile(*name, error);
+        if (file || error.fault != Fault::Exists) return file;
+    }
     return std::nullopt;
 }
 
@@ -201,8 +221,10 @@ void OutputFolderWriter::Close() {
         std::lock_guard hold(appendLock);
         ReleaseIndex();
     }
+    SettleAll();
     std::lock_guard hold(lock);
     folder.reset();  // also ends the lock
+    itemFiles.clear();
     keptOpen = false;
 }
 
@@ -221,6 +243,9 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
     writtenFrom.clear();
+    // The files kept for unfinished items went with the rest.
+    replaced.clear();
+    itemFiles.clear();
 }
 
 const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
@@ -239,6 +264,14 @@ const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
 }
 
 void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) {
+    // The item before is in the package as far as it goes (an animation the
+    // window played has no end of its own): what it replaced goes now.
+    std::vector<std::string> previous;
+    {
+        std::lock_guard hold(lock);
+        previous.swap(itemFiles);
+    }
+    Settle(previous);
     std::lock_guard hold(lock);
     itemSource = source;
     itemReporter = &reporter;
@@ -262,9 +295,13 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         if (error) *error = "cannot create the file: " + reason;
         return false;
     }
+    // Written whole under a name of its own first, then put in place in one
+    // step: a write that fails (a full disk) leaves the package's file of
+    // that name as it was.
     const std::string fileName(name);
+    std::string scratch;
     SystemError failure;
-    auto file = OpenReplacing(*dir, fileName, /*append=*/false, failure);
+    auto file = CreateScratchFile(*dir, "new", &scratch, failure);
     if (!file) {
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
@@ -275,11 +312,100 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         whole = false;
         failure = closing;
     }
-    if (whole) return true;
     SystemError ignored;
-    dir->Remove(fileName, ignored);
-    if (error) *error = Reason("cannot write the file whole: ", failure);
-    return false;
+    if (!whole) {
+        dir->Remove(scratch, ignored);
+        if (error) *error = Reason("cannot write the file whole: ", failure);
+        return false;
+    }
+    if (!PutInPlace(*dir, scratch, fileName, failure)) {
+        dir->Remove(scratch, ignored);
+        if (error) *error = Reason("cannot create the file: ", failure);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratch, const std::string& name,
+                                    SystemError& error) {
+    // The file the package had under the name keeps a second name until
+    // the item that replaces it is in the package: taking the item out
+    // again (its index lines failed, it ran out of memory) puts it back.
+    // A name the unfinished item wrote already keeps what it kept then.
+    bool first;
+    {
+        std::lock_guard hold(lock);
+        first = !replaced.contains(name);
+    }
+    std::string kept;
+    SystemError ignored;
+    if (first) {
+        const auto there = dir.InfoOf(name, Links::Refuse, ignored);
+        // Only a file of the package's own; what else stands there (a link,
+        // a FIFO) is replaced and not brought back. Where the file system
+        // gives no second names, the old file goes, as it would have before.
+        if (there && there->kind == FileKind::Regular) {
+            for (int attempt = 0; attempt < 16; ++attempt) {
+                kept = ScratchName("old");
+                if (dir.Link(name, kept, ignored)) break;
+                kept.clear();
+                if (ignored.fault != Fault::Exists) break;
+            }
+        }
+    }
+    if (!dir.Rename(scratch, name, error)) {
+        if (!kept.empty()) dir.Remove(kept, ignored);
+        return false;
+    }
+    if (first) {
+        std::lock_guard hold(lock);
+        replaced.emplace(name, std::move(kept));
+    }
+    return true;
+}
+
+void OutputFolderWriter::Settle(const std::vector<std::string>& names) {
+    std::vector<std::string> kept;
+    {
+        std::lock_guard hold(lock);
+        for (const auto& name : names) {
+            const auto found = replaced.find(name);
+            if (found == replaced.end()) continue;
+            if (!found->second.empty()) kept.push_back(std::move(found->second));
+            replaced.erase(found);
+        }
+    }
+    if (kept.empty()) return;
+    const Folder* dir = OpenedFolder(nullptr);
+    SystemError ignored;
+    if (dir)
+        for (const auto& name : kept) dir->Remove(name, ignored);
+}
+
+void OutputFolderWriter::SettleAll() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard hold(lock);
+        for (const auto& entry : replaced) names.push_back(entry.first);
+    }
+    Settle(names);
+}
+
+void OutputFolderWriter::RemoveLeftovers() {
+    const Folder* dir = OpenedFolder(nullptr);
+    if (!dir) return;
+    std::vector<std::string> leftovers;
+    SystemError error;
+    dir->List(
+        [&](const std::string& name) {
+            if (name.starts_with(kScratchPrefix)) leftovers.push_back(name);
+            return true;
+        },
+        error);
+    for (const auto& name : leftovers) {
+        const auto info = dir->InfoOf(name, Links::Refuse, error);
+        if (info && info->kind != FileKind::Folder) dir->Remove(name, error);
+    }
 }
 
 std::optional<File> OutputFolderWriter::OpenIndex(std::string* error, std::uint64_t* length) {
@@ -290,7 +416,7 @@ std::optional<File> OutputFolderWriter::OpenIndex(std::string* error, std::uint6
         return std::nullopt;
     }
     SystemError failure;
-    auto file = OpenReplacing(*dir, kIndexFileName, /*append=*/true, failure, length);
+    auto file = OpenIndexReplacing(*dir, kIndexFileName, failure, length);
     if (!file && error) *error = Reason("cannot open the index: ", failure);
     return file;
 }
@@ -339,9 +465,22 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
 }
 
 void OutputFolderWriter::RemoveFile(std::string_view name) {
+    std::string kept;
+    {
+        std::lock_guard hold(lock);
+        if (const auto found = replaced.find(name); found != replaced.end()) {
+            kept = std::move(found->second);
+            replaced.erase(found);
+        }
+    }
     const Folder* dir = OpenedFolder(nullptr);
     SystemError ignored;
-    if (dir && IsIndexableName(name)) dir->Remove(std::string(name), ignored);
+    if (dir && IsIndexableName(name)) {
+        // The file it replaced comes back in one step; else the name goes.
+        const std::string fileName(name);
+        if (kept.empty() || !dir->Rename(kept, fileName, ignored)) dir->Remove(fileName, ignored);
+    }
+    if (dir && !kept.empty()) dir->Remove(kept, ignored);
     std::lock_guard hold(lock);
     if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
 }
@@ -394,7 +533,15 @@ bool OutputFolderWriter::EndItem(std::string* error) {
         std::lock_guard hold(appendLock);
         entries.swap(itemEntries);
     }
-    if (entries.empty() || AppendEntries(entries, error)) return true;
+    if (entries.empty() || AppendEntries(entries, error)) {
+        std::vector<std::string> files;
+        {
+            std::lock_guard hold(lock);
+            files.swap(itemFiles);
+        }
+        Settle(files);
+        return true;
+    }
     std::vector<std::string> files;
     {
         std::lock_guard hold(lock);

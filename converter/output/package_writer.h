@@ -40,16 +40,16 @@ public:
     // item that the run wrote before from another source is overwritten all
     // the same, and said as a warning to reporter.
     virtual void BeginItem(std::string_view source, Reporter& reporter) = 0;
-    // Creates the file name (no folder) in the output folder, or replaces
-    // whatever is there under that name, and writes data whole. A file that
-    // could not be written whole is removed again. False, with the reason in
-    // *error, on failure.
+    // Writes data whole as the file name (no folder) in the output folder,
+    // replacing whatever is there under that name. A write that fails
+    // leaves what was there. False, with the reason in *error, on failure.
     virtual bool WriteWholeFile(std::string_view name, const void* data, std::size_t size,
                                 std::string* error) = 0;
     // Appends one whole entry of the current item to the index.
     virtual bool AppendIndexEntry(std::string_view entry, std::string* error) = 0;
     // Takes the current item out of the package again: the files and index
-    // entries it wrote since BeginItem go, so that the index stays whole.
+    // entries it wrote since BeginItem go, so that the index stays whole,
+    // and the files they replaced come back.
     virtual void DropItem() = 0;
     // Ends the current item: entries a writer still holds for it go into the
     // index. False, with the reason in *error, when they cannot; the item's
@@ -118,9 +118,20 @@ public:
 
     // For writers that keep their own items (the workers of a parallel
     // run): a file or entries of nobody's item, and removing a file.
+    // CreateFile writes the file under a hidden scratch name and renames it
+    // over name only when it is whole; the file it replaces keeps a second
+    // hidden name until Settle, so that RemoveFile puts it back.
     bool CreateFile(std::string_view name, const void* data, std::size_t size, std::string* error);
     bool AppendEntries(std::string_view entries, std::string* error);
     void RemoveFile(std::string_view name);
+    // The files names are in the package for good: what they replaced goes.
+    void Settle(const std::vector<std::string>& names);
+    // So is everything written so far (an animation the window played has no
+    // end of its own but the next item): for before the package is packed.
+    void SettleAll();
+    // Removes the scratch files a run that was killed left in the open
+    // folder. Only for a run that holds the folder's lock.
+    void RemoveLeftovers();
     // Notes that source has just written name. When another source wrote it
     // before in this run (since Open or Clear), the warning goes to
     // reporter, when there is one. A file removed again is forgotten.
@@ -136,6 +147,8 @@ public:
 
 private:
     const platform::Folder* OpenedFolder(std::string* error);
+    bool PutInPlace(const platform::Folder& dir, const std::string& scratch, const std::string& name,
+                    platform::SystemError& error);
     std::optional<platform::File> OpenIndex(std::string* error, std::uint64_t* length = nullptr);
     void ReleaseIndex();  // with appendLock held
 
@@ -145,7 +158,7 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter and writtenFrom
+    // itemReporter, writtenFrom and replaced
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
@@ -159,6 +172,9 @@ private:
     std::string itemSource;
     Reporter* itemReporter = nullptr;
     std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
+    // The names unfinished items wrote -> the hidden name of the file each
+    // replaced (empty: none was there, or it could not be kept).
+    std::map<std::string, std::string, std::less<>> replaced;
 };
 
 // Deletes every file below the open folder (which stays the caller's), at

@@ -43,8 +43,12 @@ public:
 
     bool Remove(const std::string& name, SystemError& error) const;
     bool RemoveFolder(const std::string& name, SystemError& error) const;  // an empty one
-    // Renames inside this folder, replacing what stands at to (not a folder).
+    // Renames inside this folder, replacing what stands at to (not a folder)
+    // in one step: whoever looks finds the old file or the new, never none.
     bool Rename(const std::string& from, const std::string& to, SystemError& error) const;
+    // Gives what stands at name (not what a link there names) the second
+    // name also in this folder; Fault::Exists when also is taken.
+    bool Link(const std::string& name, const std::string& also, SystemError& error) const;
 
     // Calls each with every name in the folder but "." and "..", from the
     // first on, until each returns false. Names may be removed meanwhile.

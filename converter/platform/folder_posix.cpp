@@ -111,6 +111,13 @@ bool Folder::Rename(const std::string& from, const std::string& to, SystemError&
     return false;
 }
 
+bool Folder::Link(const std::string& name, const std::string& also, SystemError& error) const {
+    const int fd = static_cast<int>(handle);
+    if (::linkat(fd, name.c_str(), fd, also.c_str(), 0) == 0) return true;
+    error = LastError();
+    return false;
+}
+
 bool Folder::List(const std::function<bool(const std::string& name)>& each, SystemError& error) const {
     // The listing gets a descriptor of its own, which it closes; a copy
     // shares the offset, so it starts again from the first entry.

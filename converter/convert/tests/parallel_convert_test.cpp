@@ -210,6 +210,7 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
             options.jobs = jobs;
             ConvertInParallel(dir.Path().string(), folder, items, page, options, reporter);
         }
+        folder.Close();  // the run's end
         return std::make_pair(Snapshot(dir.Path()), reporter.Lines());
     };
     const auto serial = run(0);

@@ -99,6 +99,37 @@ TEST(PackageWriterTest, DropItemTakesOutTheItemsFilesAndLinesOnly) {
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "before.dob,3000\n\n");
 }
 
+// A file written again by a later item replaces the earlier one only once
+// whole, and while that item is not in the package the earlier file is kept:
+// taking the item out brings it back, the index's earlier line still names
+// a sound file, and no scratch file stays.
+TEST(PackageWriterTest, ItemTakenOutBringsBackTheFileItReplaced) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    const auto put = [&](const char* source, const std::string& bytes) {
+        writer.BeginItem(source, silent);
+        ASSERT_TRUE(writer.WriteWholeFile("sunrise.dob", bytes.data(), bytes.size(), nullptr));
+        ASSERT_TRUE(writer.AppendIndexEntry("sunrise.dob,3000\n\n", nullptr));
+    };
+    put("one/sunrise.bmp", "first");
+    ASSERT_TRUE(writer.EndItem(nullptr));
+    put("two/sunrise.bmp", "second");
+    writer.DropItem();
+    EXPECT_EQ(ReadFile(dir / "adv/sunrise.dob"), "first");
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "sunrise.dob,3000\n\n");
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "sunrise.dob"}));
+
+    // One that stays settles: the kept file goes, at its end or at the next item.
+    put("two/sunrise.bmp", "third");
+    ASSERT_TRUE(writer.EndItem(nullptr));
+    put("three/sunrise.bmp", "fourth");
+    writer.BeginItem("x.png", silent);
+    writer.DropItem();
+    EXPECT_EQ(ReadFile(dir / "adv/sunrise.dob"), "fourth");
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "sunrise.dob"}));
+}
+
 // A run that holds the index keeps each item's lines until the item ends,
 // then puts them in at once; a dropped item's lines never get there, and
 // the index cleared away is made again by the next item.

@@ -85,8 +85,12 @@ TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
     ASSERT_TRUE(index->Truncate(4, error));
     EXPECT_EQ(ReadFile(dir / "index"), "one\n");
 
+    ASSERT_TRUE(folder->Link("index", "index.kept", error));
+    EXPECT_FALSE(folder->Link("index", "index.kept", error));
+    EXPECT_EQ(error.fault, Fault::Exists);
     ASSERT_TRUE(folder->Rename("new.dob", "index", error));
     EXPECT_EQ(ReadFile(dir / "index"), "abc");
+    EXPECT_EQ(ReadFile(dir / "index.kept"), "one\n");
     EXPECT_TRUE(folder->Remove("dangling", error));
     EXPECT_FALSE(folder->Remove("dangling", error));
     EXPECT_EQ(error.fault, Fault::NotFound);

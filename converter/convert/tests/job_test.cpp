@@ -1,0 +1,100 @@
+// The conversion job's output folder: opened, locked, and still "adv" once
+// the lock is taken.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "converter/convert/job.h"
+#include "tests/support/recording_reporter.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FileNames;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// Tells a waiting test when the job says that it waits for the lock.
+class WaitNoticeReporter final : public Reporter {
+public:
+    void Report(const Problem& problem) override {
+        std::lock_guard hold(mutex);
+        if (problem.kind == ProblemKind::Notice) waiting = true;
+        else failures.push_back(DescribeProblem(problem));
+        told.notify_all();
+    }
+    bool AwaitWaiting() {
+        std::unique_lock hold(mutex);
+        return told.wait_for(hold, std::chrono::seconds(10), [&] { return waiting; });
+    }
+    std::vector<std::string> Failures() {
+        std::lock_guard hold(mutex);
+        return failures;
+    }
+
+private:
+    std::mutex mutex;  // guards waiting and failures
+    std::condition_variable told;
+    bool waiting = false;
+    std::vector<std::string> failures;
+};
+
+// Run B waits for run A's lock; meanwhile "adv" is moved away and made anew.
+// B must clear and write the new "adv", never the folder moved away.
+TEST(ConvertJobTest, AWaitingRunWritesTheAdvThereWhenItGetsTheLock) {
+    TempDir dir;
+    OutputFolderWriter runA(dir.Path().string());
+    ASSERT_TRUE(runA.Open(/*create=*/true, nullptr));
+    ASSERT_EQ(runA.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Taken);
+    WriteFile(dir / "adv/frame.dob", "run A's frame");
+
+    WaitNoticeReporter reporter;
+    ConvertJob runB(dir.Path().string(), reporter);
+    bool opened = false;
+    std::thread b([&] {
+        opened = runB.OpenOutputFolder(/*create=*/true, WhenBusy::Wait);
+        if (!opened) return;
+        runB.ClearOutputFolder(reporter);
+        runB.Folder().BeginItem("b.png", reporter);
+        runB.Folder().WriteWholeFile("b.dob", "\x01\x01\x00", 3, nullptr);
+    });
+    ASSERT_TRUE(reporter.AwaitWaiting());
+    fs::rename(dir / "adv", dir / "kept");
+    fs::create_directory(dir / "adv");
+    runA.Close();
+    b.join();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(reporter.Failures().empty());
+    EXPECT_EQ(ReadFile(dir / "kept/frame.dob"), "run A's frame");
+    EXPECT_EQ(FileNames(dir / "adv"), std::vector<std::string>{"b.dob"});
+    // The new "adv" is the one locked: a third run finds it busy.
+    OutputFolderWriter runC(dir.Path().string());
+    ASSERT_TRUE(runC.Open(/*create=*/false, nullptr));
+    EXPECT_EQ(runC.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Busy);
+}
+
+// A run killed while it wrote leaves hidden scratch files; the next run
+// that takes the lock removes them, and nothing of the package.
+TEST(ConvertJobTest, TakingTheLockRemovesTheScratchFilesOfAKilledRun) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "adv/.panelcast-kept");
+    for (const char* name : {".panelcast-new-0a1b2c3d4e", ".panelcast-old-5f6g7h8i9j", "a.dob", ".hidden"})
+        WriteFile(dir / (std::string("adv/") + name), "x");
+    testing_support::RecordingReporter reporter;
+    ConvertJob job(dir.Path().string(), reporter);
+    ASSERT_TRUE(job.OpenOutputFolder(/*create=*/false, WhenBusy::GiveUp));
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{".hidden", ".panelcast-kept", "a.dob"}));
+    EXPECT_EQ(reporter.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace panelcast
