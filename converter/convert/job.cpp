@@ -27,8 +27,9 @@ bool ConvertJob::OpenOutputFolder(bool create, WhenBusy whenBusy) {
         }
         folder.Close();
     }
-    reporter.Report({folder.OutputDir(), "the output folder is replaced again and again while it is opened; "
-                                         "nothing is written"});
+    reporter.Report({folder.OutputDir(),
+                     "the output folder is replaced again and again while it is opened; "
+                     "nothing is written"});
     return false;
 }
 
@@ -72,7 +73,8 @@ void ConvertJob::HoldForRun() {
     folder.HoldIndex();
 }
 
-void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& runReporter) {
+void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options,
+                     Reporter& runReporter) {
     const PictureOptions& pictures = options.pictures;
     const ItemConverter convert = [&pictures](const ConvertItem& item, const std::string& dir,
                                               PackageWriter& writer, Reporter& itemReporter) {

@@ -17,9 +17,9 @@ namespace panelcast {
 
 // What opening the output folder does when another run holds its lock.
 enum class WhenBusy {
-    Wait,     // says so (a notice), then waits for the other run to end
-    GiveUp,   // fails at once (convert --no-wait)
-    TryLater, // fails this action; the next one looks again (the window)
+    Wait,      // says so (a notice), then waits for the other run to end
+    GiveUp,    // fails at once (convert --no-wait)
+    TryLater,  // fails this action; the next one looks again (the window)
 };
 
 struct RunOptions {

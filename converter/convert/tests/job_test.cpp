@@ -27,8 +27,10 @@ class WaitNoticeReporter final : public Reporter {
 public:
     void Report(const Problem& problem) override {
         std::lock_guard hold(mutex);
-        if (problem.kind == ProblemKind::Notice) waiting = true;
-        else failures.push_back(DescribeProblem(problem));
+        if (problem.kind == ProblemKind::Notice)
+            waiting = true;
+        else
+            failures.push_back(DescribeProblem(problem));
         told.notify_all();
     }
     bool AwaitWaiting() {
