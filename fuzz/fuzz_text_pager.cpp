@@ -1,5 +1,6 @@
 // Pages arbitrary bytes as a text file and checks that every unit lands in
-// exactly one page, in order, and that no page holds more than 55 units.
+// exactly one page, in order, and that no page holds more than 55 units; or
+// that a file refused as no text leaves nothing behind.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -42,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Quiet reporter;
     TextPager(dir.string(), reporter).PageTextFile(source);
-    FUZZ_CHECK(reporter.count == 0);
+    // A file that is refused (no text, not a text, a known other kind, too
+    // long) leaves nothing behind.
+    if (reporter.count > 0) {
+        FUZZ_CHECK(Slurp(dir / "adv" / "advertising.index").empty());
+        return 0;
+    }
 
     // What the pages must add up to.
     std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,6 @@
 #include "converter/output/codepage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "converter/output/ascii.h"
@@ -38,7 +39,105 @@ std::string NamedCharset() {
     return named ? named : "";
 }
 
+// The name with '-' and '_' taken out, in lower case: "UTF-16LE" -> "utf16le".
+std::string Squeezed(std::string_view name) {
+    std::string squeezed;
+    for (char c : name)
+        if (c != '-' && c != '_') squeezed += AsciiLower(c);
+    return squeezed;
+}
+
+bool IsHighHalf(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowHalf(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The order that the 0 bytes of a wide text without a byte-order mark show:
+// text in the Latin range has its high bytes 0, which in little-endian come
+// last in each unit, in big-endian first.
+WideCharset::Order GuessedOrder(std::string_view bytes, unsigned unitBytes) {
+    std::size_t zeroFirst = 0, zeroLast = 0;
+    const std::size_t end = std::min<std::size_t>(bytes.size(), 4096) / unitBytes * unitBytes;
+    for (std::size_t at = 0; at < end; at += unitBytes) {
+        zeroFirst += bytes[at] == '\0';
+        zeroLast += bytes[at + unitBytes - 1] == '\0';
+    }
+    return zeroFirst > zeroLast ? WideCharset::Order::Big : WideCharset::Order::Little;
+}
+
 }  // namespace
+
+bool CodePageIsNamed() {
+    const std::string named = NamedCharset();
+    return !named.empty() && IconvKnows(named);
+}
+
+std::optional<WideCharset> WideCharsetOf(std::string_view name) {
+    using Order = WideCharset::Order;
+    const std::string squeezed = Squeezed(name);
+    for (const auto& [stem, unitBytes] :
+         {std::pair{"utf16", 2u}, {"ucs2", 2u}, {"utf32", 4u}, {"ucs4", 4u}}) {
+        const std::string_view s(stem);
+        if (!squeezed.starts_with(s)) continue;
+        const std::string_view rest = std::string_view(squeezed).substr(s.size());
+        if (rest.empty()) return WideCharset{unitBytes, Order::Unmarked};
+        if (rest == "le") return WideCharset{unitBytes, Order::Little};
+        if (rest == "be") return WideCharset{unitBytes, Order::Big};
+    }
+    return std::nullopt;
+}
+
+std::u16string WideToUtf16(std::string_view bytes, WideCharset charset, std::size_t* invalidBytes) {
+    const unsigned width = charset.unitBytes;
+    auto unitAt = [&](std::size_t at, WideCharset::Order order) {
+        char32_t value = 0;
+        for (unsigned k = 0; k < width; ++k) {
+            const unsigned shift = order == WideCharset::Order::Little ? 8 * k : 8 * (width - 1 - k);
+            value |= static_cast<char32_t>(static_cast<unsigned char>(bytes[at + k])) << shift;
+        }
+        return value;
+    };
+    std::size_t at = 0;
+    WideCharset::Order order = charset.order;
+    if (order == WideCharset::Order::Unmarked) {
+        order = GuessedOrder(bytes, width);
+        for (const auto mark : {WideCharset::Order::Little, WideCharset::Order::Big})
+            if (bytes.size() >= width && unitAt(0, mark) == 0xFEFF) {
+                order = mark;
+                at = width;
+                break;
+            }
+    }
+    std::size_t invalid = 0;
+    std::u16string out;
+    out.reserve(bytes.size() / width);
+    for (; at + width <= bytes.size(); at += width) {
+        const char32_t unit = unitAt(at, order);
+        if (width == 4) {
+            if (unit > 0x10FFFF || IsHighHalf(unit) || IsLowHalf(unit)) {
+                out.push_back(kReplacement);
+                invalid += width;
+            } else {
+                AppendCodePoint(out, unit);
+            }
+            continue;
+        }
+        if (IsHighHalf(unit) && at + 2 * width <= bytes.size() && IsLowHalf(unitAt(at + width, order))) {
+            out.push_back(static_cast<char16_t>(unit));
+            out.push_back(static_cast<char16_t>(unitAt(at + width, order)));
+            at += width;
+        } else if (IsHighHalf(unit) || IsLowHalf(unit)) {
+            out.push_back(kReplacement);
+            invalid += width;
+        } else {
+            out.push_back(static_cast<char16_t>(unit));
+        }
+    }
+    if (at < bytes.size()) {
+        out.push_back(kReplacement);
+        invalid += bytes.size() - at;
+    }
+    if (invalidBytes) *invalidBytes = invalid;
+    return out;
+}
 
 std::string CodePageVariableProblem() {
     const std::string named = NamedCharset();

@@ -4,6 +4,7 @@
 // plain ASCII locale (C, POSIX) it is UTF-8. PANELCAST_CODEPAGE can name any
 // character set iconv knows (GBK, CP1252, ...) to use instead.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,29 @@ struct Utf8Char {
     bool valid = false;
 };
 Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at);
+
+// Whether PANELCAST_CODEPAGE names a character set that is used: set, not
+// empty, and known to iconv.
+bool CodePageIsNamed();
+
+// A character set of 16- or 32-bit units (UTF-16LE, UTF-32, UCS-2BE, ...).
+// Its texts are full of 0 bytes, so they are read whole and decoded here,
+// not through the byte-wise code-page path.
+struct WideCharset {
+    enum class Order { Little, Big, Unmarked };
+    unsigned unitBytes = 2;  // 2 or 4
+    Order order = Order::Unmarked;
+};
+// The wide character set name stands for (case and '-' or '_' aside); none
+// for any other name.
+std::optional<WideCharset> WideCharsetOf(std::string_view name);
+// Decodes bytes of a wide character set. An Unmarked one takes its order from
+// a byte-order mark at the start (which is dropped) or, without one, from
+// where the text's 0 bytes lie, little-endian when that says nothing. What is
+// no character (a half of a surrogate pair alone, a 32-bit value that is no
+// code point, a unit cut off at the end) becomes U+FFFD; invalidBytes, when
+// given, is set to the number of bytes that did not decode.
+std::u16string WideToUtf16(std::string_view bytes, WideCharset charset, std::size_t* invalidBytes = nullptr);
 
 // What is wrong with PANELCAST_CODEPAGE, in a sentence naming its value;
 // empty when it is unset, empty, or names a character set iconv knows.

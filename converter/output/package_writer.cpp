@@ -84,7 +84,7 @@ Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, st
 
 bool IsIndexableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\n\r\0", 4)) == std::string_view::npos;
+           name.find_first_of(std::string_view("/\n\r,\0", 5)) == std::string_view::npos;
 }
 
 void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter& reporter) {
@@ -283,10 +283,7 @@ void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) 
 bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std::size_t size,
                                     std::string* error) {
     if (!IsIndexableName(name)) {
-        if (error)
-            *error =
-                "cannot create the file: its name holds a line feed, a carriage return or a separator, which "
-                "the index cannot carry";
+        if (error) *error = std::string("cannot create the file: ") + kUnindexableName;
         return false;
     }
     std::string reason;

@@ -68,9 +68,14 @@ public:
 Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
                            std::string_view source);
 
-// A name that the index can carry: one line, no folder. An output name
-// holding a line feed or carriage return would add lines of its own.
+// A name that the index can carry: one line, no folder, no comma. An output
+// name holding a line feed or carriage return would add lines of its own;
+// one holding a comma would end the name where the index line's display
+// time begins ("x,3000.dob,3000").
 bool IsIndexableName(std::string_view name);
+// Why a name is not one, for messages.
+inline constexpr const char* kUnindexableName =
+    "its name holds a line feed, a carriage return, a comma or a separator, which the index cannot carry";
 
 class OutputFolderWriter final : public PackageWriter {
 public:

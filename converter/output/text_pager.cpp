@@ -6,6 +6,7 @@
 
 #include "converter/output/ascii.h"
 #include "converter/output/codepage.h"
+#include "converter/output/file_signature.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
@@ -37,38 +38,96 @@ std::string UndecodedMessage(std::size_t count, TextEncoding kind) {
         return counted +
                " not valid UTF-8 (the file starts with the UTF-8 byte-order mark);"
                " they show as U+FFFD";
-    if (kind == TextEncoding::Ansi)
-        return counted + " not valid " + AnsiCharset() + "; set " + kCodePageVariable +
+    if (kind == TextEncoding::Ansi) {
+        const std::string charset = AnsiCharset();
+        // A character set the user chose is not second-guessed with another.
+        if (CodePageIsNamed())
+            return counted + " not valid " + charset + ": the file is not in " + charset + ", which " +
+                   kCodePageVariable + " names; they show as U+FFFD";
+        return counted + " not valid " + charset + "; set " + kCodePageVariable +
                " to the file's character set, for example GBK";
+    }
     return std::to_string(count) + (one ? " 16-bit unit is half" : " 16-bit units are halves") +
            " of a surrogate pair without the other half; they show as U+FFFD";
 }
 
-// How much of a text is read at a time: a text ends at its first 0 byte, so
-// a file of zeros (a sparse file of gigabytes) costs one piece.
+// How much of a text is read at a time, and how far past a 0 byte the file
+// is looked at: a text ends at a 0 byte that only more 0 bytes follow (the
+// padding some editors and devices leave), so a file of zeros (a sparse file
+// of gigabytes) costs two pieces.
 constexpr std::size_t kTextReadPiece = 64 * 1024;
+constexpr std::size_t kZeroWindow = 64 * 1024;
 
-// Reads the text from offset on: up to its first 0 byte when stopAtZero (the
-// 0 stays in), else all of it. Refuses a text longer than kTextByteLimit.
-bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::string& bytes,
-              std::string& error) {
+// The UTF-16 character set whose text head looks like: the text's 0 bytes
+// (the high bytes of Latin characters) all on one side of its units. Empty
+// when they are not.
+std::string Utf16Shape(std::string_view head) {
+    std::size_t even = 0, odd = 0;
+    for (std::size_t k = 0; k < head.size(); ++k)
+        if (head[k] == '\0') ++(k % 2 ? odd : even);
+    if (odd >= 2 && odd > 4 * even) return "UTF-16LE";
+    if (even >= 2 && even > 4 * odd) return "UTF-16BE";
+    return {};
+}
+
+// Reads the text from offset on: all of it, or, when stopAtZero, up to its
+// first 0 byte (which is left out), refusing the file when anything but more
+// 0 bytes follows that within kZeroWindow. Refuses a text longer than
+// kTextByteLimit. head is the file's start, for the words of a refusal.
+bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::string_view head,
+              std::string& bytes, std::string& error) {
     bytes.clear();
     std::string piece;
     for (;;) {
         bool more = false;
         if (file.Read(offset + bytes.size(), kTextReadPiece, piece, error, &more) != InputFault::None)
             return false;
-        bytes += piece;
         const std::size_t zero = stopAtZero ? piece.find('\0') : std::string::npos;
-        const std::size_t length =
-            zero == std::string::npos ? bytes.size() : bytes.size() - piece.size() + zero;
-        if (length > kTextByteLimit) {
+        bytes.append(piece, 0, zero);
+        if (bytes.size() > kTextByteLimit) {
             error = "holds more than " + std::to_string(kTextByteLimit) +
                     " bytes of text, more than a text may have; none of it is written";
             return false;
         }
-        if (zero != std::string::npos || !more) return true;
+        if (zero == std::string::npos) {
+            if (more) continue;
+            return true;
+        }
+        const std::uint64_t zeroAt = offset + bytes.size();
+        std::string after;
+        if (file.Read(zeroAt + 1, kZeroWindow, after, error) != InputFault::None) return false;
+        if (after.find_first_not_of('\0') == std::string::npos) return true;
+        error = "is not a text: a 0 byte at byte " + std::to_string(zeroAt);
+        if (const std::string utf16 = Utf16Shape(head); !utf16.empty())
+            error += "; if it is " + utf16.substr(0, 6) + " without a byte-order mark, set " +
+                     kCodePageVariable + "=" + utf16;
+        return false;
     }
+}
+
+// Tabs become four spaces and CR LF becomes LF, in one pass from left to
+// right that never looks again at its own output: CR CR LF becomes CR LF.
+// The text is bytes or 16-bit units.
+template <class Text>
+Text Normalized(const Text& text) {
+    using Unit = typename Text::value_type;
+    Text out;
+    out.reserve(text.size());
+    std::size_t s = 0, i = 0;
+    const std::size_t length = text.size();
+    while (i < length) {
+        if (text[i] == Unit('\t')) {
+            out.append(text, s, i - s).append(4, Unit(' '));
+            s = i += 1;
+        } else if (text[i] == Unit('\r') && i + 1 < length && text[i + 1] == Unit('\n')) {
+            out.append(text, s, i - s).push_back(Unit('\n'));
+            s = i += 2;
+        } else {
+            ++i;
+        }
+    }
+    out.append(text, s, length - s);
+    return out;
 }
 
 }  // namespace
@@ -98,23 +157,8 @@ TextEncoding TextPager::EncodingOfHead(std::string_view bytes) {
 
 std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind,
                                      std::size_t* invalidBytes) {
-    const std::size_t length = std::min(bytes.size(), bytes.find('\0'));
-    std::string out;
-    out.reserve(length);
-    std::size_t s = 0, i = 0;
-    while (i < length) {
-        if (bytes[i] == '\t') {
-            out.append(bytes, s, i - s).append("    ");
-            s = i += 1;
-        } else if (bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n') {
-            out.append(bytes, s, i - s).push_back('\n');
-            s = i += 2;
-        } else {
-            ++i;
-        }
-    }
-    out.append(bytes, s, length - s);
-    bytes = std::move(out);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    bytes = Normalized(bytes);
     units = kind == TextEncoding::Utf8 ? Utf8ToUtf16(bytes, invalidBytes) : AnsiToUtf16(bytes, invalidBytes);
     return units.size();
 }
@@ -123,20 +167,40 @@ void TextPager::PageTextFile(const std::string& path) {
     // The file is opened once: a name swapped for a FIFO between two opens
     // must not block the second.
     InputFile file;
-    std::string bytes, error;
+    std::string head, error;
     switch (file.Open(path, error)) {
         case InputFault::None: break;
         case InputFault::NotRegularFile: reporter.Report({path, error}); return;
         default: reporter.Report({path, kCantFindFile}); return;
     }
-    if (file.Read(0, 3, bytes, error) != InputFault::None) {
+    if (file.Read(0, kSignatureBytes, head, error) != InputFault::None) {
         reporter.Report({path, error});
         return;
     }
-    const TextEncoding kind = EncodingOfHead(bytes);
+    if (const std::string what = NonPictureKindOf(head); !what.empty()) {
+        reporter.Report({path, NonPictureMessage(what)});
+        return;
+    }
+    const std::string pageName = PageNameOf(path);
+    // Refused before anything is read, with the name shown as messages show
+    // file names (a line break in it as \n).
+    if (const std::string first = FileNameOf(TextPagePath(currentDir, pageName, 1));
+        !IsIndexableName(first)) {
+        reporter.Report({writer.OutputDir() + first, std::string("cannot create the file: ") +
+                                                         kUnindexableName + "; the text is not converted"});
+        return;
+    }
+    TextEncoding kind = EncodingOfHead(head);
+    // A named character set of 16- or 32-bit units reads the whole file;
+    // under UTF-32 the little-endian mark is not UTF-16's.
+    const auto wide = WideCharsetOf(AnsiCharset());
+    if (wide && wide->unitBytes == 4 && head.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
+        kind = TextEncoding::Ansi;
     const bool utf16 = kind == TextEncoding::Utf16Le || kind == TextEncoding::Utf16Be;
+    const bool wideText = wide && kind == TextEncoding::Ansi;
     const unsigned offset = utf16 ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
-    if (!ReadText(file, offset, !utf16, bytes, error)) {
+    std::string bytes;
+    if (!ReadText(file, offset, !utf16 && !wideText, head, bytes, error)) {
         reporter.Report({path, error});
         return;
     }
@@ -150,8 +214,14 @@ void TextPager::PageTextFile(const std::string& path) {
             units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k + low]) |
                                              (static_cast<unsigned char>(bytes[2 * k + 1 - low]) << 8));
         undecoded = UnpairedSurrogates(units);
+    } else if (wideText) {
+        units = Normalized(WideToUtf16(bytes, *wide, &undecoded));
     } else {
         NormalizeText(bytes, units, kind, &undecoded);
+    }
+    if (units.empty()) {
+        reporter.Report({path, "holds no text"});
+        return;
     }
     PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
 }
@@ -192,27 +262,38 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units, co
     }
     // Only a text that is paged is worth a word on how it decoded.
     if (!warning.empty()) reporter.Report({path, warning, ProblemKind::Warning});
+    // The pages are one item, like the frames of an animation: a text goes
+    // into the package whole or not at all, so that a full disk cannot leave
+    // the first pages of a text in a package that looks sound.
+    writer.BeginItem(path, reporter);
     unsigned page = 0;
-    for (const auto& span : spans)
-        WriteTextPage(path, Utf16ToUtf8(units.substr(span.first, span.count)), ++page);
+    std::string error;
+    for (const auto& span : spans) {
+        if (WriteTextPage(path, Utf16ToUtf8(units.substr(span.first, span.count)), ++page, &error)) continue;
+        writer.DropItem();
+        const unsigned before = page - 1;
+        std::string removed;
+        if (before == 1) removed = "; the page written before is removed again";
+        if (before > 1)
+            removed = "; the " + std::to_string(before) + " pages written before are removed again";
+        reporter.Report({path, "is left out: " + error + removed});
+        return;
+    }
+    if (!writer.EndItem(&error))
+        reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + path + " is left out"});
 }
 
-bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page) {
+bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page,
+                              std::string* error) {
     const std::string pageName = PageNameOf(path);
-    const std::string pagePath = TextPagePath(currentDir, pageName, page);
-    const std::string fileName = FileNameOf(pagePath);
-    std::string error;
-    // Each page is an item of its own: a page that fails is left out and the
-    // later ones still come, with their numbers.
-    writer.BeginItem(path, reporter);
-    if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &error)) {
-        reporter.Report({writer.OutputDir() + fileName, error});
+    const std::string fileName = FileNameOf(TextPagePath(currentDir, pageName, page));
+    std::string reason;
+    if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &reason)) {
+        if (error) *error = writer.OutputDir() + fileName + ": " + reason;
         return false;
     }
-    if (!writer.AppendIndexEntry(TextPageIndexLine(pageName, page), &error)) {
-        // A page no line names would only confuse the device: it goes again.
-        writer.DropItem();
-        reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + fileName + " is removed again"});
+    if (!writer.AppendIndexEntry(TextPageIndexLine(pageName, page), &reason)) {
+        if (error) *error = writer.OutputDir() + kIndexFileName + ": " + reason;
         return false;
     }
     return true;

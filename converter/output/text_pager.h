@@ -45,10 +45,11 @@ public:
     // of bytes that did not decode (each run of them became U+FFFD).
     static std::size_t NormalizeText(std::string& bytes, std::u16string& units, TextEncoding kind,
                                      std::size_t* invalidBytes = nullptr);
-    // Writes one page file and its index line; returns false when the page
-    // could not be written whole or its line could not be appended (then
-    // nothing of it stays).
-    bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page);
+    // Writes one page file and its index line, as part of the item that
+    // PageTextFile began; false, with the file and the reason in *error,
+    // when either fails. The caller then drops the item.
+    bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page,
+                       std::string* error = nullptr);
 
     struct PageSpan {
         std::size_t first;

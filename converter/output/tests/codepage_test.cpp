@@ -34,6 +34,45 @@ TEST(Utf8DecodeTest, EachBadSequenceBecomesOneReplacement) {
     }
 }
 
+TEST(WideDecodeTest, WhatIsNoCharacterBecomesOneReplacement) {
+    using Order = WideCharset::Order;
+    struct Case {
+        std::string bytes;
+        WideCharset charset;
+        std::u16string units;
+        std::size_t invalidBytes;
+    };
+    for (const auto& c : std::vector<Case>{
+             {std::string("a\0=\xD8\0\xDE", 6), {2, Order::Little}, u"a\U0001F600", 0},
+             {std::string("\0a\xD8\x3D\0b", 6), {2, Order::Big}, u"a\uFFFDb", 2},  // a high half alone
+             {std::string("\0\xDC"
+                          "a\0",
+                          4),
+              {2, Order::Little},
+              u"\uFFFDa",
+              2},                                                               // a low half alone
+             {std::string("a\0b", 3), {2, Order::Little}, u"a\uFFFD", 1},       // cut off at the end
+             {std::string("\0\0\x11\0", 4), {4, Order::Little}, u"\uFFFD", 4},  // above U+10FFFF
+             {std::string("\0\xD8\0\0", 4), {4, Order::Little}, u"\uFFFD", 4},  // a surrogate
+             {std::string("\xFE\xFF\0a", 4), {2, Order::Unmarked}, u"a", 0},    // the mark decides
+             {std::string("\0\0\0a", 4), {4, Order::Unmarked}, u"a", 0},        // so do the zeros
+             {"", {2, Order::Unmarked}, u"", 0},
+         }) {
+        std::size_t invalid = 99;
+        EXPECT_EQ(WideToUtf16(c.bytes, c.charset, &invalid), c.units);
+        EXPECT_EQ(invalid, c.invalidBytes);
+    }
+}
+
+TEST(WideDecodeTest, KnowsTheWideNames) {
+    for (const char* wide : {"UTF-16", "utf-16le", "UTF_16BE", "UTF16", "UCS-2", "UTF-32LE", "ucs4be"})
+        EXPECT_TRUE(WideCharsetOf(wide).has_value()) << wide;
+    for (const char* narrow : {"UTF-8", "GBK", "UTF-7", "UTF-16X", "CP1252", ""})
+        EXPECT_FALSE(WideCharsetOf(narrow).has_value()) << narrow;
+    EXPECT_EQ(WideCharsetOf("UTF-32BE")->unitBytes, 4u);
+    EXPECT_EQ(WideCharsetOf("UTF-32BE")->order, WideCharset::Order::Big);
+}
+
 TEST(CodePageVariableTest, AnUnknownNameIsRefusedAndPassedOver) {
     const char* old = std::getenv(kCodePageVariable);
     const std::string kept = old ? old : "";

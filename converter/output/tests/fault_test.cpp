@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "converter/output/package_check.h"
 #include "converter/output/package_writer.h"
@@ -25,45 +26,29 @@ using testing_support::WriteFile;
 // For items whose warnings no test looks at.
 SilentReporter silent;
 
-// Page n of a text of repeated 'a'..'z' letters, 55 a page.
-std::string ExpectedPage(const std::string& text, unsigned n) { return text.substr((n - 1) * 55, 55); }
-
-TEST(DiskFaultTest, FullDiskLeavesOnlyWholePagesInTheIndex) {
+// A text of 40 pages on a disk with room for a few: it goes in whole or not
+// at all, and what the package held before stays.
+TEST(DiskFaultTest, FullDiskLeavesTheWholeTextOut) {
     TempDir dir;
     ScratchMount disk(dir.Path() / "adv", 5 * 4096);
     if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
     std::string text;
     for (int i = 0; i < 55 * 40; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    WriteFile(dir / "kept.txt", "kept");
     WriteFile(dir / "notes.txt", text);
     RecordingReporter reporter;
-    TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
-    EXPECT_GT(reporter.Count(), 0u);
+    TextPager pager(dir.Path().string(), reporter);
+    pager.PageTextFile(dir / "kept.txt");
+    ASSERT_EQ(reporter.Count(), 0u);
+    pager.PageTextFile(dir / "notes.txt");
 
-    std::istringstream index(
-        fs::exists(dir / "adv/advertising.index") ? ReadFile(dir / "adv/advertising.index") : std::string());
-    std::string line;
-    std::size_t listed = 0;
-    while (std::getline(index, line)) {
-        const auto comma = line.find(',');
-        ASSERT_NE(comma, std::string::npos) << line;
-        const std::string name = line.substr(0, comma);
-        ASSERT_EQ(line.substr(comma), ",6000");
-        const unsigned page = static_cast<unsigned>(std::stoul(name.substr(6, name.size() - 10)));
-        EXPECT_EQ(ReadFile(dir.Path() / "adv" / name), ExpectedPage(text, page)) << name;
-        ++listed;
-    }
-    // Every page on the disk is whole; the ones that did not fit are gone.
-    std::size_t pages = 0;
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "adv")) {
-        const std::string name = entry.path().filename().string();
-        if (name == "advertising.index") continue;
-        const unsigned page = static_cast<unsigned>(std::stoul(name.substr(6, name.size() - 10)));
-        EXPECT_EQ(ReadFile(entry.path()), ExpectedPage(text, page)) << name;
-        ++pages;
-    }
-    EXPECT_LT(pages, 40u);
-    // Every page on the disk has its line: none is left that no line names.
-    EXPECT_EQ(listed, pages);
+    ASSERT_EQ(reporter.Count(), 1u);  // one line for the text, not one a page
+    EXPECT_EQ(reporter.Problems()[0].file, dir / "notes.txt");
+    EXPECT_TRUE(reporter.Problems()[0].message.starts_with("is left out: "))
+        << reporter.Problems()[0].message;
+    EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv"),
+              (std::vector<std::string>{"advertising.index", "kept-01.txt"}));
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "kept-01.txt,6000\n");
     EXPECT_TRUE(CheckPackage(dir / "adv").Sound());
 }
 
@@ -105,7 +90,7 @@ TEST(DiskFaultTest, ReadOnlyOutputFolderWritesNothing) {
     WriteFile(dir / "notes.txt", std::string(120, 'x'));
     RecordingReporter reporter;
     TextPager(dir.Path().string(), reporter).PageTextFile(dir / "notes.txt");
-    EXPECT_EQ(reporter.Count(), 3u);  // each of the three pages
+    EXPECT_EQ(reporter.Count(), 1u);  // the text, not each of its three pages
     EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv").empty());
 }
 

@@ -76,7 +76,7 @@ TEST(PackageWriterTest, FolderInTheWayStaysAndTheFileFails) {
     EXPECT_FALSE(writer.WriteWholeFile("a.dob", "x", 1, &error));
     EXPECT_NE(error.find("cannot create the file"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_directory(dir / "adv/a.dob/inner"));
-    for (const char* bad : {"x\ny.dob", "x\ry.dob", "../x.dob", "", ".."})
+    for (const char* bad : {"x\ny.dob", "x\ry.dob", "x,3000.dob", "../x.dob", "", ".."})
         EXPECT_FALSE(writer.WriteWholeFile(bad, "x", 1, &error)) << bad;
     EXPECT_EQ(FileNames(dir / "adv"), std::vector<std::string>{"a.dob"});
     EXPECT_FALSE(fs::exists(dir / "x.dob"));

@@ -12,6 +12,7 @@
 #include "converter/output/codepage.h"
 #include "converter/output/text_pager.h"
 #include "tests/support/recording_reporter.h"
+#include "tests/support/recording_writer.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -36,6 +37,15 @@ std::string Utf16Le(std::u16string_view units) {
     for (char16_t u : units) {
         bytes.push_back(static_cast<char>(u & 0xFF));
         bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+std::string Utf16BeNoMark(std::u16string_view units) {
+    std::string bytes;
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<char>(u >> 8));
+        bytes.push_back(static_cast<char>(u & 0xFF));
     }
     return bytes;
 }
@@ -99,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"CrCrLfKeepsOneCr", "a\r\r\nb", {"a\r\nb"}},
                       PagingCase{"TrailingCrStays", "ab\r", {"ab\r"}},
                       PagingCase{"TabIsFourSpaces", "a\tb", {"a    b"}},
-                      PagingCase{"TextEndsAtZeroByte", std::string("ab\0cd", 5), {"ab"}},
+                      PagingCase{"ZeroPaddingEndsTheText", std::string("ab\0\0\0", 5), {"ab"}},
                       PagingCase{"SixtyLetters", Letters(60), {Letters(55), Letters(60).substr(55)}},
                       PagingCase{"ExactlyOnePage", Letters(55), {Letters(55)}},
                       PagingCase{"ExactlyTwoPages", Letters(110), {Letters(55), Letters(110).substr(55)}},
@@ -118,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"SurrogatePairNeverSplit",
                                  Letters(54) + "\xF0\x9F\x98\x80" + "z",
                                  {Letters(54), "\xF0\x9F\x98\x80z"}},
-                      PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}},
-                      PagingCase{"Empty", "", {}}),
+                      PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextPagerTest, Utf16IsPagedAsItStands) {
@@ -173,9 +182,9 @@ TEST_F(TextPagerTest, TextOverTheLimitsIsRefusedWhole) {
             << c.what << ": " << reporter.Problems()[0].message;
         EXPECT_NE(reporter.Problems()[0].message.find("none of it is written"), std::string::npos);
     }
-    // A 0 byte ends the text, however much follows it.
+    // 0 bytes that go on for 64 KiB end the text, however much follows them.
     reporter.Clear();
-    EXPECT_EQ(Page("ab" + std::string(1, '\0') + std::string(kTextByteLimit, 'x')),
+    EXPECT_EQ(Page("ab" + std::string(64 * 1024 + 1, '\0') + std::string(kTextByteLimit, 'x')),
               (std::vector<std::string>{"ab"}));
     EXPECT_TRUE(reporter.Problems().empty());
 }
@@ -185,7 +194,7 @@ TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
     { std::ofstream touch(path); }
     std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
     pager.PageTextFile(path);
-    EXPECT_TRUE(reporter.Problems().empty());
+    EXPECT_EQ(reporter.Lines(), std::vector<std::string>{path.string() + ": holds no text"});
     EXPECT_EQ(Index(), "");
 }
 
@@ -210,12 +219,54 @@ TEST_F(TextPagerTest, HundredthPageHasThreeDigits) {
     EXPECT_TRUE(Index().ends_with("notes-99.txt,6000\nnotes-100.txt,6000\n"));
 }
 
-TEST_F(TextPagerTest, NothingForByteOrderMarkAlone) {
-    EXPECT_TRUE(Page(kBom).empty());
-    EXPECT_TRUE(Page(Utf16Le(u"")).empty());
+// A file that gives no page says why, as a failure, and writes nothing.
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    std::string message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedFileTest : public TextPagerTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFileTest, SaysWhyAndWritesNothing) {
+    const auto& c = GetParam();
+    ScopedEnv none(kCodePageVariable, "");
+    EXPECT_TRUE(Page(c.bytes).empty());
     EXPECT_EQ(Index(), "");
-    EXPECT_TRUE(reporter.Problems().empty());
+    ASSERT_EQ(reporter.Problems().size(), 1u);
+    EXPECT_EQ(reporter.Problems()[0].file, dir / "notes.txt");
+    EXPECT_EQ(reporter.Problems()[0].message, c.message);
+    EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Failure);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        RefusedCase{"Empty", "", "holds no text"}, RefusedCase{"ByteOrderMarkAlone", kBom, "holds no text"},
+        RefusedCase{"Utf16ByteOrderMarkAlone", Utf16Le(u""), "holds no text"},
+        RefusedCase{"ZerosAlone", std::string(100, '\0'), "holds no text"},
+        RefusedCase{"ZeroInsideTheText", std::string("ab\0cd", 5), "is not a text: a 0 byte at byte 2"},
+        // Counted from the file's start, the byte-order mark included.
+        RefusedCase{"ZeroAfterTheMark", kBom + std::string("ab\0\0x", 5),
+                    "is not a text: a 0 byte at byte 5"},
+        RefusedCase{"DamagedPngSignature", std::string("\x89PNX\r\n\x1A\n\0\0\0\x0DIHDR", 16),
+                    "is not a text: a 0 byte at byte 8"},
+        RefusedCase{"Utf16LittleEndianWithoutMark", Utf16Le(u"Hello, world").substr(2),
+                    "is not a text: a 0 byte at byte 1; if it is UTF-16 without a byte-order mark, set "
+                    "PANELCAST_CODEPAGE=UTF-16LE"},
+        RefusedCase{"Utf16BigEndianWithoutMark", Utf16BeNoMark(u"Hello"),
+                    "is not a text: a 0 byte at byte 0; if it is UTF-16 without a byte-order mark, set "
+                    "PANELCAST_CODEPAGE=UTF-16BE"},
+        RefusedCase{"Video",
+                    std::string("\0\0\0\x18"
+                                "ftypisom\0\0\0\0",
+                                16) +
+                        "isomavc1",
+                    "is a video (MP4), not a picture or a text"},
+        RefusedCase{"Pdf", "%PDF-1.4\n1 0 obj\n", "is a PDF document, not a picture or a text"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextPagerTest, AnsiUsesTheNamedCodePage) {
     {
@@ -230,6 +281,30 @@ TEST_F(TextPagerTest, AnsiUsesTheNamedCodePage) {
         // Bytes the code page does not know become U+FFFD, one each.
         ScopedEnv ascii(kCodePageVariable, "ASCII");
         EXPECT_EQ(Page("a\xE9z"), (std::vector<std::string>{"a\xEF\xBF\xBDz"}));
+    }
+}
+
+// A named character set of 16- or 32-bit units reads the whole file, its 0
+// bytes included, and normalises it like any other named code page.
+TEST_F(TextPagerTest, WideCodePageReadsTheWholeFile) {
+    struct Case {
+        const char* codePage;
+        std::string bytes;
+        std::string page;
+    };
+    const std::string le = Utf16Le(u"Hi\tyou\r\n\u4F60").substr(2);
+    for (const Case& c : {
+             Case{"UTF-16LE", le, "Hi    you\n\xE4\xBD\xA0"}, Case{"utf16le", le, "Hi    you\n\xE4\xBD\xA0"},
+             Case{"UTF-16", le, "Hi    you\n\xE4\xBD\xA0"},  // the order its zeros show
+             Case{"UTF-16BE", Utf16BeNoMark(u"Hi"), "Hi"}, Case{"UTF-16", Utf16BeNoMark(u"\uFEFFHi"), "Hi"},
+             Case{"UTF-32LE", std::string("H\0\0\0\0\xF6\x01\0", 8), "H\xF0\x9F\x98\x80"},
+             Case{"UTF-32", std::string("\xFF\xFE\0\0H\0\0\0i\0\0\0", 12), "Hi"},
+             Case{"UCS-2BE", std::string("\0a\0\0\0b", 6), std::string("a\0b", 3)},  // U+0000 is a unit
+         }) {
+        ScopedEnv codePage(kCodePageVariable, c.codePage);
+        reporter.Clear();
+        EXPECT_EQ(Page(c.bytes), std::vector<std::string>{c.page}) << c.codePage;
+        EXPECT_TRUE(reporter.Problems().empty()) << c.codePage;
     }
 }
 
@@ -273,14 +348,23 @@ TEST_F(TextPagerTest, MissingFileOrFolderIsReported) {
     EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv").size(), 0u);
 }
 
-TEST_F(TextPagerTest, PageThatCannotBeWrittenGetsNoIndexLine) {
-    // A folder in the way of page 2: pages 1 and 3 still come, with their numbers.
+TEST_F(TextPagerTest, TextGoesInWholeOrNotAtAll) {
+    // Another text before it stays as it was.
+    WriteFile(dir / "other.txt", "kept");
+    pager.PageTextFile(dir / "other.txt");
+    // A folder in the way of page 2 leaves the whole text out, with one line.
     std::filesystem::create_directory(dir.Path() / "adv" / "notes-02.txt");
     Page(kBom + Letters(150));
-    EXPECT_EQ(Index(), "notes-01.txt,6000\nnotes-03.txt,6000\n");
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "adv" / "notes-03.txt"));
+    EXPECT_EQ(Index(), "other-01.txt,6000\n");
+    EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv"),
+              (std::vector<std::string>{"advertising.index", "notes-02.txt", "other-01.txt"}));
     ASSERT_EQ(reporter.Problems().size(), 1u);
-    EXPECT_EQ(reporter.Problems()[0].file, (dir.Path() / "adv" / "notes-02.txt").string());
+    EXPECT_EQ(reporter.Problems()[0].file, dir / "notes.txt");
+    const std::string message = reporter.Problems()[0].message;
+    EXPECT_TRUE(message.starts_with("is left out: " + (dir.Path() / "adv" / "notes-02.txt").string() +
+                                    ": cannot create the file"))
+        << message;
+    EXPECT_TRUE(message.ends_with("; the page written before is removed again")) << message;
 }
 
 TEST_F(TextPagerTest, PageWhoseLineCannotBeAppendedIsRemovedAgain) {
@@ -288,7 +372,43 @@ TEST_F(TextPagerTest, PageWhoseLineCannotBeAppendedIsRemovedAgain) {
     Page(kBom + Letters(60));
     EXPECT_TRUE(testing_support::FileNames(dir.Path() / "adv") ==
                 std::vector<std::string>{"advertising.index"});
-    EXPECT_EQ(reporter.Count(), 2u);  // one for each page
+    ASSERT_EQ(reporter.Count(), 1u);
+    EXPECT_NE(reporter.Problems()[0].message.find("advertising.index: cannot"), std::string::npos)
+        << reporter.Problems()[0].message;
+}
+
+// The writer's calls for a text whose third page fails: the item is begun
+// once and dropped once, and nothing is written after the failure.
+TEST(TextItemTest, FailingPageDropsTheWholeText) {
+    TempDir dir;
+    WriteFile(dir / "notes.txt", Letters(55 * 4));
+    testing_support::RecordingWriter writer;
+    writer.failFrom = 5;  // begin, file 1, line 1, file 2, line 2, then file 3 fails
+    RecordingReporter reporter;
+    TextPager(dir.Path().string(), reporter, &writer).PageTextFile(dir / "notes.txt");
+    EXPECT_EQ(writer.Calls(),
+              (std::vector<std::string>{"begin", "file notes-01.txt 55", "line notes-01.txt,6000\n",
+                                        "file notes-02.txt 55", "line notes-02.txt,6000\n",
+                                        "file notes-03.txt 55", "drop"}));
+    EXPECT_EQ(reporter.Lines(),
+              std::vector<std::string>{(dir / "notes.txt") +
+                                       ": is left out: /package/notes-03.txt: cannot write the file whole: "
+                                       "recorded failure; the 2 pages written before are removed again"});
+}
+
+TEST(TextItemTest, NameTheIndexCannotCarryIsRefusedBeforeReading) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "adv");
+    WriteFile(dir / "x,3000.txt", "hello");
+    RecordingReporter reporter;
+    TextPager(dir.Path().string(), reporter).PageTextFile(dir / "x,3000.txt");
+    EXPECT_EQ(testing_support::FileNames(dir.Path() / "adv"), std::vector<std::string>{});
+    ASSERT_EQ(reporter.Count(), 1u);
+    EXPECT_EQ(reporter.Lines(),
+              std::vector<std::string>{
+                  (dir / "adv/x,3000-01.txt") +
+                  ": cannot create the file: its name holds a line feed, a carriage return, a "
+                  "comma or a separator, which the index cannot carry; the text is not converted"});
 }
 
 TEST_F(TextPagerTest, MissingOutputFolderIsReported) {
@@ -334,9 +454,13 @@ INSTANTIATE_TEST_SUITE_P(
         UndecodedCase{"OneByteInManyPlaces", Letters(20) + "\xFF" + Letters(20), "",
                       "1 byte is not valid UTF-8; set PANELCAST_CODEPAGE to the file's character "
                       "set, for example GBK"},
+        // The character set the user named is not second-guessed.
         UndecodedCase{"NamedCodePage", "a\xFF\xFFz", "GBK",
-                      "2 bytes are not valid GBK; set PANELCAST_CODEPAGE to the file's character "
-                      "set, for example GBK"},
+                      "2 bytes are not valid GBK: the file is not in GBK, which PANELCAST_CODEPAGE names; "
+                      "they show as U+FFFD"},
+        UndecodedCase{"NamedWideCodePage", std::string("a\0\xFF", 3), "UTF-16LE",
+                      "1 byte is not valid UTF-16LE: the file is not in UTF-16LE, which PANELCAST_CODEPAGE "
+                      "names; they show as U+FFFD"},
         UndecodedCase{"Utf8WithByteOrderMark", kBom + "a\xFF\xC3z", "",
                       "2 bytes are not valid UTF-8 (the file starts with the UTF-8 byte-order "
                       "mark); they show as U+FFFD"},
