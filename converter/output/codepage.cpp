@@ -102,10 +102,12 @@ std::u16string WideToUtf16(std::string_view bytes, WideCharset charset, std::siz
         for (const auto mark : {WideCharset::Order::Little, WideCharset::Order::Big})
             if (bytes.size() >= width && unitAt(0, mark) == 0xFEFF) {
                 order = mark;
-                at = width;
                 break;
             }
     }
+    // A byte-order mark is no character of the text, whichever order the
+    // name gave: kept, it would take a cell of the first page.
+    if (bytes.size() >= width && unitAt(0, order) == 0xFEFF) at = width;
     std::size_t invalid = 0;
     std::u16string out;
     out.reserve(bytes.size() / width);

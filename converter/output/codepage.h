@@ -42,9 +42,9 @@ struct WideCharset {
 // The wide character set name stands for (case and '-' or '_' aside); none
 // for any other name.
 std::optional<WideCharset> WideCharsetOf(std::string_view name);
-// Decodes bytes of a wide character set. An Unmarked one takes its order from
-// a byte-order mark at the start (which is dropped) or, without one, from
-// where the text's 0 bytes lie, little-endian when that says nothing. What is
+// Decodes bytes of a wide character set. A byte-order mark at the start is
+// dropped. An Unmarked one takes its order from that mark or, without one,
+// from where the text's 0 bytes lie, little-endian when that says nothing. What is
 // no character (a half of a surrogate pair alone, a 32-bit value that is no
 // code point, a unit cut off at the end) becomes U+FFFD; invalidBytes, when
 // given, is set to the number of bytes that did not decode.

@@ -56,6 +56,7 @@ TEST(WideDecodeTest, WhatIsNoCharacterBecomesOneReplacement) {
              {std::string("\0\xD8\0\0", 4), {4, Order::Little}, u"\uFFFD", 4},  // a surrogate
              {std::string("\xFE\xFF\0a", 4), {2, Order::Unmarked}, u"a", 0},    // the mark decides
              {std::string("\0\0\0a", 4), {4, Order::Unmarked}, u"a", 0},        // so do the zeros
+             {std::string("\0\0\xFE\xFF\0\0\0a", 8), {4, Order::Big}, u"a", 0},  // a mark of the named order
              {"", {2, Order::Unmarked}, u"", 0},
          }) {
         std::size_t invalid = 99;
