@@ -22,6 +22,8 @@ bool ConverterApp::OnInit() {
     {
         ConverterDialog dialog(arguments);
         SetTopWindow(&dialog);
+        // The batch runs in its own progress window, before the dialog shows.
+        dialog.RunStartUp();
         dialog.ShowModal();
     }
     dialogClosed = true;

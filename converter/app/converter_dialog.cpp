@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "converter/app/about_dialog.h"
+#include "converter/app/action_summary.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/resources/panelcast16.xpm"
@@ -28,13 +30,33 @@
 
 namespace panelcast {
 
-wxString OpenFileFilter() {
+namespace {
+// Every picture and text the program reads, by extension: the pictures the
+// decoder knows, and texts.
+constexpr const char* kReadExtensions[] = {"bmp", "gif", "png", "jpg", "jpeg", "tif",
+                                           "tiff", "ico", "webp", "txt"};
+
 #ifdef __WXGTK__
-    // GTK matches patterns case-sensitively; these match any case.
-    return "BMP Files(*.bmp)|*.[bB][mM][pP]|GIF Files(*.gif)|*.[gG][iI][fF]|"
-           "TXT Files(*.txt)|*.[tT][xX][tT]|All Files (*.*)|*";
+// GTK matches patterns case-sensitively: "*.[bB][mM][pP]" matches any case.
+wxString AnyCase(const char* extension) {
+    wxString pattern = "*.";
+    for (const char* c = extension; *c; ++c) pattern << '[' << wxString(*c).Lower() << wxString(*c).Upper() << ']';
+    return pattern;
+}
 #else
-    return "BMP Files(*.bmp)|*.BMP|GIF Files(*.gif)|*.GIF|TXT Files(*.txt)|*.TXT|All Files (*.*)|*.*";
+wxString AnyCase(const char* extension) { return wxString("*.") + wxString(extension).Upper(); }
+#endif
+}  // namespace
+
+wxString OpenFileFilter() {
+    wxString everything;
+    for (const char* extension : kReadExtensions) everything << (everything.empty() ? "" : ";") << AnyCase(extension);
+    return "Pictures and texts|" + everything + "|BMP Files(*.bmp)|" + AnyCase("bmp") + "|GIF Files(*.gif)|" +
+           AnyCase("gif") + "|TXT Files(*.txt)|" + AnyCase("txt") +
+#ifdef __WXGTK__
+           "|All Files (*.*)|*";
+#else
+           "|All Files (*.*)|*.*";
 #endif
 }
 
@@ -54,8 +76,12 @@ std::optional<std::string> ChooseFileWithDialog(wxWindow* parent) {
     return std::string(dialog->GetPath().fn_str());
 }
 
-void ShowMessageBox(wxWindow* parent, const wxString& text) {
-    wxMessageDialog box(parent, text, wxTheApp->GetAppName(), wxOK | wxICON_NONE);
+void ShowMessageBox(wxWindow* parent, const MessageBoxText& shown) {
+    long icon = wxICON_ERROR;
+    if (shown.kind == MessageKind::Warning) icon = wxICON_WARNING;
+    if (shown.kind == MessageKind::Information) icon = wxICON_INFORMATION;
+    wxRichMessageDialog box(parent, wxString::FromUTF8(shown.text), wxTheApp->GetAppName(), wxOK | icon);
+    if (!shown.details.empty()) box.ShowDetailedText(wxString::FromUTF8(shown.details));
     box.ShowModal();
 }
 
@@ -63,11 +89,6 @@ void OpenInBrowser(const std::string& address) {
     // A page that cannot be opened is not reported.
     wxLogNull quiet;
     wxLaunchDefaultBrowser(wxString::FromUTF8(address));
-}
-
-void ShowAboutBox(wxWindow* parent) {
-    AboutDialog about(parent);
-    about.ShowModal();
 }
 
 // Messages hold file names, which are bytes: UTF-8 as a rule, but a name
@@ -87,23 +108,43 @@ std::string CurrentDirectory() {
 }  // namespace
 
 // How long the start-up progress shows its full bar.
-constexpr std::chrono::milliseconds kFullBarShown{300};
+constexpr int kFullBarShownMs = 300;
+// How often the start-up batch looks whether it may go on.
+constexpr int kBatchPollMs = 10;
 // How often a waiting action looks whether the animation has ended.
 constexpr int kWaitPollMs = 20;
 // Between the preview's room and the buttons below it, in dialog units.
 constexpr int kRoomAboveButtons = 8;
 
+// The kind of box a problem asks for.
+MessageKind KindOf(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::Failure: return MessageKind::Error;
+        case ProblemKind::Warning: return MessageKind::Warning;
+        case ProblemKind::Notice: return MessageKind::Information;
+    }
+    return MessageKind::Error;
+}
+
 // Turns a problem into a line of the dialog's message boxes; from any thread.
 class ConverterDialog::DialogReporter final : public Reporter {
 public:
-    explicit DialogReporter(MessageQueue& messages) : messages(messages) {}
+    // fitOn tells whether pictures are fitted now; it is asked on the GUI
+    // thread, where pictures are refused.
+    DialogReporter(MessageQueue& messages, std::function<bool()> fitOn)
+        : messages(messages), fitOn(std::move(fitOn)) {}
 
     void Report(const Problem& problem) override {
-        messages.Post(ToDisplayText(DescribeProblem(problem)).utf8_string());
+        std::string line = DescribeProblem(problem);
+        // A picture refused for its size goes in once it is fitted.
+        if (line.find("a DOB image holds at most") != std::string::npos && wxThread::IsMain() && !fitOn())
+            line += "; turn on \"Fit pictures to the panel\" under Options to fit it";
+        messages.Post(ToDisplayText(line).utf8_string(), KindOf(problem.kind));
     }
 
 private:
     MessageQueue& messages;
+    std::function<bool()> fitOn;
 };
 
 StartUpProgress::StartUpProgress(std::size_t total)
@@ -114,9 +155,17 @@ StartUpProgress::StartUpProgress(std::size_t total)
                          ConvertDialogToPixels(wxSize(200, -1)), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
     bar = new wxGauge(this, wxID_ANY, static_cast<int>(total), wxDefaultPosition,
                       ConvertDialogToPixels(wxSize(200, 10)));
-    column->Add(label, 0, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
-    column->Add(bar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, ConvertDialogToPixels(wxSize(7, 0)).x);
+    cancel = new wxButton(this, wxID_CANCEL, "&Cancel");
+    const int margin = ConvertDialogToPixels(wxSize(7, 0)).x;
+    column->Add(label, 0, wxEXPAND | wxALL, margin);
+    column->Add(bar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
+    column->Add(cancel, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, margin);
     SetSizerAndFit(column);
+    // Cancel, Escape and the close box stop the batch after the file under
+    // way; the window ends with the batch, not before.
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
     Centre();
 }
 
@@ -124,51 +173,57 @@ void StartUpProgress::Step(std::size_t number, std::size_t total, const wxString
     if (static_cast<int>(total) != bar->GetRange()) bar->SetRange(static_cast<int>(total));
     bar->SetValue(number > 0 ? static_cast<int>(number) - 1 : 0);
     label->SetLabel(text);
-    if (!IsShown()) Show();
-    Paint();
 }
 
-void StartUpProgress::Finish() {
-    bar->SetValue(bar->GetRange());
-    Paint();
-    // Long enough to be seen, short enough not to hold the start up.
-    std::this_thread::sleep_for(kFullBarShown);
+void StartUpProgress::Finish() { bar->SetValue(bar->GetRange()); }
+
+void StartUpProgress::Cancel() {
+    if (cancelled) return;
+    cancelled = true;
+    cancel->Disable();
+    label->SetLabel(label->GetLabel() + " (stopping after this file)");
 }
 
-void StartUpProgress::Paint() {
-    // The batch runs on the GUI thread: let the window draw itself, and
-    // take no input meanwhile.
-    Update();
-    wxTheApp->SafeYieldFor(nullptr, wxEVT_CATEGORY_UI);
-}
-
-ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, ConverterDialogSeams givenSeams)
+ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments, ConverterDialogSeams givenSeams)
     : wxDialog(nullptr, wxID_ANY, "Panelcast", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       seams(std::move(givenSeams)),
+      arguments(givenArguments),
       currentDir(CurrentDirectory()) {
     if (!seams.chooseFile) seams.chooseFile = ChooseFileWithDialog;
-    if (!seams.showMessage) seams.showMessage = ShowMessageBox;
+    if (!seams.showBox) {
+        if (seams.showMessage)
+            seams.showBox = [show = seams.showMessage](wxWindow* parent, const MessageBoxText& box) {
+                show(parent, wxString::FromUTF8(box.text));
+            };
+        else
+            seams.showBox = ShowMessageBox;
+    }
     if (!seams.openWebPage) seams.openWebPage = OpenInBrowser;
-    if (!seams.showAbout) seams.showAbout = ShowAboutBox;
     if (!seams.popUpMenu) seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
 
     std::weak_ptr<int> alive = aliveToken;
     messages = std::make_unique<MessageQueue>(
-        [this](const std::string& text) { seams.showMessage(this, wxString::FromUTF8(text)); },
+        [this](const MessageBoxText& box) { ShowBox(box); },
         [alive](std::function<void()> work) {
             // Posted to the application, which outlives the dialog.
             wxTheApp->CallAfter([alive, work = std::move(work)] {
                 if (alive.lock()) work();
             });
         });
-    reporter = std::make_unique<DialogReporter>(*messages);
+    reporter = std::make_unique<DialogReporter>(
+        *messages, [this] { return session && session->PictureOptionsInUse().fit; });
     session = std::make_unique<ConverterSession>(currentDir, *reporter);
     // Before the start-up batch, which converts with them too.
     session->SetPictureOptions(LoadPictureSettings());
     waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         session->Waiter().RunReady();
         ShowWaiting();
+    });
+    addedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (session->Preview().IsPlaying()) return;
+        addedTimer.Stop();
+        ShowAdded(addedSource);
     });
 
     CreateControls();
@@ -178,12 +233,11 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& arguments, Conv
     icons.AddIcon(wxIcon(panelcast32_xpm));
     icons.AddIcon(wxIcon(panelcast16_xpm));
     SetIcons(icons);
-
-    RunStartUp(arguments);
 }
 
 ConverterDialog::~ConverterDialog() {
     waitTimer.Stop();
+    addedTimer.Stop();
     if (waitingShown) wxEndBusyCursor();
     // The playback thread paints into the preview window and reports to us:
     // it ends before either goes.
@@ -199,14 +253,20 @@ void ConverterDialog::CreateControls() {
     auto sized = [this](int width, int height) { return ConvertDialogToPixels(wxSize(width, height)); };
 
     SetClientSize(sized(384, 250));
-    // Created in tab order.
-    auto* about = new wxButton(this, kIdAbout, "About", at(241, 215), sized(50, 16));
+    // Created in tab order, which is the order they stand in from left to
+    // right; the preview takes no focus.
     previewWindow = new PreviewWindow(this, kIdPreview, at(20, 16), sized(44, 36));
-    new wxButton(this, kIdAdd, "Add", at(87, 216), sized(48, 15));
-    new wxButton(this, kIdConvert, "Convert", at(189, 216), sized(48, 15));
-    new wxButton(this, kIdDeleteAll, "DeleteAll", at(139, 216), sized(48, 15));
+    statusLine = new wxStaticText(this, kIdStatusLine, wxEmptyString, at(20, 202), sized(344, 9),
+                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    auto* add = new wxButton(this, kIdAdd, "&Add", at(87, 216), sized(48, 15));
+    new wxButton(this, kIdDeleteAll, "&DeleteAll", at(139, 216), sized(48, 15));
+    new wxButton(this, kIdConvert, "&Convert", at(189, 216), sized(48, 15));
+    auto* about = new wxButton(this, kIdAbout, "A&bout", at(241, 215), sized(50, 16));
+    new wxButton(this, kIdOptions, "&Options", at(316, 216), sized(48, 15));
+    // About stays the default button; the focus starts on Add, the first
+    // button, so Enter does not open About by itself.
     about->SetDefault();
-    about->SetFocus();
+    add->SetFocus();
 
     previewWindow->SetRoom(PreviewRoom());
     previewWindow->ShowPicture(&session->Preview());
@@ -221,6 +281,8 @@ void ConverterDialog::CreateControls() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnConvert(); }, kIdConvert);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { PopUpOptions(); }, kIdOptions);
     Bind(wxEVT_CHAR_HOOK, &ConverterDialog::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
     Bind(
@@ -232,32 +294,93 @@ void ConverterDialog::CreateControls() {
 }
 
 void ConverterDialog::EndDialog() {
+    closing = true;
+    // A box left open must not keep the program alive without its window:
+    // About goes at once; a message box is read first, and its end ends us.
+    if (openAbout) {
+        openAbout->EndModal(wxID_OK);
+        CallAfter([this] { EndDialog(); });
+        return;
+    }
+    if (messages->Showing()) return;
     if (IsModal())
         EndModal(wxID_CANCEL);
     else
         Hide();
 }
 
-void ConverterDialog::RunStartUp(const std::vector<std::string>& arguments) {
+void ConverterDialog::ShowBox(const MessageBoxText& box) {
+    seams.showBox(this, box);
+    if (closing) CallAfter([this] { EndDialog(); });
+}
+
+void ConverterDialog::RunStartUp() {
     // Whatever goes wrong in the batch is told in one box at its end.
     MessageQueue::Gathering gathering(*messages);
-    // A batch can take a while: say which file is being converted.
-    std::unique_ptr<StartUpProgress> progress;
-    auto tell = [&progress](std::size_t number, std::size_t total, const std::string& path) {
-        const wxString text =
-            wxString::Format("File %zu of %zu: %s", number, total,
-                             wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName));
-        if (!progress) progress = std::make_unique<StartUpProgress>(total);
-        progress->Step(number, total, text);
-    };
-    session->StartUp(arguments, tell);
-    if (progress) progress->Finish();
+    const std::vector<panelcast::ConvertItem> items = session->StartUpItems(arguments);
+    if (items.empty()) return;
+
+    StartUpProgress window(items.size());
+    progress = &window;
+    // The batch goes one step a tick of the window's own event loop, so the
+    // window draws, Cancel is heard, and an animation or the pause after a
+    // picture never holds it up.
+    std::size_t next = 0;
+    bool labelShown = false;
+    bool pauseAfterPlayback = false;
+    bool finished = false;
+    auto pauseEnd = std::chrono::steady_clock::now();
+    std::size_t converted = 0;
+    wxTimer ticks;
+    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (session->Preview().IsPlaying()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (pauseAfterPlayback) {
+            pauseAfterPlayback = false;
+            pauseEnd = now + kBatchPause;
+        }
+        if (now < pauseEnd) return;
+        if (finished) {
+            ticks.Stop();
+            window.EndModal(wxID_OK);
+            return;
+        }
+        if (next == items.size() || window.Cancelled()) {
+            window.Finish();
+            finished = true;
+            pauseEnd = now + std::chrono::milliseconds(window.Cancelled() ? 0 : kFullBarShownMs);
+            return;
+        }
+        const std::string& path = items[next].path;
+        if (!labelShown) {
+            // Drawn before the file converts, which holds the loop a moment.
+            window.Step(next + 1, items.size(),
+                        wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
+                                         wxString(std::filesystem::path(path).filename().c_str(),
+                                                  *wxConvFileName)));
+            labelShown = true;
+            return;
+        }
+        labelShown = false;
+        ++next;
+        const ItemOutcome outcome = session->ConvertBatchItem(items[next - 1]);
+        if (outcome == ItemOutcome::Picture || outcome == ItemOutcome::Text) ++converted;
+        if (outcome == ItemOutcome::Picture) pauseAfterPlayback = true;
+    });
+    ticks.Start(kBatchPollMs);
+    window.ShowModal();
+    ticks.Stop();
+    progress = nullptr;
+    const std::string source = std::filesystem::path(SourceFolderOf(arguments)).filename().string();
+    SetStatus("start-up: " + std::to_string(converted) + " of " + std::to_string(items.size()) +
+              " files converted from " + (source.empty() ? SourceFolderOf(arguments) : source) +
+              (next < items.size() ? " (cancelled)" : ""));
 }
 
 wxSize ConverterDialog::PreviewRoom() const {
     const wxPoint corner = ConvertDialogToPixels(wxPoint(20, 16));
     int buttonsTop = GetClientSize().y;
-    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll})
+    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll, kIdOptions, kIdStatusLine})
         if (const wxWindow* button = FindWindow(id))
             buttonsTop = std::min(buttonsTop, button->GetPosition().y);
     const int gap = ConvertDialogToPixels(wxSize(0, kRoomAboveButtons)).y;
@@ -273,8 +396,7 @@ void ConverterDialog::ShowWaiting() {
     const bool waiting = session->Waiter().Waiting();
     if (waiting == waitingShown) return;
     waitingShown = waiting;
-    for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
-        if (wxWindow* button = FindWindow(id)) button->Enable(!waiting);
+    UpdateButtons();
     if (waiting) {
         wxBeginBusyCursor();
         waitTimer.Start(kWaitPollMs);
@@ -284,19 +406,98 @@ void ConverterDialog::ShowWaiting() {
     }
 }
 
+void ConverterDialog::UpdateButtons() {
+    for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
+        if (wxWindow* button = FindWindow(id))
+            button->Enable(!waitingShown && !(id == kIdConvert && scriptRunning));
+}
+
 wxRect ConverterDialog::LinkArea() const { return previewWindow->LinkArea(); }
+
+wxString ConverterDialog::StatusLine() const { return statusLine->GetLabelText(); }
+
+void ConverterDialog::SetStatus(const std::string& text) {
+    statusLine->SetLabelText(ToDisplayText(text));
+}
 
 void ConverterDialog::ShowMessage(const wxString& text) { messages->Post(text.utf8_string()); }
 
-void ConverterDialog::OnAbout() { seams.showAbout(this); }
+void ConverterDialog::OnAbout() {
+    // What goes wrong meanwhile (a frame of an animation) waits for the box
+    // to close, as it waits for a message box.
+    MessageQueue::Gathering gathering(*messages);
+    if (seams.showAbout) {
+        seams.showAbout(this);
+        return;
+    }
+    AboutDialog about(this);
+    openAbout = &about;
+    about.ShowModal();
+    openAbout = nullptr;
+}
+
+void ConverterDialog::BeginAction() {
+    addedTimer.Stop();
+    previewWindow->ShowPicture(&session->Preview());
+    entriesBefore = ReadPackage(session->OutputFolder()).entries.size();
+}
+
+void ConverterDialog::EndAction(const std::string& source, ItemOutcome outcome) {
+    const std::string name = std::filesystem::path(source).filename().string();
+    if (outcome == ItemOutcome::Refused) {
+        // Nothing of it went in: the preview must not look as if it had.
+        session->Preview().Unload();
+        previewWindow->ShowPicture(&session->Preview());
+        previewWindow->ResizeTo(ConvertDialogToPixels(wxSize(44, 36)).x, ConvertDialogToPixels(wxSize(44, 36)).y);
+        SetStatus(name + " is left out");
+        return;
+    }
+    if (session->Preview().IsPlaying()) {
+        SetStatus(name + " is converting");
+        addedSource = source;
+        addedTimer.Start(kWaitPollMs * 2);
+        return;
+    }
+    ShowAdded(source);
+}
+
+void ConverterDialog::ShowAdded(const std::string& source) {
+    const panelcast::Show show = ReadPackage(session->OutputFolder());
+    SetStatus(SummarizeAction(source, show, entriesBefore));
+    if (entriesBefore >= show.entries.size()) return;
+    const std::size_t added = show.entries.size() - entriesBefore;
+    // A still shows as the control drew it; a text's first page and an
+    // animation's frames as the panel shows them, the frames looping.
+    if (show.entries[entriesBefore].picture && added == 1) return;
+    std::vector<wxImage> images;
+    std::vector<std::uint32_t> times;
+    for (const PanelFrame& frame : DrawAddedEntries(show, entriesBefore)) {
+        wxImage image(frame.picture.width, frame.picture.height, false);
+        unsigned char* rgb = image.GetData();
+        for (std::size_t i = 0; i < frame.picture.levels.size(); ++i)
+            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = GrayOfLevel(frame.picture.levels[i]);
+        images.push_back(std::move(image));
+        times.push_back(frame.milliseconds);
+    }
+    previewWindow->ShowFrames(std::move(images), std::move(times));
+}
 
 void ConverterDialog::OnAdd() {
-    const std::optional<std::string> path = seams.chooseFile(this);
+    std::optional<std::string> path;
+    {
+        MessageQueue::Gathering gathering(*messages);
+        path = seams.chooseFile(this);
+    }
     if (!path) return;
     AfterPlayback([this, path = *path] {
         MessageQueue::Gathering gathering(*messages);
-        wxBusyCursor busy;
-        session->Add(path);
+        ItemOutcome outcome;
+        {
+            wxBusyCursor busy;
+            BeginAction();
+            outcome = session->Add(path);
+        }
+        EndAction(path, outcome);
     });
 }
 
@@ -304,20 +505,48 @@ void ConverterDialog::OnDeleteAll() {
     AfterPlayback([this] {
         MessageQueue::Gathering gathering(*messages);
         wxBusyCursor busy;
+        BeginAction();
         session->DeleteAll();
+        SetStatus("DeleteAll: the output folder is emptied");
     });
 }
 
 void ConverterDialog::OnConvert() {
     AfterPlayback([this] {
         MessageQueue::Gathering gathering(*messages);
-        bool started = false;
+        BeginAction();
+        std::weak_ptr<int> alive = aliveToken;
+        ScriptStart start;
         {
             wxBusyCursor busy;
-            started = session->Convert();
+            start = session->Convert([this, alive](const ScriptEnd& end) {
+                wxTheApp->CallAfter([this, alive, end] {
+                    if (alive.lock()) ScriptEnded(end);
+                });
+            });
         }
-        if (!started) ShowMessage(wxString::FromUTF8(kStartFailed));
+        if (!start) {
+            SetStatus(std::string(kPackagingScriptName) + " did not start");
+            messages->Post(std::string(kStartFailed) + "\n" + start.reason);
+            return;
+        }
+        // One script at a time: a second would write the same archive.
+        scriptRunning = true;
+        UpdateButtons();
+        SetStatus(std::string(kPackagingScriptName) + " is running");
     });
+}
+
+void ConverterDialog::ScriptEnded(const ScriptEnd& end) {
+    scriptRunning = false;
+    UpdateButtons();
+    if (end.Succeeded()) {
+        SetStatus(std::string(kPackagingScriptName) + " has ended");
+        return;
+    }
+    const std::string said = DescribeScriptEnd(end);
+    SetStatus(said.substr(0, said.find('\n')));
+    messages->Post(said);
 }
 
 std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
@@ -361,14 +590,13 @@ void ConverterDialog::OnOptionsMenu(int id) {
     });
 }
 
-void ConverterDialog::OnContextMenu(wxContextMenuEvent& event) {
-    // Only the free area offers the menu: a right click on a button or the
-    // preview is theirs.
-    if (event.GetEventObject() != this) {
-        event.Skip();
-        return;
-    }
+// A right click anywhere on the window, the preview and the buttons
+// included: their context-menu events come up to the dialog.
+void ConverterDialog::OnContextMenu(wxContextMenuEvent&) { PopUpOptions(); }
+
+void ConverterDialog::PopUpOptions() {
     const std::unique_ptr<wxMenu> menu = CreateOptionsMenu();
+    MessageQueue::Gathering gathering(*messages);
     seams.popUpMenu(this, *menu);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The main dialog: the preview, Add, DeleteAll, Convert and About. Building
-// it runs the start-up batch, so it is complete before it is first shown.
+// The main dialog: the preview, the line under it that says what the last
+// action did, Add, DeleteAll, Convert, About and Options. RunStartUp runs the
+// start-up batch before the dialog is first shown, in a progress window of
+// its own that keeps answering.
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
@@ -16,6 +18,7 @@
 #include "converter/picture/picture_ctrl.h"
 
 class wxFileDialog;
+class wxButton;
 class wxGauge;
 class wxMenu;
 class wxStaticText;
@@ -31,6 +34,8 @@ enum ConverterDialogId : int {
     kIdPreview = 1000,
     kIdConvert = 1010,
     kIdDeleteAll = 1011,
+    kIdOptions = 1012,
+    kIdStatusLine = 1013,
     // The picture options of the right-click menu.
     kIdFitPictures = 1101,
     kIdGrayFromLuminance = 1102,
@@ -48,45 +53,64 @@ inline constexpr const char* kWebPageAddress = "https://www.example.com/panelcas
 struct ConverterDialogSeams {
     // The open-file dialog: the chosen path, or nothing when cancelled.
     std::function<std::optional<std::string>(wxWindow* parent)> chooseFile;
-    // A message box with OK and no icon, captioned with the program's name.
+    // A message box with OK, captioned with the program's name: its text
+    // alone (for tests that only read what is said) ...
     std::function<void(wxWindow* parent, const wxString& text)> showMessage;
+    // ... or the whole box: text, the details behind it and the icon's kind.
+    // Without either, the real box: an icon for its kind, and every line
+    // under its details when the text leaves some out.
+    std::function<void(wxWindow* parent, const MessageBoxText& box)> showBox;
     // Opens a web page in the user's browser.
     std::function<void(const std::string& address)> openWebPage;
-    // Shows the About box.
+    // Shows the About box. Without one, the real box, which closing the
+    // program ends.
     std::function<void(wxWindow* parent)> showAbout;
     // Pops up a menu at the mouse and runs the item chosen.
     std::function<void(wxWindow* parent, wxMenu& menu)> popUpMenu;
 };
 
-// The filter of the open-file dialog: four file types, the first selected.
+// The filter of the open-file dialog: every picture and text the program
+// reads (selected when the dialog opens), then BMP, GIF, TXT and all files.
 wxString OpenFileFilter();
 // The open-file dialog of Add, titled "Select Picture", starting at "Gifpic".
 std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent);
 
-// The window that tells which file of the start-up batch is being converted.
-// Its bar reaches its end after the last file and stays there a moment.
+// The window that tells which file of the start-up batch is being converted:
+// the file's name, a bar, and Cancel, which stops the batch after the file
+// under way. Its bar reaches its end after the last file.
 class StartUpProgress final : public wxDialog {
 public:
     explicit StartUpProgress(std::size_t total);
     // Before file number (counted from 1) of total.
     void Step(std::size_t number, std::size_t total, const wxString& text);
-    // After the last file: the bar full, shown for a moment.
+    // After the last file: the bar full.
     void Finish();
     const wxGauge& Bar() const { return *bar; }
+    const wxStaticText& Label() const { return *label; }
+    // Cancel was pressed (or the window closed): no further file starts.
+    bool Cancelled() const { return cancelled; }
+    void Cancel();
 
 private:
-    void Paint();
-
     wxStaticText* label = nullptr;
     wxGauge* bar = nullptr;
+    wxButton* cancel = nullptr;
+    bool cancelled = false;
 };
 
 class ConverterDialog final : public wxDialog {
 public:
-    // arguments: the command line (program first). Empties the output
-    // folder and converts the source folder before it returns.
+    // arguments: the command line (program first), for RunStartUp.
     explicit ConverterDialog(const std::vector<std::string>& arguments, ConverterDialogSeams seams = {});
     ~ConverterDialog() override;
+
+    // Empties the output folder and converts the source folder, showing a
+    // progress window while files convert; returns when the batch is done
+    // or cancelled, and what it had to say has been shown. Run once, before
+    // the dialog is shown.
+    void RunStartUp();
+    // The progress window while RunStartUp runs, else null.
+    StartUpProgress* Progress() { return progress; }
 
     // The button handlers, also driven by the tests.
     void OnAbout();
@@ -94,8 +118,8 @@ public:
     void OnDeleteAll();
     void OnConvert();
 
-    // The right-click menu of the dialog's free area: the picture options,
-    // checked as they are now.
+    // The menu of the Options button and of a right click anywhere on the
+    // window: the picture options, checked as they are now.
     std::unique_ptr<wxMenu> CreateOptionsMenu() const;
     // A choice from that menu: the option changes for every later picture
     // and is kept for the next run.
@@ -103,6 +127,8 @@ public:
 
     PictureCtrl& Preview() { return session->Preview(); }
     PreviewWindow& PreviewArea() { return *previewWindow; }
+    // The line under the preview: what the last action did.
+    wxString StatusLine() const;
     const std::string& CurrentDir() const { return currentDir; }
     // The preview's rectangle in client coordinates: where the hand shows
     // and a click opens the web page.
@@ -116,6 +142,9 @@ public:
     // True while an action waits for the preview's animation to end: the
     // buttons are disabled and the cursor is busy meanwhile.
     bool IsWaitingForPlayback() const { return session && session->Waiter().Waiting(); }
+    // True from Convert until the packaging script has ended; Convert is
+    // disabled meanwhile.
+    bool IsScriptRunning() const { return scriptRunning; }
     // The most room the preview may take: down to the buttons, and as far
     // from the right edge as it is from the left.
     wxSize PreviewRoom() const;
@@ -127,13 +156,26 @@ private:
     // without blocking meanwhile.
     void AfterPlayback(std::function<void()> action);
     void ShowWaiting();
+    void UpdateButtons();
     void EndDialog();
     void CreateControls();
-    void RunStartUp(const std::vector<std::string>& arguments);
+    void ShowBox(const MessageBoxText& box);
+    void ShowAbout();
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    void PopUpOptions();
+    // The start of an action that may add to the package: the preview goes
+    // back to the control's picture and the package's entries are counted.
+    void BeginAction();
+    // After it: once its animation (if any) has ended, the line under the
+    // preview says what it added and the preview shows it as the panel does.
+    void EndAction(const std::string& source, ItemOutcome outcome);
+    void ShowAdded(const std::string& source);
+    void SetStatus(const std::string& text);
+    void ScriptEnded(const ScriptEnd& end);
 
     ConverterDialogSeams seams;
+    std::vector<std::string> arguments;
     std::string currentDir;
     std::unique_ptr<MessageQueue> messages;
     std::unique_ptr<DialogReporter> reporter;
@@ -141,7 +183,17 @@ private:
     // Polls for the animation's end while an action waits.
     wxTimer waitTimer;
     bool waitingShown = false;
+    // Polls for the end of the animation an action started.
+    wxTimer addedTimer;
+    std::string addedSource;  // the file that animation came from
+    std::size_t entriesBefore = 0;
+    bool scriptRunning = false;
+    // Set once the dialog is to close; boxes still open end first.
+    bool closing = false;
+    wxDialog* openAbout = nullptr;
+    StartUpProgress* progress = nullptr;
     PreviewWindow* previewWindow = nullptr;
+    wxStaticText* statusLine = nullptr;
     // Lets reports queued from the playback thread find out whether the
     // dialog is still there; lives exactly as long as the dialog.
     const std::shared_ptr<int> aliveToken = std::make_shared<int>(0);

@@ -19,8 +19,34 @@ std::string SourceFolderOf(const std::vector<std::string>& arguments) {
     return arguments.size() >= 2 ? arguments[1] : std::string();
 }
 
-bool StartPackagingScript(const std::string& currentDir) {
-    return platform::StartShellScript(currentDir, JoinPath(currentDir, kPackagingScriptName));
+std::string DescribeScriptEnd(const ScriptEnd& end) {
+    if (end.Succeeded()) return {};
+    std::string text = std::string(kPackagingScriptName) +
+                       (end.signal != 0 ? " was ended by signal " + std::to_string(end.signal)
+                                        : " ended with exit status " + std::to_string(end.exitStatus));
+    if (!end.errorTail.empty()) text += ":\n" + end.errorTail;
+    return text;
+}
+
+namespace {
+
+// The left-out line of the command-line tool, with the window's way of
+// converting those files in place of the tool's.
+std::string LeftOutInWindow(std::string line) {
+    const std::size_t hint = line.rfind(" (");
+    if (hint != std::string::npos && line.back() == ')') line.erase(hint);
+    return line + " (add them with Add)";
+}
+
+}  // namespace
+
+ScriptStart StartPackagingScript(const std::string& currentDir, std::function<void(const ScriptEnd&)> onEnd) {
+    const std::string why = platform::StartShellScript(currentDir, JoinPath(currentDir, kPackagingScriptName),
+                                                       std::move(onEnd), kScriptErrorLines);
+    if (why.empty()) return {true, {}};
+    // "adv.sh: no such file in /work"
+    return {false, std::string(kPackagingScriptName) + ": " + why + " in " + currentDir};
+}
 }
 
 void ClearingReporter::Report(const Problem& problem) {
@@ -70,6 +96,19 @@ bool ConverterSession::OutputFolderReady(bool create) {
 }
 
 void ConverterSession::StartUp(const std::vector<std::string>& arguments, const Progress& progress) {
+    const std::vector<panelcast::ConvertItem> items = StartUpItems(arguments);
+    // The window runs the same steps from its timer instead.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (progress) progress(i + 1, items.size(), items[i].path);
+        if (ConvertBatchItem(items[i]) != ItemOutcome::Picture) continue;
+        // An animation converts on the control's thread; the next Load would
+        // stop it part-way, so it plays through first.
+        preview.WaitForPlayback();
+        std::this_thread::sleep_for(kBatchPause);
+    }
+}
+
+std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(const std::vector<std::string>& arguments) {
     // Said once; every text of the session is then read in the default.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty())
         reporter.Report(
@@ -77,11 +116,37 @@ void ConverterSession::StartUp(const std::vector<std::string>& arguments, const 
              ProblemKind::Warning});
     // An output folder that is a link, no folder, or busy is reported; then
     // nothing of the batch is written.
-    if (!PrepareOutputFolder()) return;
+    if (!PrepareOutputFolder()) return {};
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.
     const std::string source = SourceFolderOf(arguments);
-    if (!source.empty()) ConvertSourceFolder(source, progress);
+    if (source.empty()) return {};
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (!fs::exists(status)) {
+        reporter.Report({source, "no such folder; nothing was converted from it"});
+        return {};
+    }
+    if (!fs::is_directory(status)) {
+        reporter.Report({source, "is no folder; nothing was converted from it (add a file with Add)"});
+        return {};
+    }
+    if (const std::vector<std::string> leftOut = LeftOutEntries(source); !leftOut.empty())
+        reporter.Report({source, LeftOutInWindow(LeftOutMessage(leftOut)), ProblemKind::Warning});
+    return PlanFolder(source);
+}
+
+ItemOutcome ConverterSession::ConvertBatchItem(const panelcast::ConvertItem& item) {
+    // A "*.bmp" entry that is no picture is skipped without a word.
+    ItemOutcome outcome = ItemOutcome::Refused;
+    ConvertItem(
+        item,
+        [&] {
+            return ConvertPictureElseText(
+                item.kind, [&] { return ShowPicture(item.path); }, [&] { pager.PageTextFile(item.path); });
+        },
+        outcome);
+    return outcome;
 }
 
 bool ConverterSession::PrepareOutputFolder() {
@@ -100,39 +165,11 @@ void ConverterSession::ConvertItem(const panelcast::ConvertItem& item,
                      reporter);
 }
 
-void ConverterSession::ConvertSourceFolder(const std::string& folder, const Progress& progress) {
-    const std::vector<panelcast::ConvertItem> items = PlanFolder(folder);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& item = items[i];
-        if (progress) progress(i + 1, items.size(), item.path);
-        // A "*.bmp" entry that is no picture is skipped without a word.
-        ItemOutcome outcome = ItemOutcome::Refused;
-        ConvertItem(
-            item,
-            [&] {
-                return ConvertPictureElseText(
-                    item.kind, [&] { return ConvertBatchPicture(item.path); },
-                    [&] { pager.PageTextFile(item.path); });
-            },
-            outcome);
-    }
-}
-
 PictureOutcome ConverterSession::ShowPicture(const std::string& path) {
     if (!preview.Load(path))
         return preview.IsUnreadablePicture() ? PictureOutcome::Refused : PictureOutcome::NotAPicture;
     preview.Draw();
     return PictureOutcome::Converted;
-}
-
-PictureOutcome ConverterSession::ConvertBatchPicture(const std::string& path) {
-    const PictureOutcome outcome = ShowPicture(path);
-    if (outcome != PictureOutcome::Converted) return outcome;
-    // An animation converts on the control's thread; the next Load would
-    // stop it part-way, so it plays through first.
-    preview.WaitForPlayback();
-    std::this_thread::sleep_for(kBatchPause);
-    return outcome;
 }
 
 ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
@@ -170,12 +207,12 @@ void ConverterSession::ClearOutputFolder() {
     gathered.PassOn(reporter);
 }
 
-bool ConverterSession::Convert() {
+ScriptStart ConverterSession::Convert(std::function<void(const ScriptEnd&)> onEnd) {
     // The script must never pack a half-written animation, nor the files
     // kept while an item might still be taken out.
     preview.WaitForPlayback();
     job.Folder().SettleAll();
-    return StartPackagingScript(job.CurrentDir());
+    return StartPackagingScript(job.CurrentDir(), std::move(onEnd));
 }
 
 }  // namespace panelcast

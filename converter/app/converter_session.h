@@ -17,6 +17,7 @@
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
+#include "converter/platform/process.h"
 
 namespace panelcast {
 
@@ -30,10 +31,29 @@ inline constexpr std::chrono::milliseconds kBatchPause{100};
 // program; later ones have no effect. Empty when there is none.
 std::string SourceFolderOf(const std::vector<std::string>& arguments);
 
-// Starts "/bin/sh adv.sh" in currentDir and does not wait for it. Returns
-// false when it cannot be started: no readable regular adv.sh there, or the
-// shell cannot be spawned. The child is reaped in the background.
-bool StartPackagingScript(const std::string& currentDir);
+// How a start of the packaging script went: started, or why not, in words
+// that name the script and the folder ("adv.sh: no such file in /work").
+struct ScriptStart {
+    bool started = false;
+    std::string reason;
+    explicit operator bool() const { return started; }
+};
+
+// How the packaging script ended: its exit status, or the signal that ended
+// it, and the last lines of what it wrote to its standard error.
+using ScriptEnd = platform::ScriptEnd;
+// The lines of a failed run's box: "adv.sh ended with exit status 2", then
+// the last lines of its standard error. Empty for a run that succeeded.
+std::string DescribeScriptEnd(const ScriptEnd& end);
+// How many lines of the script's standard error the box keeps.
+inline constexpr std::size_t kScriptErrorLines = 5;
+
+// Starts "/bin/sh adv.sh" in currentDir and does not wait for it. Not
+// started: no readable regular adv.sh there, or the shell cannot be
+// spawned. The script's standard error is read, and once it has ended,
+// onEnd (when given) is called with how, on a thread of its own.
+ScriptStart StartPackagingScript(const std::string& currentDir,
+                                 std::function<void(const ScriptEnd&)> onEnd = {});
 
 // Stands in for the reporter while the output folder is cleared and sums up
 // what it was told: a clearing that leaves files behind gives one problem,
@@ -91,12 +111,18 @@ public:
     // batch plays to its end before the next file loads.
     void StartUp(const std::vector<std::string>& arguments, const Progress& progress = {});
 
+    // The start-up sequence in steps, for a caller that keeps its window
+    // answering between them: StartUpItems empties (or creates) the output
+    // folder and gives the source folder's items. A source that does not
+    // exist or is no folder is reported, and so are the files the batch
+    // leaves out. ConvertBatchItem converts one item; an animation goes on
+    // playing when it returns and must end before the next item.
+    std::vector<panelcast::ConvertItem> StartUpItems(const std::vector<std::string>& arguments);
+    ItemOutcome ConvertBatchItem(const panelcast::ConvertItem& item);
+
     // Empties the output folder, or creates it when it is missing. False,
     // reported, when it is a link, no folder, or another run writes there.
     bool PrepareOutputFolder();
-
-    // Converts folder: its "*.bmp" pictures, then its "*.txt" texts.
-    void ConvertSourceFolder(const std::string& folder, const Progress& progress = {});
 
     // Waits for a running animation, then loads and draws path; a file that
     // is no picture is paged as text. An animation is still playing when
@@ -107,9 +133,9 @@ public:
 
     // Waits for a running animation, then empties the output folder.
     void DeleteAll();
-    // Waits for a running animation, then starts the packaging script;
-    // false when it could not be started.
-    bool Convert();
+    // Waits for a running animation, then starts the packaging script (see
+    // StartPackagingScript).
+    ScriptStart Convert(std::function<void(const ScriptEnd&)> onEnd = {});
 
     // What every picture converted from now on is converted with (an
     // animation still playing finishes with the options it began with).
@@ -125,8 +151,6 @@ public:
     std::string OutputFolder() const { return OutputFolderOf(job.CurrentDir()); }
 
 private:
-    // Shows and converts a picture of the batch, through to its last frame.
-    PictureOutcome ConvertBatchPicture(const std::string& path);
     // Loads and draws path in the preview; an animation goes on playing.
     PictureOutcome ShowPicture(const std::string& path);
     // Opens (and locks) the output folder unless the one held is still it.

@@ -18,10 +18,11 @@ std::string ComposeMessage(const std::vector<std::string>& lines) {
 MessageQueue::MessageQueue(Show show, Schedule schedule)
     : show(std::move(show)), schedule(std::move(schedule)) {}
 
-void MessageQueue::Post(std::string line) {
+void MessageQueue::Post(std::string line, MessageKind kind) {
     {
         std::lock_guard<std::mutex> guard(lock);
         pending.push_back(std::move(line));
+        if (kind > pendingKind) pendingKind = kind;
         // One request on its way is enough: it takes everything that
         // gathered by the time it runs. An open box or a hold shows the
         // line later by itself.
@@ -50,12 +51,21 @@ void MessageQueue::ShowPending() {
     while (!showing && holds == 0 && !pending.empty()) {
         std::vector<std::string> lines;
         lines.swap(pending);
+        MessageBoxText box{ComposeMessage(lines), {}, pendingKind};
+        pendingKind = MessageKind::Information;
+        if (lines.size() > kShownLines)
+            for (const std::string& line : lines) box.details += (box.details.empty() ? "" : "\n") + line;
         showing = true;
         guard.unlock();
-        show(ComposeMessage(lines));
+        show(box);
         guard.lock();
         showing = false;
     }
+}
+
+bool MessageQueue::Showing() {
+    std::lock_guard<std::mutex> guard(lock);
+    return showing;
 }
 
 }  // namespace panelcast

@@ -19,18 +19,28 @@ inline constexpr std::size_t kShownLines = 5;
 // "and N more" for the rest.
 std::string ComposeMessage(const std::vector<std::string>& lines);
 
+// What a line tells, from the lightest to the weightiest; a box takes the
+// icon of its weightiest line.
+enum class MessageKind { Information, Warning, Error };
+
+struct MessageBoxText {
+    std::string text;     // ComposeMessage of its lines
+    std::string details;  // every line, when text leaves some out; else empty
+    MessageKind kind = MessageKind::Error;
+};
+
 class MessageQueue {
 public:
     // show opens one modal box and returns when it is closed; schedule runs
     // its work on the GUI thread later (the dialog's CallAfter). Both are
     // called on the GUI thread only, except schedule, which Post may call
     // from any thread.
-    using Show = std::function<void(const std::string& text)>;
+    using Show = std::function<void(const MessageBoxText& box)>;
     using Schedule = std::function<void(std::function<void()> work)>;
     MessageQueue(Show show, Schedule schedule);
 
     // Any thread. The line is shown in the next box.
-    void Post(std::string line);
+    void Post(std::string line, MessageKind kind = MessageKind::Error);
 
     // GUI thread. While an action holds the queue, its lines gather and are
     // shown in one box when the last hold ends.
@@ -52,11 +62,15 @@ public:
     // meanwhile once the box is closed) or while the queue is held.
     void ShowPending();
 
+    // GUI thread: whether a box is open now.
+    bool Showing();
+
 private:
     const Show show;
     const Schedule schedule;
     std::mutex lock;  // guards pending, holds, showing and scheduled
     std::vector<std::string> pending;
+    MessageKind pendingKind = MessageKind::Information;  // the weightiest of pending
     int holds = 0;
     bool showing = false;    // a box is open
     bool scheduled = false;  // a ShowPending is on its way to the GUI thread

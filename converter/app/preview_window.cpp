@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -40,11 +41,38 @@ PreviewWindow::PreviewWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetCursor(MakeHandCursor());
     Bind(wxEVT_PAINT, &PreviewWindow::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &PreviewWindow::OnLeftDown, this);
+    frameTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!frames.empty()) ShowFrame((shownFrame + 1) % frames.size());
+    });
 }
 
 void PreviewWindow::ShowPicture(const PictureCtrl* shown) {
+    frameTimer.Stop();
+    frames.clear();
+    frameTimes.clear();
+    shownFrame = 0;
     picture = shown;
     Refresh(false);
+}
+
+void PreviewWindow::ShowFrames(std::vector<wxImage> shown, std::vector<std::uint32_t> milliseconds) {
+    frameTimer.Stop();
+    frames = std::move(shown);
+    frameTimes = std::move(milliseconds);
+    frameTimes.resize(frames.size(), 0);
+    if (frames.empty()) {
+        Refresh(false);
+        return;
+    }
+    ShowFrame(0);
+}
+
+void PreviewWindow::ShowFrame(std::size_t number) {
+    shownFrame = number;
+    const wxImage& frame = frames[number];
+    ResizeTo(frame.GetWidth(), frame.GetHeight());
+    // A time of 0 would spin: the panel shows such a frame for an instant.
+    if (frames.size() > 1) frameTimer.StartOnce(std::max<int>(10, static_cast<int>(frameTimes[number])));
 }
 
 void PreviewWindow::SetOnClick(std::function<void()> handler) { onClick = std::move(handler); }
@@ -85,6 +113,14 @@ void PreviewWindow::OnPaint(wxPaintEvent&) {
     // Black where no picture covers the window, as before the first one.
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
+    if (!frames.empty()) {
+        wxImage image = frames[shownFrame];
+        const wxSize room = GetClientSize();
+        if (room.x > 0 && room.y > 0 && room != image.GetSize())
+            image.Rescale(room.x, room.y, wxIMAGE_QUALITY_BILINEAR);
+        dc.DrawBitmap(wxBitmap(image), 0, 0);
+        return;
+    }
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;

@@ -4,11 +4,13 @@
 // link: the hand cursor over it, and a left click opens a web page.
 #include <wx/cursor.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "converter/picture/picture_ctrl.h"
 
@@ -21,6 +23,14 @@ public:
     // The control whose memory picture is painted; null paints the empty
     // (black) preview. Must be cleared before the control goes.
     void ShowPicture(const PictureCtrl* picture);
+    // Shows frames in place of the control's picture, each for its time in
+    // milliseconds, looping when there are two or more, until the next call
+    // or ShowPicture. None goes back to the control's picture.
+    void ShowFrames(std::vector<wxImage> frames, std::vector<std::uint32_t> milliseconds);
+    std::size_t FrameCount() const { return frames.size(); }
+    // The frame shown now, counted from 0.
+    std::size_t ShownFrame() const { return shownFrame; }
+
     // Called on a left click anywhere on the preview.
     void SetOnClick(std::function<void()> onClick);
 
@@ -43,7 +53,13 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
 
+    void ShowFrame(std::size_t number);
+
     const PictureCtrl* picture = nullptr;
+    std::vector<wxImage> frames;
+    std::vector<std::uint32_t> frameTimes;
+    std::size_t shownFrame = 0;
+    wxTimer frameTimer;
     std::function<void()> onClick;
     wxSize room{-1, -1};
     // Lets work queued for the GUI thread find out whether the window is

@@ -1,15 +1,28 @@
 #pragma once
 // The process and the machine it runs on.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace panelcast::platform {
 
-// Starts the shell on script in folder, with standard input, output and
-// error and none of the other open files. Nobody waits for it: a thread of
-// its own reaps it when it ends. False when script is no regular file that
-// can be read, or the shell cannot be started.
-bool StartShellScript(const std::string& folder, const std::string& script);
+// How a shell script ended: its exit status, or the signal that ended it,
+// and the last lines of what it wrote to its standard error.
+struct ScriptEnd {
+    int exitStatus = 0;
+    int signal = 0;  // non-zero when a signal ended it
+    std::string errorTail;
+    bool Succeeded() const { return signal == 0 && exitStatus == 0; }
+};
+
+// Starts the shell on script in folder, with standard input and output and
+// none of the other open files; its standard error comes to us. Nobody
+// waits for it: a thread of its own reads its standard error, reaps it when
+// it ends and then calls onEnd (when given) with how, keeping the last
+// errorLines lines. Empty when it started, else why not: "no such file",
+// "is no regular file", "cannot be read: ...", "cannot be started: ...".
+std::string StartShellScript(const std::string& folder, const std::string& script,
+                             std::function<void(const ScriptEnd&)> onEnd = {}, std::size_t errorLines = 5);
 
 // The processors this process may run on (at least 1).
 unsigned UsableProcessors();

@@ -58,6 +58,7 @@ protected:
         // closes first, as a program ends before the next one starts.
         dialog.reset();
         dialog = std::make_unique<ConverterDialog>(arguments, Seams());
+        dialog->RunStartUp();
         return *dialog;
     }
     ConverterDialog& OpenOnSource() { return Open({"panelcast", source.Path().string()}); }
@@ -161,10 +162,29 @@ TEST_F(DialogTest, DeleteAllReachesTheSession) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DialogTest, ConvertWithoutAScriptSaysSo) {
+TEST_F(DialogTest, ConvertWithoutAScriptSaysWhy) {
     Open({"panelcast"});
     dialog->OnConvert();
-    EXPECT_EQ(messages, std::vector<std::string>{"启动出错!"});
+    EXPECT_EQ(messages, std::vector<std::string>{"启动出错!\nadv.sh: no such file in " + work.Path().string()});
+    EXPECT_FALSE(dialog->IsScriptRunning());
+    EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
+}
+
+TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded) {
+    WriteFile(work / "adv.sh",
+              "echo started >> runs\nsleep 0.5\nfor n in 1 2 3 4 5 6; do echo \"line $n\" >&2; done\nexit 3\n");
+    Open({"panelcast"});
+    dialog->OnConvert();
+    EXPECT_TRUE(dialog->IsScriptRunning());
+    EXPECT_FALSE(dialog->FindWindow(kIdConvert)->IsEnabled()) << "one script at a time";
+    EXPECT_TRUE(dialog->FindWindow(kIdAdd)->IsEnabled());
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsScriptRunning(); }));
+    EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
+    EXPECT_EQ(ReadFile(work.Path() / "runs"), "started\n");
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"adv.sh ended with exit status 3:\nline 2\nline 3\nline 4\nline 5\nline 6"})
+        << "the status and the last lines of its standard error";
+    EXPECT_EQ(dialog->StatusLine(), "adv.sh ended with exit status 3");
 }
 
 TEST_F(DialogTest, ConvertStartsTheScript) {
@@ -229,6 +249,7 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
         --open;
     };
     dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
+    dialog->RunStartUp();
     fs::create_directory(work.Path() / "adv" / "anim-03.dob");
 
     Add(source / "anim.gif");
@@ -248,17 +269,51 @@ TEST_F(DialogTest, ReportsFromThePlaybackThreadComeOneBoxAtATimeInTheirOrder) {
     EXPECT_EQ(Index(), "");
 }
 
-TEST_F(DialogTest, TheProblemsOfOneActionShareOneBox) {
+TEST_F(DialogTest, TheProblemsOfOneActionShareOneBoxWithAllOfThemInItsDetails) {
     // Folders named like texts cannot be paged: seven problems in one batch.
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
         fs::create_directories(source.Path() / name);
-    OpenOnSource();
-    ASSERT_EQ(messages.size(), 1u);
-    const std::string& box = messages[0];
+    std::vector<MessageBoxText> boxes;
+    ConverterDialogSeams seams = Seams();
+    seams.showBox = [&](wxWindow*, const MessageBoxText& box) { boxes.push_back(box); };
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()}, seams);
+    dialog->RunStartUp();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& box = boxes[0].text;
     EXPECT_NE(box.find("a.txt"), std::string::npos) << box;
     EXPECT_LT(box.find("a.txt"), box.find("e.txt")) << box;
     EXPECT_EQ(box.find("f.txt"), std::string::npos) << box;
     EXPECT_NE(box.find("and 2 more"), std::string::npos) << box;
+    EXPECT_NE(boxes[0].details.find("g.txt"), std::string::npos) << "every line behind the box's details";
+    EXPECT_EQ(boxes[0].kind, MessageKind::Error);
+}
+
+// What the start-up batch could not take is said in the box after it.
+TEST_F(DialogTest, StartUpSaysWhatItCouldNotConvert) {
+    WriteFile(work / "plain-file", "x");
+    fs::create_directories(source.Path() / "photos");
+    WriteFile(source / "photos/a.png", "p");
+    WriteFile(source / "photos/b.jpg", "j");
+    WriteFile(source / "photos/c.txt", "text");
+    struct Case {
+        fs::path argument;
+        std::string said;
+    };
+    const Case cases[] = {
+        {source.Path() / "missing", (source.Path() / "missing").string() + ": no such folder"},
+        {work.Path() / "plain-file", (work.Path() / "plain-file").string() + ": is no folder"},
+        {source.Path() / "photos", (source.Path() / "photos").string() +
+                                       ": left out 2 files that are neither *.bmp nor *.txt: a.png, b.jpg "
+                                       "(add them with Add)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        messages.clear();
+        Open({"panelcast", c.argument.string()});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].substr(0, c.said.size()), c.said);
+    }
+    EXPECT_EQ(Index(), "c-01.txt,6000\n") << "the text of the last folder is converted";
 }
 
 TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
@@ -349,16 +404,169 @@ TEST_F(DialogTest, ALargePictureIsShownScaledDownAboveTheButtons) {
     EXPECT_EQ(wxSize(width, height), wxSize(1600, 1200));
 }
 
-TEST(StartUpProgressWindow, ItsBarReachesTheEndAfterTheLastFile) {
+// The share of a window's pixels that are not black, as the X server has
+// them: what the user sees.
+double LitShare(wxWindow& window) {
+    GdkWindow* shown = gtk_widget_get_window(window.GetHandle());
+    const int width = gdk_window_get_width(shown), height = gdk_window_get_height(shown);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(shown, 0, 0, width, height);
+    if (!shot) return 0;
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* bytes = gdk_pixbuf_get_pixels(shot);
+    std::size_t lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const guchar* pixel = bytes + y * stride + x * channels;
+            if (pixel[0] > 32 || pixel[1] > 32 || pixel[2] > 32) ++lit;
+        }
+    g_object_unref(shot);
+    return width * height > 0 ? static_cast<double>(lit) / (width * height) : 0;
+}
+
+// The batch runs in the progress window's own event loop: the window draws
+// while an animation of the batch plays, and Cancel ends the batch after the
+// file under way, leaving only whole items.
+TEST_F(DialogTest, TheStartUpProgressDrawsAndCancelStopsAfterTheFileUnderWay) {
+    WriteFile(source / "a.bmp", GrayBmp(4, 4));
+    WriteFile(source / "b.bmp", AnimatedGif(12, 0));  // an animation named like a picture
+    WriteFile(source / "c.bmp", GrayBmp(4, 4));
+    WriteFile(source / "d.txt", "text");
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()},
+                                               Seams());
+    std::string labelDuring;
+    double litDuring = 0;
+    bool playedDuring = false;
+    wxTheApp->CallAfter([&] {
+        RunUntil([&] { return dialog->Progress() && dialog->Preview().IsPlaying(); });
+        StartUpProgress* window = dialog->Progress();
+        if (!window) return;
+        testing_support::RunFor(std::chrono::milliseconds(300));
+        playedDuring = dialog->Preview().IsPlaying();
+        labelDuring = window->Label().GetLabel().utf8_string();
+        litDuring = LitShare(*window);
+        window->Cancel();
+    });
+    dialog->RunStartUp();
+    EXPECT_EQ(dialog->Progress(), nullptr);
+    EXPECT_TRUE(playedDuring) << "the window answered while the animation played";
+    EXPECT_EQ(labelDuring, "File 2 of 4: b.bmp");
+    EXPECT_GT(litDuring, 0.3) << "the window is drawn, not a black box";
+    EXPECT_EQ(Index(),
+              "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,500\nb-04.dob,500\nb-05.dob,500\n"
+              "b-06.dob,500\nb-07.dob,500\nb-08.dob,500\nb-09.dob,500\nb-10.dob,500\nb-11.dob,500\n"
+              "b-12.dob,1500\n\n")
+        << "the animation under way ends whole; nothing after it starts";
+    EXPECT_NE(dialog->StatusLine().utf8_string().find("(cancelled)"), std::string::npos);
+}
+
+TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
     StartUpProgress progress(3);
-    for (std::size_t number = 1; number <= 3; ++number) {
-        progress.Step(number, 3, wxString::Format("File %zu of 3", number));
-        EXPECT_LT(progress.Bar().GetValue(), progress.Bar().GetRange());
-    }
-    EXPECT_TRUE(progress.IsShown());
+    progress.Step(2, 3, "File 2 of 3: b.bmp");
+    EXPECT_EQ(progress.Bar().GetValue(), 1);
+    EXPECT_FALSE(progress.Cancelled());
+    progress.Close();  // the close box cancels, as Cancel does
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_EQ(progress.Label().GetLabel(), "File 2 of 3: b.bmp (stopping after this file)");
     progress.Finish();
     EXPECT_EQ(progress.Bar().GetValue(), progress.Bar().GetRange());
-    EXPECT_TRUE(progress.IsShown()) << "the full bar is shown, not hidden at once";
+}
+
+// Closing while an animation converts waits for its end, and then ends the
+// dialog even with the About box open over it.
+TEST_F(DialogTest, ClosingEndsTheDialogOnceTheAnimationHasEndedWithAboutOpen) {
+    WriteFile(source / "anim.gif", AnimatedGif(8, 0));
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, Seams());
+    dialog->RunStartUp();
+    bool aboutWasOpen = false;
+    bool timedOut = false;
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<wxDialog*>(window); box && box->IsModal()) box->EndModal(wxID_CANCEL);
+    });
+    wxTheApp->CallAfter([&] {
+        Add(source / "anim.gif");
+        dialog->Close();
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window->GetLabel() == "About Panelcast") aboutWasOpen = true;
+        });
+        dialog->OnAbout();  // the real box, until the close ends it
+    });
+    watchdog.StartOnce(15000);
+    dialog->ShowModal();
+    watchdog.Stop();
+    EXPECT_TRUE(aboutWasOpen);
+    EXPECT_FALSE(timedOut) << "the dialog did not end by itself";
+    EXPECT_NE(Index().find("anim-08.dob"), std::string::npos) << "the animation played to its end";
+}
+
+TEST_F(DialogTest, ProblemsWaitWhileTheAboutBoxIsOpen) {
+    WriteFile(source / "anim.gif", AnimatedGif(4, 0));
+    std::size_t shownDuring = 99;
+    ConverterDialogSeams seams = Seams();
+    seams.showAbout = [&](wxWindow*) {
+        RunUntil([&] { return !dialog->Preview().IsPlaying(); });
+        testing_support::RunFor(std::chrono::milliseconds(200));
+        shownDuring = messages.size();
+    };
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
+    dialog->RunStartUp();
+    fs::create_directory(work.Path() / "adv" / "anim-02.dob");  // frame 2 cannot be written
+    Add(source / "anim.gif");
+    dialog->OnAbout();
+    EXPECT_EQ(shownDuring, 0u) << "no box over About";
+    testing_support::RunFor(std::chrono::milliseconds(200));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("anim-02.dob"), std::string::npos) << messages[0];
+}
+
+// The line under the preview says what the last action did, and the preview
+// shows it as the panel does: a text's first page, an animation's frames
+// looping at their times.
+TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
+    WriteFile(source / "photo.bmp", GrayBmp(4, 3));
+    WriteFile(source / "notes.txt", std::string(60, 'x'));
+    WriteFile(source / "anim.gif", AnimatedGif(4, 0));
+    Open({"panelcast"});
+
+    Add(source / "photo.bmp");
+    EXPECT_EQ(dialog->StatusLine(), "photo.bmp → photo.dob, 4 × 3");
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "a still shows as the control drew it";
+
+    Add(source / "notes.txt");
+    EXPECT_EQ(dialog->StatusLine(), "notes.txt → 2 pages");
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u);
+    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(11 * 16, 5 * 16); }))
+        << "the first page, 11 x 5 cells";
+
+    Add(source / "anim.gif");
+    ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 4; }));
+    EXPECT_EQ(dialog->StatusLine(), "anim.gif → 4 frames");
+    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 3; }));
+    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 0; })) << "it loops";
+
+    dialog->OnDeleteAll();
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "until the next action";
+    EXPECT_TRUE(Output().empty());
+}
+
+TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
+    WriteFile(source / "big.bmp", GrayBmp(300, 200));
+    Open({"panelcast"});
+    const wxRect empty = dialog->LinkArea();
+    Add(source / "big.bmp");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"Fit pictures to the panel\" under Options"), std::string::npos) << messages[0];
+    EXPECT_EQ(dialog->StatusLine(), "big.bmp is left out");
+    testing_support::RunFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialog->LinkArea(), empty);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_FALSE(dialog->Preview().CopyMemoryPicture(pixels, width, height)) << "no picture is shown";
+    EXPECT_TRUE(Output() == std::vector<std::string>{} ||
+                Output() == std::vector<std::string>{"advertising.index"});
 }
 
 TEST(DialogPaths, FoldersOfAnyLengthWork) {
@@ -375,6 +583,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     seams.showMessage = [&](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
 
     ConverterDialog dialog({"panelcast", source.string()}, seams);
+    dialog.RunStartUp();
     EXPECT_EQ(dialog.CurrentDir(), work.string());
     EXPECT_EQ(ReadFile(work / "adv" / "advertising.index"), "notes-01.txt,6000\n");
     dialog.OnConvert();
@@ -402,11 +611,13 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
         wxSize size;  // in dialog units; none for the preview, which follows its picture
     };
     const Control controls[] = {
-        {kIdAbout, "About", {50, 16}},
         {kIdPreview, "", {}},
-        {kIdAdd, "Add", {48, 15}},
-        {kIdConvert, "Convert", {48, 15}},
-        {kIdDeleteAll, "DeleteAll", {48, 15}},
+        {kIdStatusLine, "", {}},
+        {kIdAdd, "&Add", {48, 15}},
+        {kIdDeleteAll, "&DeleteAll", {48, 15}},
+        {kIdConvert, "&Convert", {48, 15}},
+        {kIdAbout, "A&bout", {50, 16}},
+        {kIdOptions, "&Options", {48, 15}},
     };
     const wxWindowList& children = dialog->GetChildren();
     ASSERT_EQ(children.size(), std::size(controls));
@@ -429,7 +640,7 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     }
     const wxRect preview = dialog->FindWindow(kIdPreview)->GetRect();
     int left = client.GetLeft() - 1;
-    for (int id : {kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout}) {
+    for (int id : {kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout, kIdOptions}) {
         const wxRect button = dialog->FindWindow(id)->GetRect();
         EXPECT_GT(button.GetLeft(), left) << id << ": the buttons stand in their order";
         EXPECT_GT(button.GetTop(), preview.GetBottom()) << id << ": below the preview";
@@ -437,7 +648,11 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     }
     auto* about = dynamic_cast<wxButton*>(dialog->FindWindow(kIdAbout));
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(dialog->GetDefaultItem(), about);
+    EXPECT_EQ(dialog->GetDefaultItem(), about) << "About stays the default button";
+    dialog->Show();
+    ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(kIdAdd)) << "so Enter does not open About at once";
+    dialog->Hide();
     EXPECT_FALSE(dialog->PreviewArea().AcceptsFocus());
     EXPECT_TRUE(dialog->PreviewArea().GetCursor().IsOk()) << "the hand over the preview";
     EXPECT_FALSE(dialog->GetCursor().IsOk()) << "the default cursor elsewhere";
@@ -455,7 +670,7 @@ TEST(PreviewCursor, IsOurOwnHandWithItsHotSpotAtTheFingerTip) {
     EXPECT_TRUE(MakeHandCursor().IsOk());
 }
 
-TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
+TEST(OpenFileDialog, OffersEverythingItReadsFirstThenFourCaseBlindFileTypesAndStartsAtGifpic) {
     const auto dialog = NewOpenFileDialog(nullptr);
     EXPECT_EQ(dialog->GetMessage(), "Select Picture");
     EXPECT_EQ(dialog->GetFilename(), "Gifpic");
@@ -465,7 +680,7 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
     std::vector<GtkFileFilter*> filters;
     for (GSList* item = list; item; item = item->next) filters.push_back(GTK_FILE_FILTER(item->data));
     g_slist_free(list);
-    ASSERT_EQ(filters.size(), 4u);
+    ASSERT_EQ(filters.size(), 5u);
 
     auto passes = [&](std::size_t filter, const char* name) {
         GtkFileFilterInfo info{};
@@ -480,10 +695,14 @@ TEST(OpenFileDialog, OffersFourCaseBlindFileTypesAndStartsAtGifpic) {
         std::vector<const char*> other;
     };
     const Case cases[] = {
-        {0, "BMP Files(*.bmp)", {"a.bmp", "B.BMP", "c.Bmp"}, {"a.gif", "bmp", "a.bmp.txt"}},
-        {1, "GIF Files(*.gif)", {"a.gif", "B.GIF", "c.gIf"}, {"a.bmp"}},
-        {2, "TXT Files(*.txt)", {"a.txt", "B.TXT"}, {"a.text"}},
-        {3, "All Files (*.*)", {"a.bmp", "README", "x.y.z"}, {}},
+        {0,
+         "Pictures and texts",
+         {"a.bmp", "b.GIF", "c.png", "d.JPG", "e.jpeg", "f.tif", "g.tiff", "h.ico", "i.webp", "j.Txt"},
+         {"README", "a.svg", "a.bmp.zip"}},
+        {1, "BMP Files(*.bmp)", {"a.bmp", "B.BMP", "c.Bmp"}, {"a.gif", "bmp", "a.bmp.txt"}},
+        {2, "GIF Files(*.gif)", {"a.gif", "B.GIF", "c.gIf"}, {"a.bmp"}},
+        {3, "TXT Files(*.txt)", {"a.txt", "B.TXT"}, {"a.text"}},
+        {4, "All Files (*.*)", {"a.bmp", "README", "x.y.z"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

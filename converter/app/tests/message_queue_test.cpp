@@ -55,11 +55,13 @@ protected:
     std::mutex lock;  // guards scheduled
     std::vector<std::function<void()>> scheduled;
     std::vector<std::string> boxes;
+    std::vector<MessageBoxText> shown;
     int open = 0;
     int mostOpen = 0;
     std::function<void()> whileOpen;
-    MessageQueue queue{[this](const std::string& text) {
-                           boxes.push_back(text);
+    MessageQueue queue{[this](const MessageBoxText& box) {
+                           boxes.push_back(box.text);
+                           shown.push_back(box);
                            mostOpen = std::max(mostOpen, ++open);
                            if (auto during = std::exchange(whileOpen, nullptr)) during();
                            --open;
@@ -78,6 +80,28 @@ TEST_F(MessageQueueTest, ABurstFromAnotherThreadIsOneBoxInItsOrder) {
     EXPECT_EQ(ScheduledCount(), 1u) << "one request for the GUI thread, not one per line";
     RunScheduled();
     EXPECT_EQ(boxes, std::vector<std::string>{"frame 1\nframe 2\nframe 3\nframe 4\nframe 5\nand 2 more"});
+    EXPECT_EQ(shown[0].details, "frame 1\nframe 2\nframe 3\nframe 4\nframe 5\nframe 6\nframe 7")
+        << "all of them one click away";
+}
+
+TEST_F(MessageQueueTest, ABoxTakesTheKindOfItsWeightiestLine) {
+    struct Case {
+        std::vector<MessageKind> lines;
+        MessageKind box;
+    };
+    const Case cases[] = {
+        {{MessageKind::Information}, MessageKind::Information},
+        {{MessageKind::Information, MessageKind::Warning}, MessageKind::Warning},
+        {{MessageKind::Error, MessageKind::Information, MessageKind::Warning}, MessageKind::Error},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        for (MessageKind kind : c.lines) queue.Post("line", kind);
+        RunScheduled();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, c.box);
+        EXPECT_EQ(shown[0].details, "") << "nothing left out, no details";
+    }
 }
 
 TEST_F(MessageQueueTest, LinesArrivingWhileABoxIsOpenComeNextInOneBox) {

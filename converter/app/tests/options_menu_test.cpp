@@ -43,6 +43,7 @@ protected:
                                       (item->IsChecked() ? " [x]" : ""));
         };
         dialog = std::make_unique<ConverterDialog>(arguments, seams);
+        dialog->RunStartUp();
         return *dialog;
     }
 
@@ -62,14 +63,20 @@ protected:
     std::unique_ptr<ConverterDialog> dialog;
 };
 
-TEST_F(OptionsMenuTest, TheFreeAreaOffersTheOptionsAndAButtonDoesNot) {
+TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
     Open({"panelcast"});
-    RightClick(dialog->FindWindow(kIdAdd));
-    EXPECT_TRUE(offered.empty());
-    RightClick(dialog.get());
-    EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel", "Gray from luminance",
-                                                 "Dither: none [x]", "Dither: ordered", "Dither: diffusion",
-                                                 "Invert"}));
+    const std::vector<std::string> all{"Fit pictures to the panel", "Gray from luminance", "Dither: none [x]",
+                                       "Dither: ordered", "Dither: diffusion", "Invert"};
+    wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
+    click.SetEventObject(dialog->FindWindow(kIdOptions));
+    dialog->FindWindow(kIdOptions)->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(offered, all) << "the Options button";
+    for (wxWindow* on : {static_cast<wxWindow*>(dialog.get()), dialog->FindWindow(kIdPreview),
+                         dialog->FindWindow(kIdAdd)}) {
+        offered.clear();
+        RightClick(on);
+        EXPECT_EQ(offered, all) << on->GetId();
+    }
     EXPECT_FALSE(fs::exists(PictureSettingsPath())) << "nothing is stored before a choice";
 }
 

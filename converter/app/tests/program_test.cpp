@@ -1,5 +1,6 @@
 // The built program itself: started on the samples under the test display,
-// it converts them before its window shows, and Escape ends it.
+// it converts them before its window shows, Enter works Add rather than
+// About, and Escape ends it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,7 +67,16 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
     }
 
     // Synthetic key events are ignored by GTK: focus the window and type.
+    // Enter at the start works the focused button, Add, not About.
     const std::string id = window.substr(0, window.find('\n'));
+    Output("xdotool windowfocus --sync " + id + " && xdotool key Return");
+    const std::string chooser =
+        Output("timeout 10 xdotool search --sync --onlyvisible --name '^Select Picture$' | head -n 1");
+    EXPECT_FALSE(chooser.empty()) << "Enter opens Add's file dialog";
+    EXPECT_TRUE(Output("xdotool search --onlyvisible --name '^About Panelcast$'").empty());
+    if (!chooser.empty())
+        Output("xdotool windowfocus --sync " + chooser.substr(0, chooser.find('\n')) + " && xdotool key Escape");
+    Output("timeout 10 sh -c 'while xdotool search --onlyvisible --name \"^Select Picture$\" >/dev/null; do sleep 0.1; done'");
     Output("xdotool windowfocus --sync " + id + " && xdotool key Escape");
     const int status = program.WaitForExit(std::chrono::milliseconds(10000));
     EXPECT_EQ(status, 0) << "the program must end by itself with success";

@@ -1,0 +1,43 @@
+#include "converter/app/action_summary.h"
+
+#include <filesystem>
+
+namespace panelcast {
+
+Show ReadPackage(const std::string& folder) {
+    Show show;
+    if (!ReadShow(folder, show, nullptr)) show = {folder, {}};
+    return show;
+}
+
+std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first) {
+    const std::string name = std::filesystem::path(source).filename().string();
+    if (first >= show.entries.size()) return name + ": nothing was added";
+    const std::size_t count = show.entries.size() - first;
+    const ShowEntry& entry = show.entries[first];
+    if (!entry.picture) return name + " → " + std::to_string(count) + (count == 1 ? " page" : " pages");
+    if (count > 1) return name + " → " + std::to_string(count) + " frames";
+    std::string line = name + " → " + entry.name;
+    int width = 0, height = 0;
+    if (MeasureEntry(show, entry, DrawOptions{}, width, height, nullptr))
+        line += ", " + std::to_string(width) + " × " + std::to_string(height);
+    return line;
+}
+
+std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell) {
+    std::vector<PanelFrame> frames;
+    DrawOptions options;
+    options.cell = cell;
+    for (std::size_t k = first; k < show.entries.size(); ++k) {
+        const ShowEntry& entry = show.entries[k];
+        // A text shows its first page; the pages after it are its own.
+        if (!entry.picture && !frames.empty()) break;
+        PanelFrame frame;
+        frame.milliseconds = entry.milliseconds;
+        if (!DrawEntry(show, entry, options, frame.picture, nullptr)) return {};
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+}  // namespace panelcast

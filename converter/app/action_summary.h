@@ -1,0 +1,35 @@
+#pragma once
+// What the last action of the window added to the package, read back from
+// the package as the panel plays it: the line under the preview and the
+// pictures the preview shows.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "converter/show/gray_picture.h"
+#include "converter/show/show.h"
+
+namespace panelcast {
+
+// The package in folder as the panel plays it; no entries when there is
+// none or it does not read.
+Show ReadPackage(const std::string& folder);
+
+// The line for source, whose items are show's entries from first on:
+// "sunrise.jpg → sunrise.dob, 255 × 191", "notes.txt → 3 pages",
+// "anim.gif → 12 frames"; "notes.txt: nothing was added" when there are none.
+std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first);
+
+// One picture of the preview and how long the panel shows it.
+struct PanelFrame {
+    GrayPicture picture;
+    std::uint32_t milliseconds = 0;
+};
+
+// What the panel shows of the entries from first on: every frame of an
+// animation, a still, or the first page of a text; drawn at scale 1 and text
+// cells of cell pixels. Nothing when an entry cannot be drawn.
+std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell = kDefaultCell);
+
+}  // namespace panelcast
