@@ -33,14 +33,15 @@ namespace panelcast {
 namespace {
 // Every picture and text the program reads, by extension: the pictures the
 // decoder knows, and texts.
-constexpr const char* kReadExtensions[] = {"bmp", "gif", "png", "jpg", "jpeg", "tif",
-                                           "tiff", "ico", "webp", "txt"};
+constexpr const char* kReadExtensions[] = {"bmp", "gif",  "png", "jpg",  "jpeg",
+                                           "tif", "tiff", "ico", "webp", "txt"};
 
 #ifdef __WXGTK__
 // GTK matches patterns case-sensitively: "*.[bB][mM][pP]" matches any case.
 wxString AnyCase(const char* extension) {
     wxString pattern = "*.";
-    for (const char* c = extension; *c; ++c) pattern << '[' << wxString(*c).Lower() << wxString(*c).Upper() << ']';
+    for (const char* c = extension; *c; ++c)
+        pattern << '[' << wxString(*c).Lower() << wxString(*c).Upper() << ']';
     return pattern;
 }
 #else
@@ -50,7 +51,8 @@ wxString AnyCase(const char* extension) { return wxString("*.") + wxString(exten
 
 wxString OpenFileFilter() {
     wxString everything;
-    for (const char* extension : kReadExtensions) everything << (everything.empty() ? "" : ";") << AnyCase(extension);
+    for (const char* extension : kReadExtensions)
+        everything << (everything.empty() ? "" : ";") << AnyCase(extension);
     return "Pictures and texts|" + everything + "|BMP Files(*.bmp)|" + AnyCase("bmp") + "|GIF Files(*.gif)|" +
            AnyCase("gif") + "|TXT Files(*.txt)|" + AnyCase("txt") +
 #ifdef __WXGTK__
@@ -184,7 +186,8 @@ void StartUpProgress::Cancel() {
     label->SetLabel(label->GetLabel() + " (stopping after this file)");
 }
 
-ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments, ConverterDialogSeams givenSeams)
+ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
+                                 ConverterDialogSeams givenSeams)
     : wxDialog(nullptr, wxID_ANY, "Panelcast", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       seams(std::move(givenSeams)),
@@ -203,14 +206,13 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
     if (!seams.popUpMenu) seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
 
     std::weak_ptr<int> alive = aliveToken;
-    messages = std::make_unique<MessageQueue>(
-        [this](const MessageBoxText& box) { ShowBox(box); },
-        [alive](std::function<void()> work) {
-            // Posted to the application, which outlives the dialog.
-            wxTheApp->CallAfter([alive, work = std::move(work)] {
-                if (alive.lock()) work();
-            });
-        });
+    messages = std::make_unique<MessageQueue>([this](const MessageBoxText& box) { ShowBox(box); },
+                                              [alive](std::function<void()> work) {
+                                                  // Posted to the application, which outlives the dialog.
+                                                  wxTheApp->CallAfter([alive, work = std::move(work)] {
+                                                      if (alive.lock()) work();
+                                                  });
+                                              });
     reporter = std::make_unique<DialogReporter>(
         *messages, [this] { return session && session->PictureOptionsInUse().fit; });
     session = std::make_unique<ConverterSession>(currentDir, *reporter);
@@ -223,7 +225,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
     addedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (session->Preview().IsPlaying()) return;
         addedTimer.Stop();
-        ShowAdded(addedSource);
+        ShowAdded(addedSource, ItemOutcome::Picture);
     });
 
     CreateControls();
@@ -354,10 +356,10 @@ void ConverterDialog::RunStartUp() {
         const std::string& path = items[next].path;
         if (!labelShown) {
             // Drawn before the file converts, which holds the loop a moment.
-            window.Step(next + 1, items.size(),
-                        wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
-                                         wxString(std::filesystem::path(path).filename().c_str(),
-                                                  *wxConvFileName)));
+            window.Step(
+                next + 1, items.size(),
+                wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
+                                 wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName)));
             labelShown = true;
             return;
         }
@@ -416,9 +418,7 @@ wxRect ConverterDialog::LinkArea() const { return previewWindow->LinkArea(); }
 
 wxString ConverterDialog::StatusLine() const { return statusLine->GetLabelText(); }
 
-void ConverterDialog::SetStatus(const std::string& text) {
-    statusLine->SetLabelText(ToDisplayText(text));
-}
+void ConverterDialog::SetStatus(const std::string& text) { statusLine->SetLabelText(ToDisplayText(text)); }
 
 void ConverterDialog::ShowMessage(const wxString& text) { messages->Post(text.utf8_string()); }
 
@@ -443,26 +443,36 @@ void ConverterDialog::BeginAction() {
 }
 
 void ConverterDialog::EndAction(const std::string& source, ItemOutcome outcome) {
-    const std::string name = std::filesystem::path(source).filename().string();
     if (outcome == ItemOutcome::Refused) {
-        // Nothing of it went in: the preview must not look as if it had.
-        session->Preview().Unload();
-        previewWindow->ShowPicture(&session->Preview());
-        previewWindow->ResizeTo(ConvertDialogToPixels(wxSize(44, 36)).x, ConvertDialogToPixels(wxSize(44, 36)).y);
-        SetStatus(name + " is left out");
+        LeaveOut(source);
         return;
     }
     if (session->Preview().IsPlaying()) {
-        SetStatus(name + " is converting");
+        SetStatus(std::filesystem::path(source).filename().string() + " is converting");
         addedSource = source;
         addedTimer.Start(kWaitPollMs * 2);
         return;
     }
-    ShowAdded(source);
+    ShowAdded(source, outcome);
 }
 
-void ConverterDialog::ShowAdded(const std::string& source) {
+void ConverterDialog::LeaveOut(const std::string& source) {
+    // Nothing of it went in: the preview must not look as if it had.
+    session->Preview().Unload();
+    previewWindow->ShowPicture(&session->Preview());
+    const wxSize empty = ConvertDialogToPixels(wxSize(44, 36));
+    previewWindow->ResizeTo(empty.x, empty.y);
+    SetStatus(std::filesystem::path(source).filename().string() + " is left out");
+}
+
+void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) {
     const panelcast::Show show = ReadPackage(session->OutputFolder());
+    // A picture that loaded but could not be written (too large for a DOB
+    // image, a frame that failed) has been reported and taken out again.
+    if (outcome == ItemOutcome::Picture && entriesBefore >= show.entries.size()) {
+        LeaveOut(source);
+        return;
+    }
     SetStatus(SummarizeAction(source, show, entriesBefore));
     if (entriesBefore >= show.entries.size()) return;
     const std::size_t added = show.entries.size() - entriesBefore;
@@ -545,7 +555,9 @@ void ConverterDialog::ScriptEnded(const ScriptEnd& end) {
         return;
     }
     const std::string said = DescribeScriptEnd(end);
-    SetStatus(said.substr(0, said.find('\n')));
+    std::string first = said.substr(0, said.find('\n'));
+    if (!first.empty() && first.back() == ':') first.pop_back();
+    SetStatus(first);
     messages->Post(said);
 }
 

@@ -170,7 +170,9 @@ private:
     // After it: once its animation (if any) has ended, the line under the
     // preview says what it added and the preview shows it as the panel does.
     void EndAction(const std::string& source, ItemOutcome outcome);
-    void ShowAdded(const std::string& source);
+    void ShowAdded(const std::string& source, ItemOutcome outcome);
+    // source was refused: the preview goes back to empty and the line says so.
+    void LeaveOut(const std::string& source);
     void SetStatus(const std::string& text);
     void ScriptEnded(const ScriptEnd& end);
 

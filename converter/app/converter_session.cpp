@@ -35,7 +35,8 @@ namespace {
 std::string LeftOutInWindow(std::string line) {
     const std::size_t hint = line.rfind(" (");
     if (hint != std::string::npos && line.back() == ')') line.erase(hint);
-    return line + " (add them with Add)";
+    const bool one = line.find(" file that is ") != std::string::npos;
+    return line + (one ? " (add it with Add)" : " (add them with Add)");
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ void ConverterSession::StartUp(const std::vector<std::string>& arguments, const 
     }
 }
 
-std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(const std::vector<std::string>& arguments) {
+std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
+    const std::vector<std::string>& arguments) {
     // Said once; every text of the session is then read in the default.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty())
         reporter.Report(
@@ -158,11 +160,12 @@ bool ConverterSession::PrepareOutputFolder() {
 void ConverterSession::ConvertItem(const panelcast::ConvertItem& item,
                                    const std::function<ItemOutcome()>& convert, ItemOutcome& outcome) {
     // A file that needs more memory than there is fails alone; the batch goes on.
-    ConvertWholeItem(item, job.CurrentDir(), job.Folder(),
-                     [&](const panelcast::ConvertItem&, const std::string&, PackageWriter&, Reporter&) {
-                         outcome = convert();
-                     },
-                     reporter);
+    ConvertWholeItem(
+        item, job.CurrentDir(), job.Folder(),
+        [&](const panelcast::ConvertItem&, const std::string&, PackageWriter&, Reporter&) {
+            outcome = convert();
+        },
+        reporter);
 }
 
 PictureOutcome ConverterSession::ShowPicture(const std::string& path) {

@@ -162,7 +162,7 @@ private:
                      ItemOutcome& outcome);
 
     Reporter& reporter;
-    ConvertJob job;        // before preview and pager, which write through its folder
+    ConvertJob job;  // before preview and pager, which write through its folder
     PictureCtrl preview;
     TextPager pager;
     PlaybackWaiter waiter;

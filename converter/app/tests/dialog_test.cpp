@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -165,14 +166,16 @@ TEST_F(DialogTest, DeleteAllReachesTheSession) {
 TEST_F(DialogTest, ConvertWithoutAScriptSaysWhy) {
     Open({"panelcast"});
     dialog->OnConvert();
-    EXPECT_EQ(messages, std::vector<std::string>{"启动出错!\nadv.sh: no such file in " + work.Path().string()});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"启动出错!\nadv.sh: no such file in " + work.Path().string()});
     EXPECT_FALSE(dialog->IsScriptRunning());
     EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
 }
 
 TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded) {
-    WriteFile(work / "adv.sh",
-              "echo started >> runs\nsleep 0.5\nfor n in 1 2 3 4 5 6; do echo \"line $n\" >&2; done\nexit 3\n");
+    WriteFile(
+        work / "adv.sh",
+        "echo started >> runs\nsleep 0.5\nfor n in 1 2 3 4 5 6; do echo \"line $n\" >&2; done\nexit 3\n");
     Open({"panelcast"});
     dialog->OnConvert();
     EXPECT_TRUE(dialog->IsScriptRunning());
@@ -181,10 +184,11 @@ TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded)
     ASSERT_TRUE(RunUntil([this] { return !dialog->IsScriptRunning(); }));
     EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
     EXPECT_EQ(ReadFile(work.Path() / "runs"), "started\n");
-    EXPECT_EQ(messages,
-              std::vector<std::string>{"adv.sh ended with exit status 3:\nline 2\nline 3\nline 4\nline 5\nline 6"})
+    EXPECT_EQ(
+        messages,
+        std::vector<std::string>{"adv.sh ended with exit status 3:\nline 2\nline 3\nline 4\nline 5\nline 6"})
         << "the status and the last lines of its standard error";
-    EXPECT_EQ(dialog->StatusLine(), "adv.sh ended with exit status 3");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "adv.sh ended with exit status 3");
 }
 
 TEST_F(DialogTest, ConvertStartsTheScript) {
@@ -276,7 +280,8 @@ TEST_F(DialogTest, TheProblemsOfOneActionShareOneBoxWithAllOfThemInItsDetails) {
     std::vector<MessageBoxText> boxes;
     ConverterDialogSeams seams = Seams();
     seams.showBox = [&](wxWindow*, const MessageBoxText& box) { boxes.push_back(box); };
-    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()}, seams);
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()},
+                                               seams);
     dialog->RunStartUp();
     ASSERT_EQ(boxes.size(), 1u);
     const std::string& box = boxes[0].text;
@@ -380,28 +385,38 @@ TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
     EXPECT_NE(Index().find("anim-20.dob"), std::string::npos) << "the animation played to its end";
 }
 
-TEST_F(DialogTest, ALargePictureIsShownScaledDownAboveTheButtons) {
+// A picture too large for a DOB image is refused unless it is fitted
+// (ARefusedPictureLeavesThePreviewAndNamesTheFitOption); fitted, it shows as
+// written, inside the room above the buttons. Whatever the preview is asked
+// to show, it never grows past that room.
+TEST_F(DialogTest, ALargePictureShowsAboveTheButtonsAndThePreviewKeepsToItsRoom) {
     WriteFile(source / "photo.bmp", GrayBmp(1600, 1200));
     Open({"panelcast"});
+    PictureOptions fitted = dialog->Preview().Options();
+    fitted.fit = true;
+    dialog->Preview().SetOptions(fitted);
     Add(source / "photo.bmp");
     testing_support::RunFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Index(), "photo.dob,3000\n\n");
 
-    const wxRect area = dialog->LinkArea();
     const wxSize room = dialog->PreviewRoom();
+    auto checkInside = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const wxRect area = dialog->LinkArea();
+        EXPECT_LE(area.width, room.x);
+        EXPECT_LE(area.height, room.y);
+        EXPECT_NEAR(static_cast<double>(area.width) / area.height, 4.0 / 3.0, 0.02) << "its shape kept";
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog->GetClientSize()).Contains(area));
+        for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll, kIdOptions, kIdStatusLine})
+            EXPECT_FALSE(area.Intersects(dialog->FindWindow(id)->GetRect())) << id;
+    };
+    checkInside("the fitted photo");
+    EXPECT_EQ(dialog->LinkArea().GetSize(), wxSize(255, 191)) << "as written";
+
+    dialog->PreviewArea().ResizeTo(1600, 1200);
+    checkInside("a picture larger than the room");
+    const wxRect area = dialog->LinkArea();
     EXPECT_TRUE(area.width == room.x || area.height == room.y) << "as large as the room allows";
-    EXPECT_LE(area.width, room.x);
-    EXPECT_LE(area.height, room.y);
-    EXPECT_NEAR(static_cast<double>(area.width) / area.height, 4.0 / 3.0, 0.02) << "its shape kept";
-    EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog->GetClientSize()).Contains(area));
-    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll})
-        EXPECT_FALSE(area.Intersects(dialog->FindWindow(id)->GetRect())) << id;
-    // The picture itself keeps its size.
-    EXPECT_EQ(dialog->Preview().PictureWidth(), 1600);
-    EXPECT_EQ(dialog->Preview().PictureHeight(), 1200);
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(dialog->Preview().CopyMemoryPicture(pixels, width, height));
-    EXPECT_EQ(wxSize(width, height), wxSize(1600, 1200));
 }
 
 // The share of a window's pixels that are not black, as the X server has
@@ -483,7 +498,8 @@ TEST_F(DialogTest, ClosingEndsTheDialogOnceTheAnimationHasEndedWithAboutOpen) {
     watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         timedOut = true;
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* box = dynamic_cast<wxDialog*>(window); box && box->IsModal()) box->EndModal(wxID_CANCEL);
+            if (auto* box = dynamic_cast<wxDialog*>(window); box && box->IsModal())
+                box->EndModal(wxID_CANCEL);
     });
     wxTheApp->CallAfter([&] {
         Add(source / "anim.gif");
@@ -532,18 +548,18 @@ TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
     Open({"panelcast"});
 
     Add(source / "photo.bmp");
-    EXPECT_EQ(dialog->StatusLine(), "photo.bmp → photo.dob, 4 × 3");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "photo.bmp → photo.dob, 4 × 3");
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "a still shows as the control drew it";
 
     Add(source / "notes.txt");
-    EXPECT_EQ(dialog->StatusLine(), "notes.txt → 2 pages");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes.txt → 2 pages");
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u);
     EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(11 * 16, 5 * 16); }))
         << "the first page, 11 x 5 cells";
 
     Add(source / "anim.gif");
     ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 4; }));
-    EXPECT_EQ(dialog->StatusLine(), "anim.gif → 4 frames");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "anim.gif → 4 frames");
     EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 3; }));
     EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 0; })) << "it loops";
 
@@ -558,8 +574,9 @@ TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
     const wxRect empty = dialog->LinkArea();
     Add(source / "big.bmp");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("\"Fit pictures to the panel\" under Options"), std::string::npos) << messages[0];
-    EXPECT_EQ(dialog->StatusLine(), "big.bmp is left out");
+    EXPECT_NE(messages[0].find("\"Fit pictures to the panel\" under Options"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "big.bmp is left out");
     testing_support::RunFor(std::chrono::milliseconds(100));
     EXPECT_EQ(dialog->LinkArea(), empty);
     std::vector<std::uint32_t> pixels;

@@ -66,13 +66,13 @@ protected:
 TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
     Open({"panelcast"});
     const std::vector<std::string> all{"Fit pictures to the panel", "Gray from luminance", "Dither: none [x]",
-                                       "Dither: ordered", "Dither: diffusion", "Invert"};
+                                       "Dither: ordered",           "Dither: diffusion",   "Invert"};
     wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
     click.SetEventObject(dialog->FindWindow(kIdOptions));
     dialog->FindWindow(kIdOptions)->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(offered, all) << "the Options button";
-    for (wxWindow* on : {static_cast<wxWindow*>(dialog.get()), dialog->FindWindow(kIdPreview),
-                         dialog->FindWindow(kIdAdd)}) {
+    for (wxWindow* on :
+         {static_cast<wxWindow*>(dialog.get()), dialog->FindWindow(kIdPreview), dialog->FindWindow(kIdAdd)}) {
         offered.clear();
         RightClick(on);
         EXPECT_EQ(offered, all) << on->GetId();

@@ -1,12 +1,16 @@
-// The built program itself: started on the samples under the test display,
-// it converts them before its window shows, Enter works Add rather than
-// About, and Escape ends it.
+// The built program itself, driven under the test display with xdotool as a
+// user would: it converts its folder before its window shows, says what it
+// left out in a box, Enter works Add rather than About, and Escape ends it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
@@ -14,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Runs a shell command and gives its standard output.
 std::string Output(const std::string& command) {
@@ -26,30 +31,98 @@ std::string Output(const std::string& command) {
     return text;
 }
 
-TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
-    if (Output("command -v xdotool").empty())
-        GTEST_SKIP() << "xdotool is missing (scripts/install-deps installs it)";
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The shown windows whose title is exactly name. (xdotool matches titles
+// case-blind: the main window is "Panelcast", a message box carries the
+// program's name, "panelcast".)
+std::vector<std::string> WindowsNamed(const std::string& name) {
+    std::vector<std::string> found;
+    for (const std::string& id :
+         Lines(Output("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null")))
+        if (Output("xdotool getwindowname " + id + " 2>/dev/null") == name + "\n") found.push_back(id);
+    return found;
+}
+
+// Waits until a window titled name shows; its id, or empty.
+std::string WaitForWindow(const std::string& name, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        if (const auto found = WindowsNamed(name); !found.empty()) return found.front();
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return {};
+}
+
+bool WaitUntilGone(const std::string& name, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!WindowsNamed(name).empty()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+// The window's mean brightness on screen, 0 (black) to 1 (white).
+double Brightness(const std::string& id) {
+    const std::string mean =
+        Output("import -window " + id + " -colorspace gray -format '%[fx:mean]' info: 2>/dev/null");
+    return mean.empty() ? 0 : std::atof(mean.c_str());
+}
+
+// Synthetic key events are ignored by GTK: focus the window, then type.
+void Keys(const std::string& id, const std::string& keys) {
+    Output("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --delay 50 " + keys);
+}
+
+// The program, started in a folder with arguments; killed if a test leaves it.
+class Program : public testing_support::ChildProcess {
+public:
+    Program(const fs::path& folder, const std::vector<std::string>& arguments)
+        : ChildProcess(folder, PANELCAST_PROGRAM, arguments) {}
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Output("command -v xdotool").empty() || Output("command -v import").empty())
+            GTEST_SKIP() << "xdotool or ImageMagick is missing (scripts/install-deps installs them)";
+    }
     testing_support::TempDir work;
+    testing_support::TempDir source;
+};
+
+TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEndsOnEscape) {
     fs::create_directories(work.Path() / "adv");
     testing_support::WriteFile(work / "adv/stale.dob", "left from an earlier run");
-
-    // The bundled samples, and pictures that make the batch take a while:
-    // an animation named like a picture plays to its end first.
-    testing_support::TempDir sampleFolder;
+    // The bundled samples (spinner.gif among them, which the batch leaves
+    // out), and pictures that make the batch take a while: an animation
+    // named like a picture plays to its end first.
     for (const auto& entry : fs::directory_iterator(PANELCAST_SAMPLES))
-        fs::copy(entry.path(), sampleFolder.Path() / entry.path().filename());
-    testing_support::WriteFile(sampleFolder / "anim.bmp", testing_support::AnimatedGif(6, 0));
-    testing_support::WriteFile(sampleFolder / "still.bmp", testing_support::GrayBmp(16, 12));
+        fs::copy(entry.path(), source.Path() / entry.path().filename());
+    testing_support::WriteFile(source / "anim.bmp", testing_support::AnimatedGif(6, 0));
+    testing_support::WriteFile(source / "still.bmp", testing_support::GrayBmp(16, 12));
 
-    testing_support::ChildProcess program(work.Path(), PANELCAST_PROGRAM, {sampleFolder.Path().string()});
+    Program program(work.Path(), {source.Path().string()});
     ASSERT_TRUE(program.Started());
 
-    // The window appears only after the batch, so the package is complete
-    // once it is there. (xdotool ignores the name pattern once --pid is given; the test has a
-    // display of its own, so the name alone finds our window.)
-    const std::string window =
-        Output("timeout 30 xdotool search --sync --onlyvisible --name '^Panelcast$' | head -n 1");
-    if (window.empty()) FAIL() << "the window did not appear";
+    // The box after the batch comes before the window.
+    const std::string box = WaitForWindow("panelcast");
+    ASSERT_FALSE(box.empty()) << "no box says what the batch left out";
+    EXPECT_TRUE(WindowsNamed("Panelcast").empty()) << "the window shows once the batch is done";
+    EXPECT_GT(Brightness(box), 0.3) << "the box is drawn";
+    Keys(box, "Return");
+    EXPECT_TRUE(WaitUntilGone("panelcast"));
+
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    EXPECT_GT(Brightness(window), 0.3) << "the window is drawn";
     const fs::path adv = work.Path() / "adv";
     EXPECT_FALSE(fs::exists(adv / "stale.dob"));
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
@@ -65,21 +138,17 @@ TEST(Program, ConvertsTheSamplesShowsItsWindowAndEndsOnEscape) {
             EXPECT_NE(index.find(name + ".dob,"), std::string::npos) << name;
         }
     }
+    EXPECT_EQ(index.find("spinner"), std::string::npos);
 
-    // Synthetic key events are ignored by GTK: focus the window and type.
     // Enter at the start works the focused button, Add, not About.
-    const std::string id = window.substr(0, window.find('\n'));
-    Output("xdotool windowfocus --sync " + id + " && xdotool key Return");
-    const std::string chooser =
-        Output("timeout 10 xdotool search --sync --onlyvisible --name '^Select Picture$' | head -n 1");
+    Keys(window, "Return");
+    const std::string chooser = WaitForWindow("Select Picture", 10s);
     EXPECT_FALSE(chooser.empty()) << "Enter opens Add's file dialog";
-    EXPECT_TRUE(Output("xdotool search --onlyvisible --name '^About Panelcast$'").empty());
-    if (!chooser.empty())
-        Output("xdotool windowfocus --sync " + chooser.substr(0, chooser.find('\n')) + " && xdotool key Escape");
-    Output("timeout 10 sh -c 'while xdotool search --onlyvisible --name \"^Select Picture$\" >/dev/null; do sleep 0.1; done'");
-    Output("xdotool windowfocus --sync " + id + " && xdotool key Escape");
-    const int status = program.WaitForExit(std::chrono::milliseconds(10000));
-    EXPECT_EQ(status, 0) << "the program must end by itself with success";
+    EXPECT_TRUE(WindowsNamed("About Panelcast").empty());
+    if (!chooser.empty()) Keys(chooser, "Escape");
+    EXPECT_TRUE(WaitUntilGone("Select Picture"));
+    Keys(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(10s), 0) << "the program must end by itself with success";
 }
 
 }  // namespace
