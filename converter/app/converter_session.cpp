@@ -48,7 +48,6 @@ ScriptStart StartPackagingScript(const std::string& currentDir, std::function<vo
     // "adv.sh: no such file in /work"
     return {false, std::string(kPackagingScriptName) + ": " + why + " in " + currentDir};
 }
-}
 
 void ClearingReporter::Report(const Problem& problem) {
     if (count++ == 0) first = problem;

@@ -2,7 +2,9 @@
 // (links never followed, nothing waited for, the lock between handles).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 
@@ -10,6 +12,7 @@
 
 #include "converter/platform/charset.h"
 #include "converter/platform/folder.h"
+#include "converter/platform/process.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast::platform {
@@ -189,6 +192,43 @@ TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
         EXPECT_EQ(in.size(), c.left);
         EXPECT_EQ(static_cast<std::size_t>(out - buffer), c.room - outLeft);
     }
+}
+
+// The script runs in its folder with its standard error read to its end;
+// how it ended comes back on the waiting thread. One that is not there or
+// cannot be read never starts.
+TEST(PlatformProcess, AShellScriptTellsHowItEndedAndWhatItSaidLast) {
+    TempDir dir;
+    WriteFile(dir / "ok.sh", "pwd > where\n");
+    WriteFile(dir / "fails.sh", "for n in 1 2 3 4; do echo \"line $n\" >&2; done\nexit 7\n");
+    WriteFile(dir / "killed.sh", "kill -TERM $$\n");
+    fs::create_directory(dir / "folder.sh");
+    struct Case {
+        const char* script;
+        int exitStatus;
+        int signal;
+        const char* errorTail;
+    };
+    const Case cases[] = {
+        {"ok.sh", 0, 0, ""}, {"fails.sh", 7, 0, "line 2\nline 3\nline 4"}, {"killed.sh", 0, 15, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::promise<ScriptEnd> ended;
+        EXPECT_EQ(
+            StartShellScript(
+                dir.Path().string(), dir / c.script, [&](const ScriptEnd& end) { ended.set_value(end); }, 3),
+            "");
+        auto future = ended.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const ScriptEnd end = future.get();
+        EXPECT_EQ(end.exitStatus, c.exitStatus);
+        EXPECT_EQ(end.signal, c.signal);
+        EXPECT_EQ(end.errorTail, c.errorTail);
+        EXPECT_EQ(end.Succeeded(), c.exitStatus == 0 && c.signal == 0);
+    }
+    EXPECT_EQ(ReadFile(dir.Path() / "where"), dir.Path().string() + "\n");
+    EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "missing.sh"), "no such file");
+    EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "folder.sh"), "is no regular file");
 }
 
 }  // namespace
