@@ -31,10 +31,12 @@
 namespace panelcast {
 
 namespace {
-// Every picture and text the program reads, by extension: the pictures the
-// decoder knows, and texts.
-constexpr const char* kReadExtensions[] = {"bmp", "gif",  "png", "jpg",  "jpeg",
-                                           "tif", "tiff", "ico", "webp", "txt"};
+// Every picture and text the program reads, by extension: the formats the
+// picture loader knows by their first bytes under their usual names, those
+// it knows by name alone (see picture_format.cpp), and texts.
+constexpr const char* kReadExtensions[] = {"bmp",  "gif",  "png",  "jpg",  "jpeg", "tif",  "tiff", "ico",
+                                           "webp", "heic", "heif", "avif", "svg",  "svgz", "tga",  "xpm",
+                                           "xbm",  "pnm",  "ppm",  "pgm",  "pbm",  "icns", "ani",  "txt"};
 
 #ifdef __WXGTK__
 // GTK matches patterns case-sensitively: "*.[bB][mM][pP]" matches any case.

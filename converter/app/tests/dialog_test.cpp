@@ -714,8 +714,10 @@ TEST(OpenFileDialog, OffersEverythingItReadsFirstThenFourCaseBlindFileTypesAndSt
     const Case cases[] = {
         {0,
          "Pictures and texts",
-         {"a.bmp", "b.GIF", "c.png", "d.JPG", "e.jpeg", "f.tif", "g.tiff", "h.ico", "i.webp", "j.Txt"},
-         {"README", "a.svg", "a.bmp.zip"}},
+         {"a.bmp",  "b.GIF", "c.png",  "d.JPG",  "e.jpeg", "f.tif", "g.tiff", "h.ico",
+          "i.webp", "j.Txt", "k.heic", "l.HEIF", "m.avif", "n.svg", "o.svgz", "p.tga",
+          "q.xpm",  "r.xbm", "s.pnm",  "t.ppm",  "u.pgm",  "v.pbm", "w.icns", "x.ani"},
+         {"README", "a.pdf", "a.bmp.zip"}},
         {1, "BMP Files(*.bmp)", {"a.bmp", "B.BMP", "c.Bmp"}, {"a.gif", "bmp", "a.bmp.txt"}},
         {2, "GIF Files(*.gif)", {"a.gif", "B.GIF", "c.gIf"}, {"a.bmp"}},
         {3, "TXT Files(*.txt)", {"a.txt", "B.TXT"}, {"a.text"}},
