@@ -4,8 +4,11 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/collpane.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
+#include <wx/richmsgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -321,6 +325,72 @@ TEST_F(DialogTest, StartUpSaysWhatItCouldNotConvert) {
     EXPECT_EQ(Index(), "c-01.txt,6000\n") << "the text of the last folder is converted";
 }
 
+// The real message box: captioned with the program's name, an icon for the
+// kind of its weightiest line, its first lines and "and N more" in the text
+// and every line under its details.
+TEST_F(DialogTest, TheMessageBoxHasTheIconOfItsKindAndEveryLineInItsDetails) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
+        fs::create_directories(source.Path() / "seven" / name);
+    fs::create_directories(source.Path() / "photos");
+    WriteFile(source / "photos/a.png", "p");
+    struct Seen {
+        wxString caption, text, details;
+        long style = 0;
+        bool iconShown = false;
+        bool detailsPane = false;
+    };
+    struct Case {
+        const char* folder;
+        long icon;
+        bool details;
+    };
+    const Case cases[] = {{"seven", wxICON_ERROR, true}, {"photos", wxICON_WARNING, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::vector<Seen> seen;
+        wxTimer reader;
+        reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* box = dynamic_cast<wxRichMessageDialog*>(window);
+                if (!box || !box->IsModal()) continue;
+                Seen one{box->GetCaption(), box->GetMessage(), box->GetDetailedText(),
+                         box->GetMessageDialogStyle()};
+                std::function<void(wxWindow*)> look = [&](wxWindow* parent) {
+                    for (wxWindow* child : parent->GetChildren()) {
+                        if (dynamic_cast<wxStaticBitmap*>(child) && child->IsShown()) one.iconShown = true;
+                        if (dynamic_cast<wxCollapsiblePane*>(child) && child->IsShown())
+                            one.detailsPane = true;
+                        look(child);
+                    }
+                };
+                look(box);
+                seen.push_back(one);
+                box->EndModal(wxID_OK);
+            }
+        });
+        reader.Start(100);
+        ConverterDialogSeams seams = Seams();
+        seams.showMessage = nullptr;  // the real box
+        dialog.reset();
+        dialog = std::make_unique<ConverterDialog>(
+            std::vector<std::string>{"panelcast", (source.Path() / c.folder).string()}, seams);
+        dialog->RunStartUp();
+        reader.Stop();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, wxTheApp->GetAppName());
+        EXPECT_TRUE(seen[0].style & c.icon);
+        EXPECT_TRUE(seen[0].iconShown) << "an icon for its kind";
+        EXPECT_EQ(seen[0].detailsPane, c.details);
+        if (c.details) {
+            EXPECT_NE(seen[0].text.Find("and 2 more"), wxNOT_FOUND) << seen[0].text;
+            for (const char* name : {"a.txt", "e.txt", "f.txt", "g.txt"})
+                EXPECT_NE(seen[0].details.Find(name), wxNOT_FOUND) << name;
+        } else {
+            EXPECT_NE(seen[0].text.Find("a.png (add it with Add)"), wxNOT_FOUND) << seen[0].text;
+        }
+    }
+}
+
 TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
     Open({"panelcast"});
     const fs::path locked = work.Path() / "adv" / "locked";
@@ -551,17 +621,31 @@ TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "photo.bmp → photo.dob, 4 × 3");
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "a still shows as the control drew it";
 
+    dialog->Show();
+    ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
     Add(source / "notes.txt");
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes.txt → 2 pages");
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u);
     EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(11 * 16, 5 * 16); }))
         << "the first page, 11 x 5 cells";
+    testing_support::RunFor(std::chrono::milliseconds(200));
+    const double lit = LitShare(dialog->PreviewArea());
+    // Dark letters on the panel's light ground: neither a black box nor a
+    // blank one.
+    EXPECT_GT(lit, 0.5) << "the page is drawn";
+    EXPECT_LT(lit, 0.99) << "with its letters";
 
     Add(source / "anim.gif");
     ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 4; }));
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "anim.gif → 4 frames");
+    // Each frame stays for its time in the index, 500 ms.
+    ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 1; }));
+    const auto second = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - second, std::chrono::milliseconds(450));
     EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 3; }));
     EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 0; })) << "it loops";
+    dialog->Hide();
 
     dialog->OnDeleteAll();
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "until the next action";

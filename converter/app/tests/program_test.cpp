@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -94,8 +95,24 @@ protected:
         if (Output("command -v xdotool").empty() || Output("command -v import").empty())
             GTEST_SKIP() << "xdotool or ImageMagick is missing (scripts/install-deps installs them)";
     }
+    // Adds path through Add's file dialog, typed into its location field.
+    void AddThroughTheFileDialog(const std::string& window, const std::string& path) {
+        Keys(window, "alt+a");
+        const std::string chooser = WaitForWindow("Select Picture", 10s);
+        ASSERT_FALSE(chooser.empty()) << "Add opens no file dialog";
+        Keys(chooser, "ctrl+l");
+        Output("xdotool type --delay 20 '" + path + "'");
+        // The location field completes names while it is typed into.
+        std::this_thread::sleep_for(500ms);
+        Keys(chooser, "Return");
+        ASSERT_TRUE(WaitUntilGone("Select Picture"));
+    }
+
     testing_support::TempDir work;
     testing_support::TempDir source;
+    // The program keeps its picture options here, not with the user's.
+    testing_support::TempDir settings;
+    testing_support::ScopedEnv settingsHome{"XDG_CONFIG_HOME", settings.Path().c_str()};
 };
 
 TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEndsOnEscape) {
@@ -149,6 +166,129 @@ TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEnds
     EXPECT_TRUE(WaitUntilGone("Select Picture"));
     Keys(window, "Escape");
     EXPECT_EQ(program.WaitForExit(10s), 0) << "the program must end by itself with success";
+}
+
+// The progress window of the start-up batch is drawn while the batch runs,
+// and Escape (its Cancel) stops the batch after the file under way: the
+// window then shows with a package of whole items.
+TEST_F(ProgramTest, TheStartUpProgressIsDrawnAndCancelLeavesWholeItems) {
+    // Each picture of the batch is followed by a pause of 100 ms.
+    constexpr int kPictures = 60;
+    for (int n = 0; n < kPictures; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%02d.bmp", n);
+        testing_support::WriteFile(source / name, testing_support::GrayBmp(8, 8));
+    }
+    Program program(work.Path(), {source.Path().string()});
+    ASSERT_TRUE(program.Started());
+    const std::string progress = WaitForWindow("Converting");
+    ASSERT_FALSE(progress.empty()) << "no progress window";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(Brightness(progress), 0.3) << "the progress window is drawn, not a black box";
+    Keys(progress, "Escape");
+    EXPECT_TRUE(WaitUntilGone("Converting"));
+
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty()) << "the window did not appear";
+    const fs::path adv = work.Path() / "adv";
+    const std::string index = testing_support::ReadFile(adv / "advertising.index");
+    std::string whole;
+    int items = 0;
+    for (; items < kPictures; ++items) {
+        char line[32];
+        std::snprintf(line, sizeof line, "p%02d.dob,3000\n\n", items);
+        if (index.size() < whole.size() + std::strlen(line)) break;
+        whole += line;
+    }
+    EXPECT_EQ(index, whole) << "whole items, in their order";
+    EXPECT_GT(items, 0);
+    EXPECT_LT(items, kPictures) << "Cancel stopped the batch";
+    EXPECT_EQ(testing_support::FileNames(adv).size(), static_cast<std::size_t>(items) + 1)
+        << "a DOB image for each line, and the index";
+    Keys(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(10s), 0);
+}
+
+// Closing while an animation converts waits for its end; the About box
+// opened meanwhile does not keep the program alive without its window.
+TEST_F(ProgramTest, ClosingDuringAnAnimationEndsTheProgramWithAboutOpen) {
+    testing_support::WriteFile(source / "anim.gif", testing_support::AnimatedGif(30, 0));  // 3 s
+    Program program(work.Path(), {});
+    ASSERT_TRUE(program.Started());
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty());
+    AddThroughTheFileDialog(window, source / "anim.gif");
+    const fs::path adv = work.Path() / "adv";
+    const auto playing = std::chrono::steady_clock::now() + 5s;
+    while (!fs::exists(adv / "anim-01.dob") && std::chrono::steady_clock::now() < playing)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(adv / "anim-01.dob")) << "the animation does not play";
+
+    Keys(window, "Escape");
+    Keys(window, "alt+b");
+    EXPECT_FALSE(WaitForWindow("About Panelcast", 5s).empty()) << "About opens while closing waits";
+    EXPECT_FALSE(fs::exists(adv / "anim-30.dob")) << "the animation should still play";
+    EXPECT_EQ(program.WaitForExit(15s), 0) << "the program must end once the animation has ended";
+    const std::string index = testing_support::ReadFile(adv / "advertising.index");
+    EXPECT_NE(index.find("anim-30.dob,1500\n\n"), std::string::npos) << "the animation played to its end";
+}
+
+// Convert (Alt+C) without adv.sh says so in a box; with one, it is off
+// until the script has ended, and a failed script gives a box too.
+TEST_F(ProgramTest, ConvertSaysWhyAndIsOffWhileTheScriptRuns) {
+    Program program(work.Path(), {});
+    ASSERT_TRUE(program.Started());
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty());
+    Keys(window, "alt+c");
+    std::string box = WaitForWindow("panelcast", 10s);
+    ASSERT_FALSE(box.empty()) << "no box says adv.sh is missing";
+    EXPECT_GT(Brightness(box), 0.3);
+    Keys(box, "Return");
+    ASSERT_TRUE(WaitUntilGone("panelcast"));
+
+    testing_support::WriteFile(work / "adv.sh", "echo run >> runs\nsleep 1\necho broken >&2\nexit 3\n");
+    Keys(window, "alt+c alt+c alt+c");
+    box = WaitForWindow("panelcast", 10s);
+    ASSERT_FALSE(box.empty()) << "no box says the script failed";
+    EXPECT_EQ(testing_support::ReadFile(work.Path() / "runs"), "run\n") << "one script at a time";
+    Keys(box, "Return");
+    ASSERT_TRUE(WaitUntilGone("panelcast"));
+    Keys(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(10s), 0);
+}
+
+// The Options button (Alt+O) and a right click on the preview open the
+// picture options; a choice is kept in the settings file.
+TEST_F(ProgramTest, TheOptionsButtonAndARightClickOnThePreviewOpenTheOptions) {
+    Program program(work.Path(), {});
+    ASSERT_TRUE(program.Started());
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty());
+    const fs::path file = settings.Path() / "panelcast" / "panelcast.conf";
+    auto waitForFit = [&](const char* value) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (fs::exists(file) &&
+                testing_support::ReadFile(file).find(std::string("Fit=") + value) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    // The first item is "Fit pictures to the panel".
+    Keys(window, "alt+o");
+    std::this_thread::sleep_for(300ms);
+    Output("xdotool key --delay 50 Down Return");
+    EXPECT_TRUE(waitForFit("1")) << "the Options button";
+
+    // The preview stands 20, 16 dialog units from the window's corner.
+    Output("xdotool mousemove --window " + window + " 40 40 && sleep 0.2 && xdotool click 3");
+    std::this_thread::sleep_for(300ms);
+    Output("xdotool key --delay 50 Down Return");
+    EXPECT_TRUE(waitForFit("0")) << "a right click on the preview";
+    Keys(window, "Escape");
+    EXPECT_EQ(program.WaitForExit(10s), 0);
 }
 
 }  // namespace
