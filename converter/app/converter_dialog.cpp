@@ -205,7 +205,8 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
             seams.showBox = ShowMessageBox;
     }
     if (!seams.openWebPage) seams.openWebPage = OpenInBrowser;
-    if (!seams.popUpMenu) seams.popUpMenu = [](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu); };
+    if (!seams.popUpMenu)
+        seams.popUpMenu = [this](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu, menuAt); };
 
     std::weak_ptr<int> alive = aliveToken;
     messages = std::make_unique<MessageQueue>([this](const MessageBoxText& box) { ShowBox(box); },
@@ -286,7 +287,14 @@ void ConverterDialog::CreateControls() {
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); }, kIdDeleteAll);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { PopUpOptions(); }, kIdOptions);
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            // Under the button, as a menu button opens; a right click opens
+            // the menu at the mouse.
+            const wxRect button = FindWindow(kIdOptions)->GetRect();
+            PopUpOptions(button.GetBottomLeft() + wxPoint(0, 1));
+        },
+        kIdOptions);
     Bind(wxEVT_CHAR_HOOK, &ConverterDialog::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
     Bind(
@@ -606,9 +614,10 @@ void ConverterDialog::OnOptionsMenu(int id) {
 
 // A right click anywhere on the window, the preview and the buttons
 // included: their context-menu events come up to the dialog.
-void ConverterDialog::OnContextMenu(wxContextMenuEvent&) { PopUpOptions(); }
+void ConverterDialog::OnContextMenu(wxContextMenuEvent&) { PopUpOptions(wxDefaultPosition); }
 
-void ConverterDialog::PopUpOptions() {
+void ConverterDialog::PopUpOptions(const wxPoint& at) {
+    menuAt = at;
     const std::unique_ptr<wxMenu> menu = CreateOptionsMenu();
     MessageQueue::Gathering gathering(*messages);
     seams.popUpMenu(this, *menu);

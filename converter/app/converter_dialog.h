@@ -163,7 +163,8 @@ private:
     void ShowAbout();
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void PopUpOptions();
+    // at: in client coordinates, or wxDefaultPosition for the mouse.
+    void PopUpOptions(const wxPoint& at);
     // The start of an action that may add to the package: the preview goes
     // back to the control's picture and the package's entries are counted.
     void BeginAction();
@@ -194,6 +195,7 @@ private:
     bool closing = false;
     wxDialog* openAbout = nullptr;
     StartUpProgress* progress = nullptr;
+    wxPoint menuAt = wxDefaultPosition;  // where the options menu pops up next
     PreviewWindow* previewWindow = nullptr;
     wxStaticText* statusLine = nullptr;
     // Lets reports queued from the playback thread find out whether the
