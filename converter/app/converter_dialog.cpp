@@ -540,7 +540,11 @@ void ConverterDialog::OnConvert() {
         {
             wxBusyCursor busy;
             start = session->Convert([this, alive](const ScriptEnd& end) {
-                wxTheApp->CallAfter([this, alive, end] {
+                // A script may outlive the program's window, and the
+                // program is on its way out then.
+                wxAppConsole* app = wxTheApp;
+                if (alive.expired() || app == nullptr) return;
+                app->CallAfter([this, alive, end] {
                     if (alive.lock()) ScriptEnded(end);
                 });
             });

@@ -168,6 +168,26 @@ TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEnds
     EXPECT_EQ(program.WaitForExit(10s), 0) << "the program must end by itself with success";
 }
 
+// A source folder that is not there, or no folder, is said in a box before
+// the window shows; nothing is converted.
+TEST_F(ProgramTest, ASourceThatIsNoFolderIsSaidInABox) {
+    testing_support::WriteFile(source / "plain-file", "x");
+    for (const fs::path& argument : {source.Path() / "missing", source.Path() / "plain-file"}) {
+        SCOPED_TRACE(argument);
+        Program program(work.Path(), {argument.string()});
+        ASSERT_TRUE(program.Started());
+        const std::string box = WaitForWindow("panelcast");
+        ASSERT_FALSE(box.empty()) << "no box";
+        EXPECT_TRUE(WindowsNamed("Panelcast").empty());
+        Keys(box, "Return");
+        const std::string window = WaitForWindow("Panelcast");
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(testing_support::FileNames(work.Path() / "adv"), std::vector<std::string>{});
+        Keys(window, "Escape");
+        EXPECT_EQ(program.WaitForExit(10s), 0);
+    }
+}
+
 // The progress window of the start-up batch is drawn while the batch runs,
 // and Escape (its Cancel) stops the batch after the file under way: the
 // window then shows with a package of whole items.
