@@ -232,7 +232,7 @@ TEST_F(ProgramTest, TheStartUpProgressIsDrawnAndCancelLeavesWholeItems) {
 // Closing while an animation converts waits for its end; the About box
 // opened meanwhile does not keep the program alive without its window.
 TEST_F(ProgramTest, ClosingDuringAnAnimationEndsTheProgramWithAboutOpen) {
-    testing_support::WriteFile(source / "anim.gif", testing_support::AnimatedGif(30, 0));  // 3 s
+    testing_support::WriteFile(source / "anim.gif", testing_support::AnimatedGif(60, 0));  // 6 s
     Program program(work.Path(), {});
     ASSERT_TRUE(program.Started());
     const std::string window = WaitForWindow("Panelcast");
@@ -247,10 +247,10 @@ TEST_F(ProgramTest, ClosingDuringAnAnimationEndsTheProgramWithAboutOpen) {
     Keys(window, "Escape");
     Keys(window, "alt+b");
     EXPECT_FALSE(WaitForWindow("About Panelcast", 5s).empty()) << "About opens while closing waits";
-    EXPECT_FALSE(fs::exists(adv / "anim-30.dob")) << "the animation should still play";
+    EXPECT_FALSE(fs::exists(adv / "anim-60.dob")) << "the animation should still play";
     EXPECT_EQ(program.WaitForExit(15s), 0) << "the program must end once the animation has ended";
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
-    EXPECT_NE(index.find("anim-30.dob,1500\n\n"), std::string::npos) << "the animation played to its end";
+    EXPECT_NE(index.find("anim-60.dob,1500\n\n"), std::string::npos) << "the animation played to its end";
 }
 
 // Convert (Alt+C) without adv.sh says so in a box; with one, it is off
