@@ -21,7 +21,13 @@
 
 namespace panelcast {
 
+// The user's packaging script, in the working folder: a batch file for cmd
+// on Windows, a shell script elsewhere.
+#ifdef _WIN32
+inline constexpr const char* kPackagingScriptName = "adv.bat";
+#else
 inline constexpr const char* kPackagingScriptName = "adv.sh";
+#endif
 // Shown when the packaging script cannot be started ("starting failed").
 inline constexpr const char* kStartFailed = "启动出错!";
 // The pause after each picture of the start-up batch.

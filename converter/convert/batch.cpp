@@ -33,7 +33,7 @@ std::vector<std::string> SortedEntries(const std::string& folder, Keep keep) {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
-    if (!path.empty() && path.back() != '/') path.push_back('/');
+    if (!path.empty() && !EndsInSeparator(path)) path.push_back(kPathSeparator);
     path.append(name);
     return path;
 }

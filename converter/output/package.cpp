@@ -22,19 +22,24 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 
 std::string OutputFolderOf(std::string_view currentDir) {
     // The root folder ends in its separator already.
-    return Concat({currentDir, currentDir.ends_with('/') ? "" : "/", kOutputFolderName});
+    const char separator[] = {kPathSeparator, '\0'};
+    return Concat({currentDir, EndsInSeparator(currentDir) ? "" : separator, kOutputFolderName});
 }
 
-std::string OutputDirOf(std::string_view currentDir) { return Concat({OutputFolderOf(currentDir), "/"}); }
+std::string OutputDirOf(std::string_view currentDir) {
+    const char separator[] = {kPathSeparator, '\0'};
+    return Concat({OutputFolderOf(currentDir), separator});
+}
 
 std::string IndexPathOf(std::string_view outputDir) { return Concat({outputDir, kIndexFileName}); }
 
 std::string SettingsPathOf(std::string_view currentDir) {
-    return Concat({currentDir, "/", kSettingsFileName});
+    const char separator[] = {kPathSeparator, '\0'};
+    return Concat({currentDir, separator, kSettingsFileName});
 }
 
 std::string FileNameOf(std::string_view path) {
-    const auto pos = path.rfind(kPathSeparator);
+    const auto pos = path.find_last_of(kPathSeparators);
     return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
 }
 

@@ -11,7 +11,19 @@
 
 namespace panelcast {
 
+// The separator paths are made with, and all that may end a folder's name
+// in a path: Windows takes the slash besides its own backslash.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
 inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+// Whether path ends in a separator (a root folder does).
+inline bool EndsInSeparator(std::string_view path) {
+    return !path.empty() && kPathSeparators.find(path.back()) != std::string_view::npos;
+}
 inline constexpr const char* kOutputFolderName = "adv";
 inline constexpr const char* kIndexFileName = "advertising.index";
 inline constexpr const char* kSettingsFileName = "advTimeSetting.ini";

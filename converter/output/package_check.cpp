@@ -391,7 +391,7 @@ PackageCheck CheckPackage(const std::string& folder) { return Checker(folder).Ru
 
 std::string DescribeFinding(const std::string& folder, const CheckFinding& finding) {
     std::string prefix = folder;
-    if (!prefix.empty() && prefix.back() != kPathSeparator) prefix += kPathSeparator;
+    if (!prefix.empty() && !EndsInSeparator(prefix)) prefix += kPathSeparator;
     std::string text;
     if (finding.line > 0) {
         text = prefix + kIndexFileName + ":" + std::to_string(finding.line) + ": ";

@@ -92,7 +92,7 @@ void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter&
     const bool listed = folder.List(
         [&](const std::string& name) {
             std::string path = shownPath;
-            if (!path.empty() && path.back() != kPathSeparator) path.push_back(kPathSeparator);
+            if (!path.empty() && !EndsInSeparator(path)) path.push_back(kPathSeparator);
             path += name;
             SystemError failure;
             const auto info = folder.InfoOf(name, Links::Refuse, failure);

@@ -6,6 +6,7 @@
 
 #include "converter/output/ascii.h"
 #include "converter/output/input_file.h"
+#include "converter/output/package.h"
 
 namespace panelcast {
 namespace {
@@ -37,7 +38,7 @@ bool StateOf(const std::string& folder, FolderState& state) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of(kPathSeparators);
     return slash == std::string::npos ? std::string(".")
            : slash == 0               ? std::string("/")
                                       : path.substr(0, slash);

@@ -3,8 +3,10 @@
 // itself, whole-file reads and writes, a current directory for a scope,
 // an environment variable for a scope, running a program, a program left
 // running, a small disk of its own.
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -20,18 +22,45 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#undef CreateFile  // the platform layer's Folder::CreateFile, not the system's macro
+
+#include <random>
+
+// FIFOs, mounts and symbolic links (which Wine only pretends to make) are
+// POSIX's: the tests that need them skip on Windows, saying why.
+#define PANELCAST_SKIP_ON_WINDOWS(why) GTEST_SKIP() << "not on Windows: " << why
+// Declared so that the skipped tests still compile.
+template <class Path>
+int mkfifo(const Path*, int) {
+    return -1;
+}
+#else
+#define PANELCAST_SKIP_ON_WINDOWS(why) static_cast<void>(0)
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace testing_support {
 
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && root.empty(); ++attempt) {
+            const auto candidate =
+                std::filesystem::temp_directory_path() / ("panelcast-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) root = candidate;
+        }
+        if (root.empty()) throw std::runtime_error("no scratch folder could be made");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "panelcast-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -61,6 +90,15 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// A path written with slashes, as the program makes it on this system.
+inline std::string Native(std::string path) {
+#ifdef _WIN32
+    for (char& c : path)
+        if (c == '/') c = '\\';
+#endif
+    return path;
+}
+
 // Names of the regular files directly in folder, sorted.
 inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -70,23 +108,27 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     return names;
 }
 
+// Sets an environment variable (or unsets it, for a null value).
+inline void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    ::_putenv_s(name, value ? value : "");  // an empty value removes it
+#else
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
+}
+
 // Sets an environment variable (or unsets it, for a null value) for the
 // life of the object.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = std::getenv(name)) previous = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        SetEnv(name, value);
     }
-    ~ScopedEnv() {
-        if (previous)
-            ::setenv(name, previous->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
+    ~ScopedEnv() { SetEnv(name, previous ? previous->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -123,15 +165,76 @@ struct CommandResult {
 // would from a terminal, with nothing on standard input.
 inline CommandResult RunIn(const TempDir& dir, const std::string& program, const std::string& args) {
     const std::string outPath = dir / "stdout.log", errPath = dir / "stderr.log";
+#ifdef _WIN32
+    // cmd's own quoting: the outer quotes are taken off the whole line.
+    const std::string command = "\"cd /d \"" + dir.Path().string() + "\" && \"" + program + "\" " + args +
+                                " >\"" + outPath + "\" 2>\"" + errPath + "\" <NUL\"";
+    const int raw = std::system(command.c_str());
+    CommandResult result{raw, ReadFile(outPath), ReadFile(errPath)};
+#else
     const std::string command = "cd '" + dir.Path().string() + "' && '" + program + "' " + args + " >'" +
                                 outPath + "' 2>'" + errPath + "' </dev/null";
     const int raw = std::system(command.c_str());
     CommandResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(outPath), ReadFile(errPath)};
+#endif
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
 }
 
+#ifdef _WIN32
+// A program started in a folder and left running, ended when the object
+// goes unless it ended first.
+class ChildProcess {
+public:
+    ChildProcess(const std::filesystem::path& dir, const std::string& program,
+                 const std::vector<std::string>& args) {
+        std::wstring command = L"\"" + std::filesystem::path(program).wstring() + L"\"";
+        for (const auto& arg : args) command += L" \"" + std::filesystem::path(arg).wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             dir.wstring().c_str(), &startup, &started)) {
+            ::CloseHandle(started.hThread);
+            child = started.hProcess;
+        }
+    }
+    ~ChildProcess() {
+        if (child) {
+            ::TerminateProcess(child, 137);
+            ::WaitForSingleObject(child, 5000);
+            ::CloseHandle(child);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return child != nullptr; }
+    int WaitForExit(std::chrono::milliseconds limit) {
+        if (!child || ::WaitForSingleObject(child, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
+            return -1;
+        DWORD status = 0;
+        ::GetExitCodeProcess(child, &status);
+        ::CloseHandle(child);
+        child = nullptr;
+        return static_cast<int>(status);
+    }
+
+private:
+    HANDLE child = nullptr;
+};
+
+// Windows has no tmpfs to mount: the tests that need a full or read-only
+// disk of their own skip there.
+class ScratchMount {
+public:
+    ScratchMount(const std::filesystem::path&, std::size_t, bool = false) {}
+    bool Mounted() const { return false; }
+    bool MakeReadOnly() { return false; }
+};
+
+#else
 // A program started in a folder and left running, killed when the object
 // goes unless it ended first.
 class ChildProcess {
@@ -207,5 +310,7 @@ private:
     std::filesystem::path target;
     bool mounted = false;
 };
+
+#endif
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/output/codepage.h"
+#include "tests/support/test_support.h"
 
 namespace panelcast {
 namespace {
@@ -50,12 +51,12 @@ TEST(WideDecodeTest, WhatIsNoCharacterBecomesOneReplacement) {
                           4),
               {2, Order::Little},
               u"\uFFFDa",
-              2},                                                               // a low half alone
-             {std::string("a\0b", 3), {2, Order::Little}, u"a\uFFFD", 1},       // cut off at the end
-             {std::string("\0\0\x11\0", 4), {4, Order::Little}, u"\uFFFD", 4},  // above U+10FFFF
-             {std::string("\0\xD8\0\0", 4), {4, Order::Little}, u"\uFFFD", 4},  // a surrogate
-             {std::string("\xFE\xFF\0a", 4), {2, Order::Unmarked}, u"a", 0},    // the mark decides
-             {std::string("\0\0\0a", 4), {4, Order::Unmarked}, u"a", 0},        // so do the zeros
+              2},                                                                // a low half alone
+             {std::string("a\0b", 3), {2, Order::Little}, u"a\uFFFD", 1},        // cut off at the end
+             {std::string("\0\0\x11\0", 4), {4, Order::Little}, u"\uFFFD", 4},   // above U+10FFFF
+             {std::string("\0\xD8\0\0", 4), {4, Order::Little}, u"\uFFFD", 4},   // a surrogate
+             {std::string("\xFE\xFF\0a", 4), {2, Order::Unmarked}, u"a", 0},     // the mark decides
+             {std::string("\0\0\0a", 4), {4, Order::Unmarked}, u"a", 0},         // so do the zeros
              {std::string("\0\0\xFE\xFF\0\0\0a", 8), {4, Order::Big}, u"a", 0},  // a mark of the named order
              {"", {2, Order::Unmarked}, u"", 0},
          }) {
@@ -75,26 +76,21 @@ TEST(WideDecodeTest, KnowsTheWideNames) {
 }
 
 TEST(CodePageVariableTest, AnUnknownNameIsRefusedAndPassedOver) {
-    const char* old = std::getenv(kCodePageVariable);
-    const std::string kept = old ? old : "";
-    ::setenv("LC_ALL", "C", 1);
-    ::setenv(kCodePageVariable, "NO-SUCH-SET", 1);
+    testing_support::ScopedEnv locale("LC_ALL", "C");
+    testing_support::ScopedEnv variable(kCodePageVariable, "NO-SUCH-SET");
     EXPECT_EQ(CodePageVariableProblem(),
               "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known ones)");
-    EXPECT_EQ(AnsiCharset(), "UTF-8");  // the locale's
+#ifndef _WIN32
+    EXPECT_EQ(AnsiCharset(), "UTF-8");  // the C locale's (Windows has its ANSI code page instead)
+#endif
     for (const char* known : {"GBK", "cp1252", "utf8", ""}) {
-        ::setenv(kCodePageVariable, known, 1);
+        testing_support::SetEnv(kCodePageVariable, known);
         EXPECT_EQ(CodePageVariableProblem(), "") << known;
     }
-    ::setenv(kCodePageVariable, "GBK", 1);
+    testing_support::SetEnv(kCodePageVariable, "GBK");
     std::size_t invalid = 99;
     EXPECT_EQ(AnsiToUtf16("\xC4\xE3\xFF", &invalid), u"\u4F60\uFFFD");
     EXPECT_EQ(invalid, 1u);
-    if (old)
-        ::setenv(kCodePageVariable, kept.c_str(), 1);
-    else
-        ::unsetenv(kCodePageVariable);
-    ::unsetenv("LC_ALL");
 }
 
 TEST(Utf8EncodeTest, PairsJoinAndLoneHalvesAreReplaced) {

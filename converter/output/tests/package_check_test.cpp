@@ -302,13 +302,14 @@ TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
     Package package(&index,
                     {{"t-01.txt", "ok"}, {"photo.dob", std::string("\x02\x02\x00", 3)}, {"z.dob", "x"}});
     EXPECT_EQ(Describe(CheckPackage(package.folder)),
-              "adv/advertising.index:2: error: an empty line after a text page: only a "
-              "picture's line, or an animation's last frame, is followed by an empty line\n"
-              "adv/advertising.index:3: warning: photo.dob: the display time \"soon\" is not a "
-              "number of milliseconds\n"
-              "adv/advertising.index:3: error: photo.dob: is 3 bytes; its header (2 x 2) needs 4\n"
-              "adv/advertising.index:5: error: gone.dob: is not in the package folder\n"
-              "adv/z.dob: error: no index line names this file\n");
+              testing_support::Native(
+                  "adv/advertising.index:2: error: an empty line after a text page: only a "
+                  "picture's line, or an animation's last frame, is followed by an empty line\n"
+                  "adv/advertising.index:3: warning: photo.dob: the display time \"soon\" is not a "
+                  "number of milliseconds\n"
+                  "adv/advertising.index:3: error: photo.dob: is 3 bytes; its header (2 x 2) needs 4\n"
+                  "adv/advertising.index:5: error: gone.dob: is not in the package folder\n"
+                  "adv/z.dob: error: no index line names this file\n"));
 }
 
 TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
@@ -319,10 +320,11 @@ TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
     const PackageCheck check = CheckPackage(package.folder);
     EXPECT_TRUE(check.Sound());
     EXPECT_EQ(Describe(check),
-              "adv/advertising.index:5: warning: s.dob: line 1 of another item names this file "
-              "too: both show one file, the one written last\n"
-              "adv/advertising.index:7: warning: t-01.txt: line 3 of another item names this file "
-              "too: both show one file, the one written last\n");
+              testing_support::Native(
+                  "adv/advertising.index:5: warning: s.dob: line 1 of another item names this file "
+                  "too: both show one file, the one written last\n"
+                  "adv/advertising.index:7: warning: t-01.txt: line 3 of another item names this file "
+                  "too: both show one file, the one written last\n"));
 }
 
 // A package made by the writers themselves: every shape of line and page

@@ -15,15 +15,16 @@ namespace {
 // For items whose warnings no test looks at.
 SilentReporter silent;
 
+using testing_support::Native;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
 TEST(PackageNamesTest, FoldersAndFiles) {
-    EXPECT_EQ(OutputFolderOf("/home/u/work"), "/home/u/work/adv");
-    EXPECT_EQ(OutputDirOf("/home/u/work"), "/home/u/work/adv/");
-    EXPECT_EQ(OutputDirOf("/"), "/adv/");
+    EXPECT_EQ(OutputFolderOf(Native("/home/u/work")), Native("/home/u/work/adv"));
+    EXPECT_EQ(OutputDirOf(Native("/home/u/work")), Native("/home/u/work/adv/"));
+    EXPECT_EQ(OutputDirOf(Native("/")), Native("/adv/"));
     EXPECT_EQ(IndexPathOf("/home/u/work/adv/"), "/home/u/work/adv/advertising.index");
-    EXPECT_EQ(SettingsPathOf("/home/u/work"), "/home/u/work/advTimeSetting.ini");
+    EXPECT_EQ(SettingsPathOf(Native("/home/u/work")), Native("/home/u/work/advTimeSetting.ini"));
     EXPECT_EQ(FileNameOf("/a/b/anim-03.dob"), "anim-03.dob");
     EXPECT_EQ(FileNameOf("plain"), "plain");
 }
@@ -105,8 +106,8 @@ TEST(PackageNamesTest, OnlyTheFinalBmpBecomesDob) {
 }
 
 TEST(PackageNamesTest, TextPages) {
-    EXPECT_EQ(TextPagePath("/w", "notes", 1), "/w/adv/notes-01.txt");
-    EXPECT_EQ(TextPagePath("/w", "notes", 100), "/w/adv/notes-100.txt");
+    EXPECT_EQ(TextPagePath(Native("/w"), "notes", 1), Native("/w/adv/notes-01.txt"));
+    EXPECT_EQ(TextPagePath(Native("/w"), "notes", 100), Native("/w/adv/notes-100.txt"));
     EXPECT_EQ(TextPageIndexLine("notes", 2), "notes-02.txt,6000\n");
 }
 

@@ -36,6 +36,8 @@ struct InTheWay {
 class WriterReplaces : public ::testing::TestWithParam<InTheWay> {};
 
 TEST_P(WriterReplaces, WhatIsInTheWayOfAFileOrTheIndex) {
+    if (std::string_view(GetParam().name) != "HardLink")
+        PANELCAST_SKIP_ON_WINDOWS("FIFOs and symbolic links");
     TempDir dir;
     WriteFile(dir / "outside", "keep");
     OutputFolderWriter writer(dir.Path().string());
@@ -185,6 +187,7 @@ TEST(PackageWriterTest, HeldIndexTakesAnItemsLinesWhenItEnds) {
 }
 
 TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     fs::create_directory(dir / "victim");
     WriteFile(dir / "victim/keep.txt", "keep");

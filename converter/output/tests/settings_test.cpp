@@ -94,6 +94,7 @@ namespace {
 // The lookup reads a bounded start of the file and nothing that is not a
 // regular file; what it leaves out it says.
 TEST(ProfileLookupTest, ReadsOnlyTheStartOfARegularFile) {
+    PANELCAST_SKIP_ON_WINDOWS("FIFOs and symbolic links");
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
     std::string problem;

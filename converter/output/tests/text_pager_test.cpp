@@ -142,6 +142,9 @@ TEST_F(TextPagerTest, Utf16TrailingOddByteIsDropped) {
 
 TEST_F(TextPagerTest, LongUtf16TextIsPagedWhole) {
     EXPECT_EQ(Page(Utf16Le(std::u16string(4096, u'\n'))).size(), 820u);
+    // The writer holds adv open, and Windows does not make a folder again
+    // while the old one is held.
+    PANELCAST_SKIP_ON_WINDOWS("a folder held open cannot be removed and made again");
     std::filesystem::remove_all(dir.Path() / "adv");
     std::filesystem::create_directory(dir.Path() / "adv");
     const auto pages = Page(Utf16Le(std::u16string(5000, u'q')));
@@ -193,12 +196,13 @@ TEST_F(TextPagerTest, SparseFileOfGigabytesIsAnEmptyText) {
     const auto path = dir.Path() / "sparse.txt";
     { std::ofstream touch(path); }
     std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
-    pager.PageTextFile(path);
+    pager.PageTextFile(path.string());
     EXPECT_EQ(reporter.Lines(), std::vector<std::string>{path.string() + ": holds no text"});
     EXPECT_EQ(Index(), "");
 }
 
 TEST_F(TextPagerTest, NoRegularFileIsRead) {
+    PANELCAST_SKIP_ON_WINDOWS("FIFOs");
     const auto fifo = dir.Path() / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
@@ -309,6 +313,7 @@ TEST_F(TextPagerTest, WideCodePageReadsTheWholeFile) {
 }
 
 TEST_F(TextPagerTest, AnsiInPlainLocaleIsUtf8) {
+    PANELCAST_SKIP_ON_WINDOWS("its ANSI code page is a setting of its own, not the locale's");
     ScopedEnv none(kCodePageVariable, "");
     ScopedEnv locale("LC_ALL", "C");
     EXPECT_EQ(AnsiCharset(), "UTF-8");
@@ -406,7 +411,7 @@ TEST(TextItemTest, NameTheIndexCannotCarryIsRefusedBeforeReading) {
     ASSERT_EQ(reporter.Count(), 1u);
     EXPECT_EQ(reporter.Lines(),
               std::vector<std::string>{
-                  (dir / "adv/x,3000-01.txt") +
+                  (dir / testing_support::Native("adv/x,3000-01.txt")) +
                   ": cannot create the file: its name holds a line feed, a carriage return, a "
                   "comma or a separator, which the index cannot carry; the text is not converted"});
 }
@@ -431,6 +436,8 @@ class UndecodedTextTest : public TextPagerTest, public ::testing::WithParamInter
 
 TEST_P(UndecodedTextTest, IsSaidOncePerFileAndStillPaged) {
     const auto& c = GetParam();
+    if (!c.codePage || !*c.codePage)
+        PANELCAST_SKIP_ON_WINDOWS("its ANSI code page is a setting of its own, not the locale's");
     ScopedEnv codePage(kCodePageVariable, c.codePage);
     ScopedEnv locale("LC_ALL", "C");
     const auto pages = Page(c.bytes);

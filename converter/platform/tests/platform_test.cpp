@@ -36,6 +36,7 @@ std::set<std::string> Names(const Folder& folder) {
 }
 
 TEST(PlatformFolder, OpensOnlyRealFoldersUnlessLinksAreFollowed) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     fs::create_directory(dir / "real");
     fs::create_directory_symlink(dir / "real", dir / "link");
@@ -57,9 +58,13 @@ TEST(PlatformFolder, OpensOnlyRealFoldersUnlessLinksAreFollowed) {
     EXPECT_TRUE(error.fault == Fault::Link || error.fault == Fault::NotFolder);
 }
 
+// Windows has neither FIFOs nor symbolic links that Wine makes for real: it
+// runs the rest.
 TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
     TempDir dir;
+#ifndef _WIN32
     fs::create_symlink(dir / "elsewhere", dir / "dangling");
+#endif
     SystemError error;
     const auto folder = Folder::Open(dir.Path().string(), Links::Refuse, error);
     ASSERT_TRUE(folder);
@@ -71,6 +76,7 @@ TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
     EXPECT_EQ(ReadFile(dir / "new.dob"), "abc");
     EXPECT_FALSE(folder->CreateFile("new.dob", error));
     EXPECT_EQ(error.fault, Fault::Exists);
+#ifndef _WIN32
     EXPECT_FALSE(folder->CreateFile("dangling", error));
     EXPECT_EQ(error.fault, Fault::Exists);
     EXPECT_FALSE(folder->OpenForAppending("dangling", error));
@@ -81,6 +87,7 @@ TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(folder->OpenForAppending("fifo", error));
     EXPECT_EQ(error.fault, Fault::NoReader);
+#endif
 
     auto index = folder->OpenForAppending("index", error);
     ASSERT_TRUE(index);
@@ -91,11 +98,17 @@ TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
     ASSERT_TRUE(folder->Link("index", "index.kept", error));
     EXPECT_FALSE(folder->Link("index", "index.kept", error));
     EXPECT_EQ(error.fault, Fault::Exists);
+    ASSERT_TRUE(index->Close(error));  // Windows replaces no file that is open
     ASSERT_TRUE(folder->Rename("new.dob", "index", error));
     EXPECT_EQ(ReadFile(dir / "index"), "abc");
     EXPECT_EQ(ReadFile(dir / "index.kept"), "one\n");
-    EXPECT_TRUE(folder->Remove("dangling", error));
-    EXPECT_FALSE(folder->Remove("dangling", error));
+#ifdef _WIN32
+    const char* removed = "index.kept";
+#else
+    const char* removed = "dangling";
+#endif
+    EXPECT_TRUE(folder->Remove(removed, error));
+    EXPECT_FALSE(folder->Remove(removed, error));
     EXPECT_EQ(error.fault, Fault::NotFound);
 }
 
@@ -134,6 +147,7 @@ TEST(PlatformFolder, LockIsHeldAgainstOtherHandlesUntilClosed) {
 }
 
 TEST(PlatformFile, ReadsAtAnOffsetAndOpensAFifoWithoutWaiting) {
+    PANELCAST_SKIP_ON_WINDOWS("FIFOs and symbolic links");
     TempDir dir;
     WriteFile(dir / "text", "0123456789");
     SystemError error;
