@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "converter/output/ascii.h"
+#include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/platform/folder.h"
 

@@ -12,27 +12,17 @@
 #include <cstring>
 #include <thread>
 
+#include "converter/platform/script_error.h"
+
 extern char** environ;
 
 namespace panelcast::platform {
 
 namespace {
 
-// The last lines of text, at most count of them, without the final line feed.
-std::string LastLines(const std::string& text, std::size_t count) {
-    std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    std::size_t begin = end;
-    for (std::size_t lines = 0; begin > 0 && lines < count; --begin)
-        if (text[begin - 1] == '\n' && ++lines == count) break;
-    return text.substr(begin, end - begin);
-}
-
 // Reads the script's standard error to its end, keeping only its last part,
 // then reaps the script.
 ScriptEnd AwaitScript(pid_t child, int errorPipe, std::size_t errorLines) {
-    // Enough for the last few lines of any reasonable output.
-    constexpr std::size_t kKept = 8192;
     std::string tail;
     char buffer[4096];
     for (;;) {
@@ -40,7 +30,7 @@ ScriptEnd AwaitScript(pid_t child, int errorPipe, std::size_t errorLines) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         tail.append(buffer, static_cast<std::size_t>(got));
-        if (tail.size() > 2 * kKept) tail.erase(0, tail.size() - kKept);
+        if (tail.size() > 2 * kKeptScriptError) tail.erase(0, tail.size() - kKeptScriptError);
     }
     ::close(errorPipe);
     int status = 0;

@@ -6,30 +6,70 @@
 
 #include "converter/platform/file.h"
 #include "converter/platform/process.h"
+#include "converter/platform/script_error.h"
 
 namespace panelcast::platform {
 
-bool StartShellScript(const std::string& folder, const std::string& script) {
-    if (!IsReadableFile(script)) return false;
-    // cmd runs the batch file; /c ends it with the script. The quotes around
-    // the whole command keep cmd from taking any quote of the path apart.
-    std::wstring command = L"cmd.exe /d /c \"\"" + Widen(script) + L"\"\"";
+std::string StartShellScript(const std::string& folder, const std::string& script,
+                             std::function<void(const ScriptEnd&)> onEnd, std::size_t errorLines) {
+    const std::wstring path = Widen(script);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string("no such file")
+                                                                            : Describe(ErrorFromWin32(code));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is no regular file";
+    if (!IsReadableFile(script)) return "cannot be read: " + Describe(LastError());
+
+    // The script's standard error comes to us through a pipe whose writing
+    // end alone is handed down; input and output are ours.
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE errorRead = nullptr, errorWrite = nullptr;
+    if (!::CreatePipe(&errorRead, &errorWrite, &inherited, 0))
+        return "cannot be started: " + Describe(LastError());
+    ::SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+    // cmd runs the batch file; the quotes around the whole command keep it
+    // from taking the path's own quotes apart.
+    std::wstring command = L"cmd.exe /d /c \"\"" + path + L"\"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = errorWrite;
     PROCESS_INFORMATION started{};
     const std::wstring where = Widen(folder);
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, where.c_str(),
-                          &startup, &started))
-        return false;
-    // Nobody waits for the script; Windows keeps nothing of it once the
-    // handles are closed.
+    const BOOL ran = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      where.c_str(), &startup, &started);
+    const SystemError why = LastError();
+    ::CloseHandle(errorWrite);
+    if (!ran) {
+        ::CloseHandle(errorRead);
+        return "cannot be started: " + Describe(why);
+    }
     ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
-    return true;
+    // Nobody waits for the script: this thread reads what it says on its
+    // standard error and tells onEnd how it ended.
+    std::thread([process = started.hProcess, errorRead, onEnd = std::move(onEnd), errorLines] {
+        std::string tail;
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(errorRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            tail.append(buffer, got);
+            if (tail.size() > 2 * kKeptScriptError) tail.erase(0, tail.size() - kKeptScriptError);
+        }
+        ::CloseHandle(errorRead);
+        ::WaitForSingleObject(process, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(process, &status);
+        ::CloseHandle(process);
+        ScriptEnd end;
+        end.exitStatus = static_cast<int>(status);
+        end.errorTail = LastLines(tail, errorLines);
+        if (onEnd) onEnd(end);
+    }).detach();
+    return {};
 }
 
 unsigned UsableProcessors() {

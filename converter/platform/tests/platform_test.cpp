@@ -212,6 +212,7 @@ TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
 // how it ended comes back on the waiting thread. One that is not there or
 // cannot be read never starts.
 TEST(PlatformProcess, AShellScriptTellsHowItEndedAndWhatItSaidLast) {
+    PANELCAST_SKIP_ON_WINDOWS("these are shell scripts; cmd runs batch files there");
     TempDir dir;
     WriteFile(dir / "ok.sh", "pwd > where\n");
     WriteFile(dir / "fails.sh", "for n in 1 2 3 4; do echo \"line $n\" >&2; done\nexit 7\n");
