@@ -81,6 +81,23 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
     return InputFault::None;
 }
 
+InputFault InputFile::ReadInto(std::uint64_t offset, void* into, std::size_t size, std::size_t& got,
+                               std::string& why) {
+    got = 0;
+    if (!file.IsOpen()) {
+        why = "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
+        return InputFault::CannotRead;
+    }
+    platform::SystemError error;
+    const auto read = file.ReadAt(offset, into, size, error);
+    if (!read) {
+        why = "cannot read the file: " + platform::Describe(error);
+        return InputFault::CannotRead;
+    }
+    got = *read;
+    return InputFault::None;
+}
+
 InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit, std::string& bytes,
                      std::string& why, bool* more) {
     InputFile file;

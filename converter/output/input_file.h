@@ -46,6 +46,9 @@ public:
     // held). *more, when given, is set when the file goes on past them.
     InputFault Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
                     bool* more = nullptr);
+    // Reads up to size bytes from offset on into memory the caller holds;
+    // got says how many there were (fewer only where the file ends).
+    InputFault ReadInto(std::uint64_t offset, void* into, std::size_t size, std::size_t& got, std::string& why);
 
 private:
     platform::File file;

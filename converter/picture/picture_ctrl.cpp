@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "converter/output/input_file.h"
 #include "converter/output/little_endian.h"
 #include "converter/output/package.h"
 #include "converter/picture/fit.h"
+#include "converter/picture/picture_file.h"
 #include "converter/picture/tiff_reader.h"
 
 namespace panelcast {
@@ -114,23 +114,24 @@ int PictureCtrl::Load(const std::string& path) {
     unreadablePicture = false;
     ExtractBaseName(path);
 
-    // Opened without waiting and taken only as a regular file: a FIFO or a
-    // device named as a picture must neither block nor be read without end.
-    auto file = std::make_unique<InputFile>();
-    std::string why;
-    if (file->Open(path, why) != InputFault::None) return 0;
-    // Sizes are 32-bit; an empty file is no picture.
-    if (file->Size() == 0 || file->Size() > std::numeric_limits<std::uint32_t>::max()) return 0;
-    const auto size = static_cast<std::uint32_t>(file->Size());
-    std::string memory;
-    try {
-        if (file->Read(0, size, memory, why) != InputFault::None || memory.size() != size) return 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
+    // Its kind is known from its first bytes and its name before it is read
+    // whole; a picture that cannot be read is reported here and is no text.
+    // A file that could not be read at all leaves the picture before.
+    PictureFile read;
+    switch (ReadPictureFile(path, read)) {
+        case PictureFileRead::NotAPicture:
+            if (read.read) Unload();
+            return 0;
+        case PictureFileRead::Refused:
+            Unload();
+            sourcePath = path;
+            unreadablePicture = true;
+            reporter.Report(Problem{sourcePath, "not a picture that can be read: " + read.reason});
+            return 0;
+        case PictureFileRead::Picture: break;
     }
-
     sourcePath = path;
-    return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(memory.data()), size, &file);
+    return LoadFromMemory(read.bytes.get(), read.size, &read.file);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {

@@ -265,6 +265,26 @@ TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
     EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
 }
 
+// The window reads a file as the CLI does: by its kind first. A text of
+// gigabytes (sparse) costs its text; a picture larger than a picture may be
+// is refused unread, and is no text either.
+TEST(SessionAdd, FileIsReadByItsKindBeforeItIsReadWhole) {
+    SessionInFolder s;
+    WriteFile(s.work / "big", "hello");
+    fs::resize_file(s.work / "big", std::uintmax_t{3} << 30);
+    WriteFile(s.work / "wall.bmp", "BM");
+    fs::resize_file(s.work / "wall.bmp", std::uintmax_t{600} << 20);
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+
+    EXPECT_EQ(s.session.Add(s.work / "big"), ConverterSession::AddOutcome::Text);
+    EXPECT_EQ(s.session.Add(s.work / "wall.bmp"), ConverterSession::AddOutcome::Refused);
+    EXPECT_EQ(ReadFile(s.work / "adv/advertising.index"), "big-01.txt,6000\n");
+    ASSERT_EQ(s.reporter.Count(), 1u);
+    EXPECT_EQ(s.reporter.Lines()[0], s.work / "wall.bmp" +
+                                         ": not a picture that can be read: the file is 629145600 bytes long, "
+                                         "more than the 536870912 bytes a picture file may have");
+}
+
 // DeleteAll empties the folder and keeps its folders; again on an empty
 // folder, or with no folder at all, it has nothing to say.
 TEST(SessionDeleteAll, KeepsFoldersAndCanBeDoneTwice) {

@@ -168,3 +168,55 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
 }
 
 }  // namespace
+
+// Whether this suite, and so the program it runs, is built with a sanitizer,
+// whose allocator keeps its own limits and reserves more address space than
+// any ulimit would leave.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs convert with args where no allocation of more than about 256 MB can
+// be had: the sanitizers' allocator told so, an ordinary build under a limit
+// of its address space.
+testing_support::CommandResult ConvertWithLittleMemory(const TempDir& dir, const std::string& args) {
+    const std::string cli = "'" PANELCAST_CLI "' convert " + args;
+    if (kSanitized) {
+        const std::string limits = "allocator_may_return_null=1:max_allocation_size_mb=256";
+        return testing_support::RunIn(dir, "env", "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + limits +
+                                                      "\" TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}" +
+                                                      limits + "\" " + cli);
+    }
+    return testing_support::RunIn(dir, "sh", "-c \"ulimit -v 262144 && exec " + cli + "\"");
+}
+
+// Files named on the command line are not read whole before their kind is
+// known. A sparse text of 3 GB holding "hello" is read as far as its text
+// goes; a picture whose bytes cannot be had fails alone and is never paged
+// as the text "BM". Both sparse files cost the disk nothing.
+TEST(CliInputMemoryTest, FileIsReadByItsKindAndAPictureWithoutMemoryFailsAlone) {
+    TempDir dir;
+    WriteFile(dir / "big", "hello");
+    fs::resize_file(dir / "big", std::uintmax_t{3} << 30);
+    WriteFile(dir / "wall.bmp", "BM");
+    fs::resize_file(dir / "wall.bmp", std::uintmax_t{400} << 20);
+    WriteFile(dir / "next.bmp", testing_support::GrayBmp(2, 2));
+
+    const auto run = ConvertWithLittleMemory(dir, "big wall.bmp next.bmp");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("panelcast-cli: wall.bmp: not a picture that can be read: there is not enough memory "
+                           "to read its 419430400 bytes\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "big-01.txt,6000\nnext.dob,3000\n\n");
+    EXPECT_EQ(ReadFile(dir / "adv/big-01.txt"), "hello");
+    EXPECT_FALSE(fs::exists(dir / "adv/wall-01.txt"));
+}

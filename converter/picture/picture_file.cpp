@@ -1,0 +1,49 @@
+#include "converter/picture/picture_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace panelcast {
+
+PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture) {
+    picture = PictureFile{};
+    // Opened without waiting and taken only as a regular file: a FIFO or a
+    // device named as a picture must neither block nor be read without end.
+    // What cannot be opened is no picture; the text pager says why.
+    auto file = std::make_unique<InputFile>();
+    std::string head, why;
+    if (file->Open(path, why) != InputFault::None || file->Size() == 0) return PictureFileRead::NotAPicture;
+    if (file->Read(0, kSignatureBytes, head, why) != InputFault::None || head.empty())
+        return PictureFileRead::NotAPicture;
+    picture.read = true;
+    picture.format = PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    if (picture.format == nullptr) return PictureFileRead::NotAPicture;
+
+    auto refuse = [&](std::string reason) {
+        picture.bytes.reset();
+        picture.reason = std::move(reason);
+        return PictureFileRead::Refused;
+    };
+    const std::uint64_t size = file->Size();
+    if (size > kMaxPictureFileBytes)
+        return refuse("the file is " + std::to_string(size) + " bytes long, more than the " +
+                      std::to_string(kMaxPictureFileBytes) + " bytes a picture file may have");
+    // malloc, not new: memory that is not there is a null to report here,
+    // under any allocator, never an exception that ends the run.
+    picture.bytes.reset(static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size))));
+    if (!picture.bytes)
+        return refuse("there is not enough memory to read its " + std::to_string(size) + " bytes");
+    const std::size_t kept = std::min<std::size_t>(head.size(), static_cast<std::size_t>(size));
+    std::memcpy(picture.bytes.get(), head.data(), kept);
+    std::size_t got = 0;
+    if (kept < size &&
+        file->ReadInto(kept, picture.bytes.get() + kept, static_cast<std::size_t>(size) - kept, got, why) !=
+            InputFault::None)
+        return refuse(why);
+    if (kept + got != size) return refuse("the file has changed while it was read");
+    picture.size = static_cast<std::uint32_t>(size);
+    picture.file = std::move(file);
+    return PictureFileRead::Picture;
+}
+
+}  // namespace panelcast
