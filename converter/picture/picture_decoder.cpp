@@ -3,12 +3,14 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/fit.h"
+#include "converter/picture/scaled_jpeg.h"
 #include "converter/picture/tiff_reader.h"
 
 namespace panelcast {
@@ -40,6 +42,16 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 std::string TooLargeReason(std::int64_t width, std::int64_t height) {
     return "the picture is " + SizeText(width, height) + ", more than the " +
            std::to_string(kMaxPicturePixels) + " pixels that are decoded";
+}
+
+std::string MegabytesText(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
+// Decoded whole, a picture takes up to 4 bytes a pixel.
+constexpr std::int64_t kMaxFittedDecodePixels = static_cast<std::int64_t>(kMaxDecodeBytes / 4);
+
+std::string TooLargeToFitReason(std::int64_t width, std::int64_t height, std::uint64_t bytes) {
+    return "the picture is " + SizeText(width, height) + ", and decoding it would take " + MegabytesText(bytes) +
+           ", more than the " + MegabytesText(kMaxDecodeBytes) + " a picture may take";
 }
 
 struct LoaderDeleter {
@@ -93,7 +105,7 @@ std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 // The bitmap loader takes its colour table and row buffers from the header
 // before it asks for the picture's size, so a header that cannot be right
 // is refused here. Empty when the header may be right.
-std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
+std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted) {
     // +10 pixel offset, +14 header size, +18 width, +22 height (+20 for the
     // 12-byte OS/2 header), +46 colours used.
     if (size < 26) return "the BMP file ends inside its header";
@@ -113,7 +125,9 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size) {
     } else {
         return "the BMP header has a size (" + std::to_string(header) + ") no BMP has";
     }
-    if (width * height > kMaxPicturePixels) return TooLargeReason(width, height);
+    if (!fitted && width * height > kMaxPicturePixels) return TooLargeReason(width, height);
+    if (fitted && width * height > kMaxFittedDecodePixels)
+        return TooLargeToFitReason(width, height, static_cast<std::uint64_t>(width * height) * 4);
     return {};
 }
 
@@ -124,6 +138,11 @@ struct SizeGuard {
     bool refused = false;
     // A box to draw a scalable picture into; 0 x 0 for its own size.
     PictureSize drawWithin;
+    // Decoded for fitting: bounded by memory, not by the plain pixel limit.
+    bool fitted = false;
+    // Asks the loader for 1/denom of each side (rounded up), which the JPEG
+    // loader turns into a scaled decode.
+    int denom = 1;
 };
 
 // The loaders call this once they know the picture's size and before they
@@ -133,15 +152,128 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     PictureSize drawn{width, height};
     if (width > 0 && height > 0 && guard->drawWithin.width > 0 && guard->drawWithin.height > 0)
         drawn = FittedSize(drawn, guard->drawWithin);
+    else if (width > 0 && height > 0 && guard->denom > 1)
+        drawn = {(width + guard->denom - 1) / guard->denom, (height + guard->denom - 1) / guard->denom};
     guard->width = drawn.width;
     guard->height = drawn.height;
-    if (drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > kMaxPicturePixels) {
+    const std::int64_t limit = guard->fitted ? kMaxFittedDecodePixels : kMaxPicturePixels;
+    if (drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > limit) {
         guard->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
     } else if (drawn.width != width || drawn.height != height) {
         gdk_pixbuf_loader_set_size(loader, drawn.width, drawn.height);
     }
 }
+
+using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
+
+// The picture of data as format's GdkPixbuf loader decodes it, or null with
+// the reason. A TIFF that loader does not read (tiles among them) is read
+// through libtiff into tiffPage instead.
+PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
+                           SizeGuard& guard, std::string* reason, std::unique_ptr<RasterPicture>& tiffPage) {
+    const std::string name = format.name;
+    if (std::strcmp(format.loader, "bmp") == 0) {
+        if (std::string fault = BmpHeaderFault(data, size, guard.fitted); !fault.empty()) {
+            SetReason(reason, std::move(fault));
+            return nullptr;
+        }
+    }
+    SilenceDecoderLog();
+    // The loader is named by the signature: guessing it through the MIME
+    // database would take a lock of the whole process, and a text format
+    // must never be picked.
+    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new_with_type(format.loader, nullptr));
+    if (!loader) {
+        SetReason(reason, "no decoder for " + name + " pictures is installed (install the Debian package " +
+                              format.package + ")");
+        return nullptr;
+    }
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
+    GError* error = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);
+    std::string why = error && error->message ? error->message : "";
+    g_clear_error(&error);
+    // Closing is needed even after a failed write, or the loader complains
+    // when it goes.
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
+    if (why.empty() && error && error->message) why = error->message;
+    g_clear_error(&error);
+    if (guard.refused) {
+        const std::int64_t pixels = std::int64_t{guard.width} * guard.height;
+        SetReason(reason, guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
+                                                             static_cast<std::uint64_t>(pixels) * 4)
+                                       : TooLargeReason(guard.width, guard.height));
+        return nullptr;
+    }
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    // GdkPixbuf's TIFF loader leaves out what libtiff itself reads (tiled
+    // pages among them): those are read through libtiff's RGBA interface.
+    if (pixbuf == nullptr && name == "TIFF") {
+        std::string tiffReason;
+        tiffPage = ReadTiffFirstPage(data, size, tiffReason);
+        if (!tiffPage) SetReason(reason, tiffReason);
+        return nullptr;
+    }
+    if (pixbuf == nullptr) {
+        SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
+        return nullptr;
+    }
+    return PixbufPtr(static_cast<GdkPixbuf*>(g_object_ref(pixbuf)));
+}
+
+bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The size a picture stored width x height is scaled to so that, turned
+// upright by orientation, it is the upright picture fitted into box.
+PictureSize StoredFit(int width, int height, int orientation, PictureSize box) {
+    const bool swap = SwapsSides(orientation);
+    const PictureSize fitted = FittedSize(swap ? PictureSize{height, width} : PictureSize{width, height}, box);
+    return swap ? PictureSize{fitted.height, fitted.width} : fitted;
+}
+
+// The picture as stored, scaled to target with the best filter and then
+// turned upright: scaled first, so the turn copies the small picture. Null
+// when memory runs out.
+PixbufPtr ScaleAndTurn(PixbufPtr stored, PictureSize target, int orientation) {
+    PixbufPtr scaled;
+    if (target == PictureSize{gdk_pixbuf_get_width(stored.get()), gdk_pixbuf_get_height(stored.get())}) {
+        scaled = std::move(stored);
+    } else {
+        // A reduction to a few percent: every output pixel must average its
+        // whole footprint, or fine detail turns into moiré.
+        scaled.reset(gdk_pixbuf_scale_simple(stored.get(), target.width, target.height, GDK_INTERP_HYPER));
+        stored.reset();
+        if (!scaled) return nullptr;
+    }
+    if (orientation == 1) return scaled;
+    // The decoder's own turn, which reads the orientation from this option.
+    const std::string value = std::to_string(orientation);
+    gdk_pixbuf_remove_option(scaled.get(), "orientation");
+    gdk_pixbuf_set_option(scaled.get(), "orientation", value.c_str());
+    return PixbufPtr(gdk_pixbuf_apply_embedded_orientation(scaled.get()));
+}
+
+int OrientationOption(const GdkPixbuf* pixbuf) {
+    const gchar* value = gdk_pixbuf_get_option(const_cast<GdkPixbuf*>(pixbuf), "orientation");
+    const int orientation = value ? std::atoi(value) : 1;
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// The largest of libjpeg's reductions (1/8, 1/4, 1/2) that leaves the
+// picture at least twice the size it is fitted to, so the final filter has
+// detail to average and the result looks as if it were made from the whole.
+int JpegDenominator(int width, int height, PictureSize target) {
+    for (int denom = 8; denom > 1; denom /= 2) {
+        if ((std::int64_t{width} + denom - 1) / denom >= 2 * std::int64_t{target.width} &&
+            (std::int64_t{height} + denom - 1) / denom >= 2 * std::int64_t{target.height})
+            return denom;
+    }
+    return 1;
+}
+
+constexpr const char* kNoFormatReason =
+    "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP, HEIF, AVIF, PNM)";
 
 }  // namespace
 
@@ -160,8 +292,7 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
                                             bool upright) {
     const PictureFormat* format = PictureFormatOf(data, size);
     if (format == nullptr) {
-        SetReason(reason,
-                  "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP, HEIF, AVIF, PNM)");
+        SetReason(reason, kNoFormatReason);
         return nullptr;
     }
     return DecodeRasterAs(*format, data, size, reason, DecodeRequest{upright});
@@ -170,66 +301,87 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
                                               std::size_t size, std::string* reason,
                                               const DecodeRequest& request) {
-    const std::string name = format.name;
     const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
-    if (isBmp) {
-        if (std::string fault = BmpHeaderFault(data, size); !fault.empty()) {
-            SetReason(reason, std::move(fault));
+    const PictureSize box{request.fitWidth, request.fitHeight};
+    const bool fit = box.width > 0 && box.height > 0;
+    SizeGuard guard;
+    guard.fitted = fit;
+    if (format.scalable) guard.drawWithin = box;
+    std::unique_ptr<RasterPicture> tiffPage;
+    PixbufPtr pixbuf;
+    if (fit && std::strcmp(format.loader, "jpeg") == 0) {
+        // The orientation is read before the pixels, so that the picture is
+        // decoded at the size it has once it stands upright and is fitted.
+        ScaledJpeg jpeg(data, size);
+        JpegInfo info;
+        std::string why;
+        if (!jpeg.ReadInfo(info, why)) {
+            SetReason(reason, why);
             return nullptr;
         }
+        const int orientation = request.upright ? info.orientation : 1;
+        const PictureSize target = StoredFit(info.width, info.height, orientation, box);
+        const bool shrinks = target != PictureSize{info.width, info.height};
+        const int denom = shrinks ? JpegDenominator(info.width, info.height, target) : 1;
+        PixbufPtr decoded;
+        if (shrinks && info.rgbOutput) {
+            const std::uint64_t bytes = ScaledJpegDecodeBytes(info, denom);
+            if (bytes > kMaxDecodeBytes) {
+                SetReason(reason, TooLargeToFitReason(info.width, info.height, bytes) +
+                                      (info.buffersWholeImage ? " (a progressive JPEG is held whole)" : ""));
+                return nullptr;
+            }
+            decoded.reset(static_cast<GdkPixbuf*>(jpeg.Decode(denom, kMaxDecodeBytes, why)));
+            if (!decoded) {
+                SetReason(reason, why);
+                return nullptr;
+            }
+        } else {
+            // CMYK, or small enough already: the general decoder, asked for
+            // the same reduction.
+            guard.denom = denom;
+            decoded = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
+            if (!decoded) return nullptr;
+        }
+        pixbuf = ScaleAndTurn(std::move(decoded), target, orientation);
+    } else {
+        pixbuf = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
+        if (tiffPage) return tiffPage;
+        if (!pixbuf) return nullptr;
+        if (fit) {
+            const int orientation = request.upright ? OrientationOption(pixbuf.get()) : 1;
+            const PictureSize target = StoredFit(gdk_pixbuf_get_width(pixbuf.get()),
+                                                 gdk_pixbuf_get_height(pixbuf.get()), orientation, box);
+            pixbuf = ScaleAndTurn(std::move(pixbuf), target, orientation);
+        } else if (request.upright) {
+            // A new picture, or null when there is nothing to turn.
+            if (GdkPixbuf* turned = gdk_pixbuf_apply_embedded_orientation(pixbuf.get())) pixbuf.reset(turned);
+        }
     }
-    SilenceDecoderLog();
-    // The loader is named by the signature: guessing it through the MIME
-    // database would take a lock of the whole process, and a text format
-    // must never be picked.
-    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(
-        gdk_pixbuf_loader_new_with_type(format.loader, nullptr));
-    if (!loader) {
-        SetReason(reason, "no decoder for " + name + " pictures is installed (install the Debian package " +
-                              format.package + ")");
+    if (!pixbuf) {
+        SetReason(reason, "there is not enough memory to fit the picture to the panel");
         return nullptr;
     }
-    SizeGuard guard;
-    if (format.scalable) guard.drawWithin = {request.fitWidth, request.fitHeight};
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
-    GError* error = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader.get(), data, size, &error);
-    std::string why = error && error->message ? error->message : "";
-    g_clear_error(&error);
-    // Closing is needed even after a failed write, or the loader complains
-    // when it goes.
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
-    if (why.empty() && error && error->message) why = error->message;
-    g_clear_error(&error);
-    if (guard.refused) {
-        SetReason(reason, TooLargeReason(guard.width, guard.height));
-        return nullptr;
-    }
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    // GdkPixbuf's TIFF loader leaves out what libtiff itself reads (tiled
-    // pages among them): those are read through libtiff's RGBA interface.
-    if (pixbuf == nullptr && name == "TIFF") {
-        std::string tiffReason;
-        if (auto page = ReadTiffFirstPage(data, size, tiffReason)) return page;
-        SetReason(reason, tiffReason);
-        return nullptr;
-    }
-    if (pixbuf == nullptr) {
-        SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
-        return nullptr;
-    }
-    // A new picture, or the same one with a reference more when there is
-    // nothing to turn.
-    std::unique_ptr<GdkPixbuf, PixbufDeleter> turned(request.upright ? gdk_pixbuf_apply_embedded_orientation(pixbuf)
-                                                             : nullptr);
-    if (turned) pixbuf = turned.get();
-    if (!IsPlainRgb(pixbuf)) {
-        SetReason(reason, "the " + name + " picture has pixels of a kind that is not read");
+    if (!IsPlainRgb(pixbuf.get())) {
+        SetReason(reason, std::string("the ") + format.name + " picture has pixels of a kind that is not read");
         return nullptr;
     }
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
-    return std::make_unique<RasterPicture>(turned ? turned.release() : g_object_ref(pixbuf), isBmp);
+    return std::make_unique<RasterPicture>(pixbuf.release(), isBmp);
+}
+
+std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_t size, int boxWidth,
+                                            int boxHeight, std::string* reason) {
+    const PictureFormat* format = PictureFormatOf(data, size);
+    if (format == nullptr) {
+        SetReason(reason, kNoFormatReason);
+        return nullptr;
+    }
+    DecodeRequest request{true};
+    request.fitWidth = boxWidth;
+    request.fitHeight = boxHeight;
+    return DecodeRasterAs(*format, data, size, reason, request);
 }
 
 std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size, std::string* reason,

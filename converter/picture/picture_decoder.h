@@ -22,6 +22,12 @@ namespace panelcast {
 // there when the size is over the limit.
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
 
+// What decoding one picture fitted to the panel may take (DecodeRequest).
+// A JPEG is decoded scaled down, so one of any size the format allows
+// stays well below it; pictures that are decoded whole (PNG, TIFF, WebP, ...)
+// are refused above it.
+inline constexpr std::uint64_t kMaxDecodeBytes = std::uint64_t{300} << 20;
+
 struct DecodedPicture {
     int width = 0;
     int height = 0;
@@ -68,9 +74,14 @@ struct DecodeRequest {
     // Turned to stand as it was taken when it records how the camera was
     // held (EXIF orientation).
     bool upright = false;
-    // When both are set, a picture that is drawn at any size (SVG) and is
-    // larger than fitWidth x fitHeight is drawn at the size the fitting
-    // would scale it to, so that it stays crisp.
+    // When both are set the picture is fitted into fitWidth x fitHeight as
+    // it is decoded (see FittedSize), and bounded by kMaxDecodeBytes rather
+    // than kMaxPicturePixels: one drawn at any size (SVG) is drawn at the
+    // fitted size, so that it stays crisp; a JPEG is decoded at the
+    // smallest of 1/2, 1/4 and 1/8 of its size that is still twice the
+    // fitted one (its EXIF orientation read first, so that it is the upright
+    // picture that fits) and then scaled down with GdkPixbuf's best filter;
+    // other pictures are decoded whole and scaled down at once.
     int fitWidth = 0;
     int fitHeight = 0;
 };
@@ -93,6 +104,11 @@ std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
                                               std::size_t size, std::string* reason,
                                               const DecodeRequest& request);
+
+// As DecodeRaster with upright, fitted into boxWidth x boxHeight as it is
+// decoded (DecodeRequest's fitWidth and fitHeight).
+std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_t size, int boxWidth,
+                                            int boxHeight, std::string* reason = nullptr);
 
 // An animated GIF decoded once, by one loader, and composed frame after
 // frame by the decoder's animation iterator. It keeps the compressed data of
