@@ -373,6 +373,14 @@ bool PictureCtrl::FitsInMemoryPicture(int width, int height) {
     return false;
 }
 
+std::uint32_t PictureCtrl::PaperColor() const {
+    // The plain conversion keeps the dialog's colours, which its gray turns
+    // into level 0 anyway. Under the options, whose grays and dithering tell
+    // them from white (a light gray background, a stipple of level 1 under
+    // a logo), transparent pixels show the panel's white.
+    return options.IsPlain() ? kMenuColor : kWhiteColor;
+}
+
 int PictureCtrl::PrepareMemoryPicture(int width, int height) {
     if (PictureWindow* w = window.load()) {
         // Fitted, the preview shows the picture at the size it is written.
@@ -383,12 +391,12 @@ int PictureCtrl::PrepareMemoryPicture(int width, int height) {
     }
     if (!FitsInMemoryPicture(width, height)) return 0;
     try {
-        memoryDc = std::make_unique<MemoryPicture>(width, height, kMenuColor);
+        memoryDc = std::make_unique<MemoryPicture>(width, height, PaperColor());
     } catch (const std::bad_alloc&) {
         reporter.Report(Problem{sourcePath, "there is not enough memory to draw the picture"});
         return 0;
     }
-    backgroundColor = kButtonFaceColor;
+    backgroundColor = options.IsPlain() ? kButtonFaceColor : kWhiteColor;
     isReady = true;
     return 1;
 }

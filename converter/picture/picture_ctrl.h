@@ -219,6 +219,9 @@ private:
     void InvalidateWindow();
     // Takes the item being written out of the package after a failure.
     void LeaveOutItem();
+    // What the memory picture is prepared with, and so what transparent
+    // pixels show: white under the picture options.
+    std::uint32_t PaperColor() const;
     // False, and reported, when a memory picture of this size is not made.
     bool FitsInMemoryPicture(int width, int height);
     static Rect FrameRect(const FrameInfo& frame);

@@ -219,6 +219,49 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
 }
 
+// Fitted, a picture is bounded by the memory its decode takes: a JPEG,
+// decoded scaled, may be as large as the format allows unless its decoder
+// must hold it whole (progressive); others are decoded whole.
+TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
+    // Two quantisation tables, a start of frame of 30000 x 30000 (three
+    // components), then a start of scan and the end: baseline (0xC0) or
+    // progressive (0xC2).
+    auto jpegHeader = [](std::uint8_t frameMarker) {
+        std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x84};
+        for (std::uint8_t table : {0, 1}) {
+            bytes.push_back(table);
+            bytes.insert(bytes.end(), 64, 1);
+        }
+        const std::uint8_t rest[] = {0xFF, frameMarker, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30, 0x03, 0x01,
+                                     0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xDA, 0x00,
+                                     0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00,
+                                     0xFF, 0xD9};
+        bytes.insert(bytes.end(), std::begin(rest), std::end(rest));
+        return bytes;
+    };
+    auto withoutEnd = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() - 2);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PNG of 100 million pixels", testing_support::BuildPngWithoutPixels(10000, 10000),
+         "the picture is 10000 x 10000 pixels, and decoding it would take 382 MB, more than the 300 MB"},
+        {"progressive JPEG", jpegHeader(0xC2), "30000 x 30000 pixels, and decoding it would take"},
+        // Its size passes; the file ends where its pixels should begin.
+        {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "the JPEG data ends early"},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(DecodeFitted(c.bytes.data(), c.bytes.size(), 255, 255, &reason)) << c.name;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    }
+}
+
 TEST(PictureDecoder, DamagedPictureSaysWhy) {
     auto png = testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, kOpaque));
     png[20] ^= 1;  // the header no longer matches its checksum

@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <set>
 
 #include "converter/output/dob.h"
@@ -222,6 +223,100 @@ TEST_F(PictureOptionsTest, ThePreviewShowsThePictureAsWritten) {
     EXPECT_EQ(width, 4);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(8, 0x000000u));  // white inverted is level 15, black
+}
+
+// jpeg with an EXIF block recording orientation, in either byte order.
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian) {
+    auto u16 = [bigEndian](int v) {
+        return bigEndian ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)} : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
+    };
+    Bytes tiff = bigEndian ? Bytes{'M', 'M', 0, 0x2A, 0, 0, 0, 8} : Bytes{'I', 'I', 0x2A, 0, 8, 0, 0, 0};
+    // Appended byte by byte: GCC 12 takes a range insert into a short vector
+    // for a write out of bounds (-Warray-bounds).
+    auto append = [](Bytes& to, const Bytes& from, std::size_t skip = 0) {
+        for (std::size_t k = skip; k < from.size(); ++k) to.push_back(from[k]);
+    };
+    for (const Bytes& part : {u16(1), u16(0x0112), u16(3), bigEndian ? Bytes{0, 0, 0, 1} : Bytes{1, 0, 0, 0},
+                              u16(orientation), Bytes{0, 0, 0, 0, 0, 0}})
+        append(tiff, part);
+    Bytes out = {0xFF, 0xD8, 0xFF, 0xE1, 0, std::uint8_t(2 + 6 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+    append(out, tiff);
+    append(out, jpeg, 2);
+    return out;
+}
+
+// A photo of more pixels than are ever decoded without --fit, its left
+// fifth black, the rest white: decoded scaled and turned upright by its
+// orientation, it comes out at the fitted size of the upright picture.
+TEST_F(PictureOptionsTest, FitDecodesAPhotoOfAnySizeScaledAndUpright) {
+    constexpr int kWidth = 5000, kHeight = 3400;  // 17 million pixels
+    static_assert(std::int64_t{kWidth} * kHeight > kMaxPicturePixels);
+    const Bytes jpeg = SavedPicture(kWidth, kHeight, "jpeg", [](int x, int) { return x < 1000 ? 0u : 0xFFFFFFu; });
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        int orientation;  // 0: no EXIF block
+        bool bigEndian;
+        int width, height;
+        int blackX, blackY;  // a pixel of the black fifth, upright
+        int whiteX, whiteY;
+    };
+    const Case cases[] = {
+        {0, false, 255, 173, 10, 86, 200, 86},   // as stored
+        {6, false, 173, 255, 86, 10, 86, 200},   // a quarter clockwise: the left goes to the top
+        {8, true, 173, 255, 86, 245, 86, 50},    // a quarter the other way: to the bottom
+        {3, false, 255, 173, 245, 86, 50, 86},   // half a turn: to the right
+    };
+    Use(Fit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::string path =
+            Source("big.jpg", c.orientation ? WithExifOrientation(jpeg, c.orientation, c.bigEndian) : jpeg);
+        ASSERT_EQ(control.Load(path), 1);
+        EXPECT_EQ(control.PictureWidth(), c.width);
+        EXPECT_EQ(control.PictureHeight(), c.height);
+        EXPECT_EQ(control.Draw(), 1);
+        const Dob dob = ReadDob(OutputBytes("big.dob"));
+        ASSERT_EQ(dob.width, c.width);
+        ASSERT_EQ(dob.height, c.height);
+        EXPECT_EQ(dob.levels[c.blackY * c.width + c.blackX], 15);
+        EXPECT_EQ(dob.levels[c.whiteY * c.width + c.whiteX], 0);
+    }
+    EXPECT_TRUE(reporter.Problems().empty());
+}
+
+// Transparent pixels show the panel's white under the options (no
+// stipple under dithering, no gray under luma), and the dialog's colour
+// without them.
+TEST_F(PictureOptionsTest, TransparentPixelsAreWhiteUnderTheOptions) {
+    std::vector<std::uint32_t> pixels(16 * 8, 0x00000000);  // all transparent but one black pixel
+    pixels[0] = 0xFF000000;
+    const std::string path = Source("logo.png", testing_support::BuildPng(16, 8, pixels));
+    auto tone = [](GrayMode gray, DitherMode dither) {
+        PictureOptions options;
+        options.tone.gray = gray;
+        options.tone.dither = dither;
+        return options;
+    };
+    for (const PictureOptions& options : {tone(GrayMode::Luma, DitherMode::None),
+                                          tone(GrayMode::Mean, DitherMode::Ordered),
+                                          tone(GrayMode::Mean, DitherMode::Diffusion),
+                                          tone(GrayMode::Luma, DitherMode::Diffusion)}) {
+        SCOPED_TRACE(std::string(GrayModeName(options.tone.gray)) + " " + DitherModeName(options.tone.dither));
+        Use(options);
+        ASSERT_EQ(control.Load(path), 1);
+        control.Draw();
+        const Dob dob = ReadDob(OutputBytes("logo.dob"));
+        ASSERT_EQ(dob.levels.size(), 16u * 8u);
+        EXPECT_EQ(dob.levels[0], 15);
+        EXPECT_EQ(std::count(dob.levels.begin() + 1, dob.levels.end(), 0), 16 * 8 - 1);
+    }
+    Use(PictureOptions{});
+    ASSERT_EQ(control.Load(path), 1);
+    control.Draw();
+    std::vector<std::uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(control.CopyMemoryPicture(shown, width, height));
+    EXPECT_EQ(shown[1], PixelOfColor(kButtonFaceColor));
 }
 
 }  // namespace
