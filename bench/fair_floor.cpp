@@ -191,7 +191,7 @@ void ConvertText(const std::string& path, std::string& bytes) {
         bytes.erase(0, kind == TextEncoding::Utf8 ? 3 : 0);
         TextPager::NormalizeText(bytes, units, kind);
     }
-    const std::string pageName = TextPager::PageNameOf(path);
+    const std::string pageName = panelcast::PageNameOf(path);
     std::string lines;
     unsigned page = 0;
     for (const auto& span : TextPager::PageSpans(units, panelcast::kTextPageLimit)) {
