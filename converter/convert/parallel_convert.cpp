@@ -106,15 +106,28 @@ public:
         lookahead = options.lookahead ? options.lookahead : 4 * std::size_t{options.jobs};
         // Items that may write a file of the same name go one after the
         // other, so the last one's file stays, as in a serial run.
-        std::map<std::string, std::size_t> lastWith;
+        // An item waits for the last one that owns a key it has; one that
+        // owns a key also waits for every item that met the key since then.
+        std::map<std::string, std::size_t> lastOwner;
+        std::map<std::string, std::vector<std::size_t>> metSince;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto keys =
                 options.conflictKeys ? options.conflictKeys(items[i]) : ConflictKeysOf(items[i]);
-            for (const auto& key : keys) {
-                const auto last = lastWith.find(key);
+            for (const auto& marked : keys) {
+                const bool meets = !marked.empty() && marked[0] == kMeetsKey;
+                const std::string key = meets ? marked.substr(1) : marked;
                 // An item may give one key twice; it never waits for itself.
-                if (last != lastWith.end() && last->second != i) after[i].push_back(last->second);
-                lastWith[key] = i;
+                const auto owner = lastOwner.find(key);
+                if (owner != lastOwner.end() && owner->second != i) after[i].push_back(owner->second);
+                std::vector<std::size_t>& met = metSince[key];
+                if (meets) {
+                    met.push_back(i);
+                    continue;
+                }
+                for (const std::size_t j : met)
+                    if (j != i) after[i].push_back(j);
+                met.clear();
+                lastOwner[key] = i;
             }
         }
     }

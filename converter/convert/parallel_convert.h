@@ -37,7 +37,8 @@ struct ParallelOptions {
     // at a time (not always the same one).
     std::function<void(std::size_t done, std::size_t total)> progress;
     // Names for the files an item may write: two items that could write the
-    // same file must share one. Empty: ConflictKeysOf.
+    // same file must have conflicting keys (the same key, or one of them
+    // marked kMeetsKey). Empty: ConflictKeysOf.
     std::function<std::vector<std::string>(const ConvertItem&)> conflictKeys;
 };
 

@@ -72,8 +72,9 @@ std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
     if (item.kind != ConvertKind::FolderText) {
         const std::string name = PictureNameOf(item.path);
         keys.push_back("dob:" + name);  // the still name.dob and the frames name-NN.dob
-        // "x-05" and "x" meet on "x": frame 5 of animation x is the still x-05.
-        if (const auto frame = ParseNumberedName(name, "")) keys.push_back("dob:" + frame->stem);
+        // "x-05" meets "x": frame 5 of animation x is the still x-05. It
+        // does not meet "x-06", which writes x-06.dob or x-06-NN.dob.
+        if (const auto frame = ParseNumberedName(name, "")) keys.push_back(kMeetsKey + ("dob:" + frame->stem));
     }
     if (item.kind != ConvertKind::FolderPicture)
         keys.push_back("txt:" + PageNameOf(item.path));  // pages name-NN.txt

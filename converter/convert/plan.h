@@ -33,11 +33,17 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
 // also names by itself is not left out.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
 
+// A conflict key that starts with this names files the item may meet but
+// does not own: it conflicts with the same key without the mark, never with
+// another key that has it.
+inline constexpr char kMeetsKey = '~';
+
 // The keys of the files the converter may write for item: "dob:" and the
 // base name of its DOB images, "txt:" and the name of its text pages. A
-// still picture B.dob and frame NN of an animation A, A-NN.dob, share the
-// key when B is A-NN: a trailing "-digits" is not part of a key. Two items
-// that could write the same file share one.
+// still picture B.dob meets frame NN of an animation A, A-NN.dob, when B is
+// A-NN: it has the key "~dob:A" beside its own "dob:A-NN", so it goes after
+// or before A but beside and the other stills numbered like it.
+// Two items that could write the same file have conflicting keys.
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item);
 
 }  // namespace panelcast

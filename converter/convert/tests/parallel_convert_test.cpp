@@ -76,16 +76,17 @@ void FakeConvert(const ConvertItem& item, const std::string& currentDir, Package
     }
 }
 
-// The fake's file names: NAME.dob, NAME-NN.dob, NAME-NN.txt.
-// Each key comes twice, as the real keys may.
+// The fake's file names: NAME.dob, NAME-NN.dob, NAME-NN.txt. Its own key
+// comes twice, as the real keys may; a numbered NAME-NN also meets NAME.
 std::vector<std::string> FakeKeys(const ConvertItem& item) {
     const std::string recipe = item.path.substr(0, item.path.find('+'));
     const auto first = recipe.find(':'), second = recipe.find(':', first + 1);
-    std::string name = recipe.substr(first + 1, second - first - 1);
+    const std::string name = recipe.substr(first + 1, second - first - 1);
+    std::vector<std::string> keys = {name, name};
     const auto dash = name.rfind('-');
     if (dash != std::string::npos && name.find_first_not_of("0123456789", dash + 1) == std::string::npos)
-        name.resize(dash);
-    return {name, name};
+        keys.push_back(kMeetsKey + name.substr(0, dash));
+    return keys;
 }
 
 struct Outcome {
@@ -143,9 +144,11 @@ std::vector<ConvertItem> MixedItems() {
         if (round % 3 == 1) items.push_back({ConvertKind::File, "oom:huge" + n});
     }
     // The same names again overwrite the files and add their lines again;
-    // the still clip2-02 is frame 2 of the animation clip2.
+    // the stills clip2-01 and clip2-02 are frames 1 and 2 of the animation
+    // clip2, which must wait for both, the slow one too.
     items.push_back({ConvertKind::File, "anim:clip1:2"});
     items.push_back({ConvertKind::File, "still:photo0"});
+    items.push_back({ConvertKind::File, "still:clip2-01+40"});
     items.push_back({ConvertKind::File, "still:clip2-02"});
     items.push_back({ConvertKind::File, "anim:clip2:3"});
     items.push_back({ConvertKind::File, "still:blocked"});
@@ -219,14 +222,22 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
 }
 
 TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {
+    // Keys conflict when they are the same or one is the other marked as
+    // met only.
     auto shareKey = [](ConvertItem a, ConvertItem b) {
         const auto ka = ConflictKeysOf(a), kb = ConflictKeysOf(b);
         return std::any_of(ka.begin(), ka.end(), [&](const std::string& k) {
-            return std::find(kb.begin(), kb.end(), k) != kb.end();
+            return std::any_of(kb.begin(), kb.end(), [&](const std::string& l) {
+                return (k == l && k[0] != kMeetsKey) || kMeetsKey + k == l || k == kMeetsKey + l;
+            });
         });
     };
     using K = ConvertKind;
     EXPECT_TRUE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "other/x.gif"}));  // x-05.dob
+    EXPECT_TRUE(shareKey({K::File, "in/x.gif"}, {K::File, "other/x-05.bmp"}));
+    EXPECT_TRUE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "other/x-05.gif"}));
+    // Numbered stills of one stem write files of their own: x-05.dob, x-06.dob.
+    EXPECT_FALSE(shareKey({K::File, "in/x-05.bmp"}, {K::File, "in/x-06.bmp"}));
     EXPECT_TRUE(shareKey({K::FolderPicture, "a/p.bmp"}, {K::FolderPicture, "b/p.bmp"}));
     EXPECT_TRUE(shareKey({K::FolderText, "a/n.txt"}, {K::File, "b/n.txt"}));  // n-01.txt
     EXPECT_TRUE(shareKey({K::File, "a/clip.small.gif"}, {K::File, "b/clip.small-01.gif"}));
