@@ -116,6 +116,8 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     if (!job.OpenOutputFolder(/*create=*/true, wait ? WhenBusy::Wait : WhenBusy::GiveUp)) return 1;
     if (clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
+    // Without -j, the workers suit the inputs (DefaultJobs).
+    if (jobs == 0) jobs = DefaultJobs(PlanConversion(paths), AvailableProcessors());
     RunOptions options;
     options.jobs = jobs;
     options.pictures = pictureOptions;
@@ -152,7 +154,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     bool clear = false;
     bool wait = true;
-    unsigned jobs = AvailableProcessors();
+    unsigned jobs = 0;  // none asked for
     bool jobsValid = true;
     PictureOptions pictureOptions;
     std::string optionError;

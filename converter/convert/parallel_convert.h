@@ -70,4 +70,13 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
 // The number of processors this process may run on (at least 1).
 unsigned AvailableProcessors();
 
+// The workers a run of items gets when none are asked for: one for every
+// 2 KB of an average input, from 2 up to processors. Every item creates its
+// files in the one output folder, which the kernel locks for each file
+// made; items of a few hundred bytes spend most of their time there, so
+// more than two workers only wait for each other, while photos, whose
+// decoding is most of the work, keep every processor busy. The average is
+// taken over at most 64 items spread over the run.
+unsigned DefaultJobs(const std::vector<ConvertItem>& items, unsigned processors);
+
 }  // namespace panelcast
