@@ -173,14 +173,22 @@ const char* DitherModeName(DitherMode mode) {
     return "none";
 }
 
-float ToneMapper::Brightness(std::uint32_t pixel) const {
+double LinearLuminance(std::uint32_t pixel) {
     const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    if (options.gray == GrayMode::Mean) return static_cast<float>(r + g + b) * (15.0f / 765.0f);
+    const auto& linear = LinearOfSrgb();
+    return 0.2126 * linear[r] + 0.7152 * linear[g] + 0.0722 * linear[b];
+}
+
+float LumaBrightnessOf(double luminance) { return static_cast<float>(SrgbOfLinear(luminance) * 15.0); }
+
+float ToneMapper::Brightness(std::uint32_t pixel) const {
+    if (options.gray == GrayMode::Mean) {
+        const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return static_cast<float>(r + g + b) * (15.0f / 765.0f);
+    }
     // Luminance is a sum of light, so it is taken in linear light; the
     // levels are spaced evenly in sRGB, as the panel's are to the eye.
-    const auto& linear = LinearOfSrgb();
-    const double y = 0.2126 * linear[r] + 0.7152 * linear[g] + 0.0722 * linear[b];
-    return static_cast<float>(SrgbOfLinear(y) * 15.0);
+    return LumaBrightnessOf(LinearLuminance(pixel));
 }
 
 std::uint8_t ToneMapper::PlainBrightness(std::uint32_t pixel) const {

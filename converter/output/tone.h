@@ -36,6 +36,12 @@ bool ParseDitherMode(std::string_view word, DitherMode& mode);
 const char* GrayModeName(GrayMode mode);
 const char* DitherModeName(DitherMode mode);
 
+// Rec. 709 luminance of a pixel 0x??RRGGBB in linear light, 0 to 1.
+double LinearLuminance(std::uint32_t pixel);
+// The brightness --gray=luma gives a luminance, in levels from 0 (black) to
+// 15 (white), before rounding or dithering.
+float LumaBrightnessOf(double luminance);
+
 // Maps one picture after the other to levels. Diffusion remembers the last
 // picture it mapped: a pixel whose colour is the same as in that picture
 // keeps the level it got there, so the still parts of an animation do not
