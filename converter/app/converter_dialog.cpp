@@ -299,7 +299,7 @@ void ConverterDialog::CreateControls() {
     Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
-        kIdInvert);
+        kIdPhoto);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     Centre();
@@ -589,11 +589,13 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
         ->Check(options.tone.dither == DitherMode::Diffusion);
     menu->AppendSeparator();
     menu->AppendCheckItem(kIdInvert, "Invert")->Check(options.tone.invert);
+    // One click for what most photos want: fit, luminance and diffusion.
+    menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
     return menu;
 }
 
 void ConverterDialog::OnOptionsMenu(int id) {
-    if (id < kIdFitPictures || id > kIdInvert) return;
+    if (id < kIdFitPictures || id > kIdPhoto) return;
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
     AfterPlayback([this, id] {
@@ -607,6 +609,7 @@ void ConverterDialog::OnOptionsMenu(int id) {
             case kIdDitherOrdered: options.tone.dither = DitherMode::Ordered; break;
             case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
             case kIdInvert: options.tone.invert = !options.tone.invert; break;
+            case kIdPhoto: SetPhotoOptions(options); break;
             default: return;
         }
         session->SetPictureOptions(options);

@@ -43,6 +43,7 @@ enum ConverterDialogId : int {
     kIdDitherOrdered = 1104,
     kIdDitherDiffusion = 1105,
     kIdInvert = 1106,
+    kIdPhoto = 1107,
 };
 
 // The web page a click on the preview opens.

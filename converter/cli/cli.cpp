@@ -54,6 +54,7 @@ constexpr const char* kUsage =
     "               no dithering (default), an 8x8 Bayer pattern, or error\n"
     "               diffusion; still parts of an animation never flicker\n"
     "  --invert     level 15 - level, for panels wired the other way\n"
+    "  --photo      what most photos want: --fit --gray=luma --dither=diffusion\n"
     "\n"
     "  --help      show this help\n"
     "  --version   show the version\n"

@@ -51,6 +51,10 @@ OptionMatch ParsePictureOption(const std::string& arg, PictureOptions& options, 
         }
         return OptionMatch::Taken;
     }
+    if (arg == "--photo") {
+        SetPhotoOptions(options);
+        return OptionMatch::Taken;
+    }
     if (arg == "--invert") {
         options.tone.invert = true;
         return OptionMatch::Taken;

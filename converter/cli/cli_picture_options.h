@@ -1,6 +1,8 @@
 #pragma once
 // convert's picture options: --fit[=WxH], --gray=mean|luma,
-// --dither=none|ordered|diffusion, --invert.
+// --dither=none|ordered|diffusion, --invert, --photo. Each takes effect in
+// the order given, so "--photo --dither=ordered" is a photo dithered in the
+// ordered way.
 #include <string>
 
 #include "converter/picture/picture_options.h"

@@ -23,4 +23,13 @@ struct PictureOptions {
     bool operator==(const PictureOptions&) const = default;
 };
 
+// What most photos want, in one choice (convert --photo, the window's
+// "Photo" item): fitted to the panel, gray from luminance, error diffusion.
+inline void SetPhotoOptions(PictureOptions& options) {
+    options.fit = true;
+    options.fitWidth = options.fitHeight = kMaxDobSide;
+    options.tone.gray = GrayMode::Luma;
+    options.tone.dither = DitherMode::Diffusion;
+}
+
 }  // namespace panelcast

@@ -40,7 +40,7 @@ protected:
             for (const wxMenuItem* item : menu.GetMenuItems())
                 if (!item->IsSeparator())
                     offered.push_back(item->GetItemLabelText().utf8_string() +
-                                      (item->IsChecked() ? " [x]" : ""));
+                                      (item->IsCheckable() && item->IsChecked() ? " [x]" : ""));
         };
         dialog = std::make_unique<ConverterDialog>(arguments, seams);
         dialog->RunStartUp();
@@ -65,8 +65,13 @@ protected:
 
 TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
     Open({"panelcast"});
-    const std::vector<std::string> all{"Fit pictures to the panel", "Gray from luminance", "Dither: none [x]",
-                                       "Dither: ordered",           "Dither: diffusion",   "Invert"};
+    const std::vector<std::string> all{"Fit pictures to the panel",
+                                       "Gray from luminance",
+                                       "Dither: none [x]",
+                                       "Dither: ordered",
+                                       "Dither: diffusion",
+                                       "Invert",
+                                       "Photo: fit, gray from luminance, diffusion"};
     wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
     click.SetEventObject(dialog->FindWindow(kIdOptions));
     dialog->FindWindow(kIdOptions)->GetEventHandler()->ProcessEvent(click);
@@ -98,7 +103,7 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     RightClick(dialog.get());
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered [x]", "Dither: diffusion",
-                                                 "Invert"}));
+                                                 "Invert", "Photo: fit, gray from luminance, diffusion"}));
     const std::string dob = ReadFile(work.Path() / "adv/big.dob");
     ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
     EXPECT_EQ(std::uint8_t(dob[0]), 255);
@@ -126,6 +131,20 @@ TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("panelcast.conf"), std::string::npos) << messages[0];
     EXPECT_EQ(dialog->Preview().Options().tone.dither, DitherMode::Diffusion);
+}
+
+TEST_F(OptionsMenuTest, PhotoIsOneClickForFitLuminanceAndDiffusion) {
+    Open({"panelcast"});
+    dialog->OnOptionsMenu(kIdDitherOrdered);
+    dialog->OnOptionsMenu(kIdPhoto);
+    offered.clear();
+    RightClick(dialog.get());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
+                                                 "Dither: none", "Dither: ordered", "Dither: diffusion [x]",
+                                                 "Invert", "Photo: fit, gray from luminance, diffusion"}));
+    PictureOptions photo;
+    SetPhotoOptions(photo);
+    EXPECT_EQ(LoadPictureSettings(), photo) << "kept for the next run";
 }
 
 }  // namespace

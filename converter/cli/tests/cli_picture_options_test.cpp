@@ -1,10 +1,13 @@
 // convert's picture options, run as the user runs them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -70,9 +73,9 @@ TEST(CliPictureOptions, AllOptionsTogetherWithJobsGiveTheSerialPackage) {
 TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     TempDir dir;
     testing_support::WriteFile(dir / "a.txt", "text");
-    for (const char* args :
-         {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
-          "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither", "--invert=yes"}) {
+    for (const char* args : {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10",
+                             "--fit=10x10x", "--fit=", "--gray", "--gray=", "--gray=lightness",
+                             "--dither=floyd", "--dither", "--invert=yes", "--photo=yes"}) {
         const auto run = RunCli(dir, std::string("convert ") + args + " a.txt");
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_NE(run.err.find(std::string(args).substr(0, 5)), std::string::npos) << args << ": " << run.err;
@@ -82,6 +85,43 @@ TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     for (const char* option :
          {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion", "--invert"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// A photo larger than the panel, colours changing everywhere.
+void WritePhoto(const fs::path& path) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            pixels.push_back(0xFF000000u | std::uint32_t(x * 255 / 299) << 16 |
+                             std::uint32_t(y * 255 / 199) << 8 | std::uint32_t((x + y) % 256));
+    testing_support::WriteFile(path.string(), testing_support::BuildPng(300, 200, pixels));
+}
+
+TEST(CliPictureOptions, PhotoIsFitLumaAndDiffusionInOne) {
+    TempDir photo, three, plain;
+    for (const TempDir* dir : {&photo, &three, &plain}) WritePhoto(*dir / "photo.png");
+    const auto convert = [](const TempDir& dir, const std::string& options) {
+        const auto run = RunCli(dir, "convert -j 1 " + options + " photo.png " + kSamples);
+        EXPECT_EQ(run.status, 0) << options << ": " << run.err;
+        return dir.Path() / "adv";
+    };
+    const fs::path one = convert(photo, "--photo");
+    const fs::path separate = convert(three, "--fit --gray=luma --dither=diffusion");
+    ASSERT_EQ(FileNames(one), FileNames(separate));
+    for (const std::string& name : FileNames(one))
+        EXPECT_EQ(ReadFile(one / name), ReadFile(separate / name)) << name;
+    // Fitted: 300 x 200 gives 255 x 170, where the plain conversion refuses it.
+    const std::string dob = ReadFile(one / "photo.dob");
+    ASSERT_GE(dob.size(), 2u);
+    EXPECT_EQ(std::uint8_t(dob[0]), 255);
+    EXPECT_EQ(std::uint8_t(dob[1]), 170);
+    EXPECT_NE(ReadFile(one / "sunrise.dob"), ReadFile(convert(plain, "--fit") / "sunrise.dob"));
+    // A later option still counts: the photo dithered in the ordered way.
+    TempDir ordered, spelled;
+    WritePhoto(ordered / "photo.png");
+    WritePhoto(spelled / "photo.png");
+    EXPECT_EQ(ReadFile(convert(ordered, "--photo --dither=ordered") / "photo.dob"),
+              ReadFile(convert(spelled, "--fit --gray=luma --dither=ordered") / "photo.dob"));
 }
 
 }  // namespace
