@@ -1,6 +1,6 @@
-// Walks arbitrary bytes as a GIF: counts the frames, then cuts every frame.
-// Counting and cutting must agree, and every cut-out frame must be a
-// standalone GIF of the file's header, its colour table and a trailer. The
+// Walks arbitrary bytes as a GIF frame by frame and cuts every frame found:
+// every cut-out frame must be a standalone GIF of the file's header, its
+// colour table, the frame's blocks and a trailer. The
 // input lies in a buffer of exactly its size, so ASan catches any read past
 // the end.
 #include <cstddef>
@@ -22,30 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t start = stream.FirstBlockPos();
 
     stream.gifPos = start;
-    std::uint32_t frames = 0;
-    while (stream.SkipFrame()) {
-        ++frames;
+    for (FrameInfo frame; stream.NextFrame(frame);) {
         FUZZ_CHECK(stream.gifPos <= stream.gifSize);
-    }
-
-    stream.gifPos = start;
-    std::uint32_t cuts = 0;
-    for (;;) {
-        std::uint32_t totalSize = 0, disposal = 0;
-        std::int32_t delay = 0;
-        FrameSize frameSize;
-        FrameOffset frameOffset;
-        const auto frame = stream.CutFrame(totalSize, delay, frameSize, frameOffset, disposal);
-        if (!frame) break;
-        ++cuts;
+        FUZZ_CHECK(frame.dataAt >= start && frame.dataEnd == stream.gifPos);
+        const auto cut = stream.CutFrame(frame);
+        FUZZ_CHECK(cut.has_value());
         const std::size_t head = 13 + static_cast<std::size_t>(stream.globalColorTableSize);
-        FUZZ_CHECK(frame->size() == totalSize);
-        FUZZ_CHECK(frame->size() > head);
-        FUZZ_CHECK(std::memcmp(frame->data(), bytes.data(), head) == 0);
-        FUZZ_CHECK(frame->back() == 0x3B);
-        FUZZ_CHECK(disposal <= 7);
-        FUZZ_CHECK(delay >= -1 && delay <= 65535);
+        FUZZ_CHECK(cut->size() == head + (frame.dataEnd - frame.dataAt) + 1);
+        FUZZ_CHECK(std::memcmp(cut->data(), bytes.data(), head) == 0);
+        FUZZ_CHECK(cut->back() == 0x3B);
+        FUZZ_CHECK(frame.disposal <= 7);
+        FUZZ_CHECK(frame.delay >= -1 && frame.delay <= 65535);
     }
-    FUZZ_CHECK(cuts == frames);
     return 0;
 }

@@ -12,7 +12,10 @@
 
 #include "converter/output/dob.h"
 #include "converter/output/little_endian.h"
+#include "converter/picture/convert_picture.h"
+#include "converter/picture/dob_output.h"
 #include "converter/picture/picture_ctrl.h"
+#include "tests/support/gif_oracle.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -49,46 +52,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0xFFFFFFFFu || DeclaresHugePicture(data, size)) return 0;
     const auto& dir = fuzzing::ScratchDir();
     Quiet reporter;
-    // An animation must give the same package whichever way its frames are
-    // decoded: converted every way, compared. The plain conversion loads a
-    // file, as the converter does, and reads the frames from it again as
-    // they play; the others take the bytes as they are.
-    using Route = PictureCtrl::FrameRoute;
+    // A picture must give the same package however it is converted: by the
+    // engine, which reads an animation's frames from the file again as they
+    // play, and by the window's player from the bytes handed to it; an
+    // animation whose frames are decoded as they play gives the frames the
+    // decoder composes itself (the oracle).
     const std::filesystem::path input = dir / "fuzz.gif";
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    auto convert = [&](const std::filesystem::path& currentDir, Route route) {
-        fuzzing::ResetFolder(currentDir / "adv");
-        PictureCtrl control(currentDir.string(), reporter);
-        control.pacedPlayback = false;
-        control.frameRoute = route;
-        int loaded = 0;
-        if (route == Route::Streamed) {
-            loaded = control.Load(input.string());
-        } else {
-            control.ExtractBaseName(input.string());
-            loaded = control.LoadFromMemory(data, static_cast<std::uint32_t>(size));
-        }
-        if (loaded) {
-            control.Draw();
-            control.WaitForPlayback();
-        }
-    };
     auto package = [](const std::filesystem::path& folder) {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             files[entry.path().filename().string()] = Slurp(entry.path());
         return files;
     };
-    convert(dir, Route::Streamed);
+    fuzzing::ResetFolder(dir / "adv");
+    {
+        OutputFolderWriter writer(dir.string(), OutputFolderWriter::Opening::PerItem);
+        ConvertPicture(input.string(), PictureOptions{}, writer, reporter);
+    }
     if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
-        const auto streamed = package(dir / "adv");
-        convert(dir / "composed", Route::DecoderComposed);
-        FUZZ_CHECK(package(dir / "composed" / "adv") == streamed);
-        convert(dir / "checked", Route::CheckedAtLoad);
-        FUZZ_CHECK(package(dir / "checked" / "adv") == streamed);
+        const auto converted = package(dir / "adv");
+        const std::filesystem::path played = dir / "played";
+        fuzzing::ResetFolder(played / "adv");
+        {
+            PictureCtrl control(played.string(), reporter);
+            control.ExtractBaseName(input.string());
+            if (control.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
+                control.Draw();
+                control.WaitForPlayback();
+            }
+        }
+        FUZZ_CHECK(package(played / "adv") == converted);
+        if (const auto oracle = testing_support::OracleDobFrames(data, size)) {
+            FUZZ_CHECK(converted.size() == oracle->size() + 1);
+            for (std::size_t k = 0; k < oracle->size(); ++k) {
+                const auto found = converted.find(FrameDobName("fuzz", static_cast<unsigned>(k)));
+                FUZZ_CHECK(found != converted.end());
+                FUZZ_CHECK(found->second == std::string(oracle->at(k).begin(), oracle->at(k).end()));
+            }
+        }
     }
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));
     std::string line;

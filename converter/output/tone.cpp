@@ -277,13 +277,4 @@ std::vector<std::uint8_t> ToneMapper::Levels(const std::uint32_t* pixels, int wi
     return bright;
 }
 
-std::vector<std::uint8_t> EncodeDobLevels(const std::vector<std::uint8_t>& levels, int width, int height) {
-    std::vector<std::uint8_t> out(DobFileLength(width, height), 0);
-    out[0] = static_cast<std::uint8_t>(width & 0xFF);
-    out[1] = static_cast<std::uint8_t>(height & 0xFF);
-    for (std::size_t k = 0; k < levels.size(); ++k)
-        out[2 + k / 2] |= (k & 1) ? static_cast<std::uint8_t>((levels[k] & 0x0F) << 4) : (levels[k] & 0x0F);
-    return out;
-}
-
 }  // namespace panelcast

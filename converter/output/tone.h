@@ -74,10 +74,6 @@ private:
     int lastHeight = 0;
 };
 
-// The DOB file of levels (width * height, top row first), packed as
-// EncodeDob packs them.
-std::vector<std::uint8_t> EncodeDobLevels(const std::vector<std::uint8_t>& levels, int width, int height);
-
 // A level as the panel shows it, 0x00RRGGBB (as panelcast-cli render draws it).
 inline std::uint32_t ShownPixelOfLevel(std::uint8_t level) {
     const std::uint32_t v = 255u - 17u * (level & 0x0Fu);

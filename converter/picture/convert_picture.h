@@ -1,6 +1,7 @@
 #pragma once
-// One picture file into the package, synchronously: no window, no pacing;
-// an animation is converted through before it returns.
+// The engine's way to convert a picture: loaded, drawn and written whole
+// before it returns, an animation straight through, with no thread, no
+// window and no waiting between frames.
 #include <string>
 
 #include "converter/output/package_writer.h"
@@ -11,7 +12,7 @@ namespace panelcast {
 
 // What became of a file handed to ConvertPicture.
 enum class PictureOutcome { Converted, NotAPicture, Refused };
-// NotAPicture: it does not start like a picture; nothing reported, nothing written (the caller pages it as
+// NotAPicture: no picture by its signature or its name; nothing reported, nothing written (the caller pages it as
 // text). Refused: a picture that could not be read or written whole; reported, nothing of it left.
 PictureOutcome ConvertPicture(const std::string& path, const PictureOptions& options, PackageWriter& writer,
                               Reporter& reporter);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <new>
 
 namespace panelcast {
 
@@ -55,11 +54,7 @@ bool FitBitmap(const Bitmap& bitmap, PictureSize box, Bitmap& fitted) {
     const int channels = gdk_pixbuf_get_n_channels(scaled.get());
     const int scaledStride = gdk_pixbuf_get_rowstride(scaled.get());
     const guint8* out = gdk_pixbuf_read_pixels(scaled.get());
-    try {
-        fitted.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    fitted.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
     fitted.width = size.width;
     fitted.height = size.height;
     for (int y = 0; y < size.height; ++y) {

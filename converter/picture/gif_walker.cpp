@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "converter/output/little_endian.h"
 
@@ -46,14 +45,6 @@ std::int32_t NarrowLength(std::int64_t length) {
 }
 
 }  // namespace
-
-struct GifStream::FrameScan {
-    std::uint32_t start = 0;
-    bool hasControl = false;  // the frame begins with a control extension
-    bool hasContent = false;  // its content block was reached
-    GifBlockKind contentKind = GifBlockKind::None;
-    std::uint32_t contentPos = 0;
-};
 
 std::optional<std::uint8_t> GifStream::ByteAt(std::uint64_t position) const {
     if (gifData == nullptr || position >= gifSize) return std::nullopt;
@@ -137,81 +128,58 @@ bool GifStream::SkipBlock() {
     return true;
 }
 
-bool GifStream::ScanFrame(FrameScan& scan) {
+GifBlockKind GifStream::Look(GifBlockObserver* seen) const {
+    const GifBlockKind kind = BlockKind();
+    if (seen) seen->Seen(kind, gifPos);
+    return kind;
+}
+
+bool GifStream::NextFrame(FrameInfo& frame, GifBlockObserver* seen) {
+    frame = FrameInfo{};
     if (gifData == nullptr) return false;
-    GifBlockKind kind = BlockKind();
+    GifBlockKind kind = Look(seen);
     // Application and comment extensions before a frame belong to no frame.
     while (kind == GifBlockKind::AppExtension || kind == GifBlockKind::CommentExtension) {
         if (!SkipBlock()) return false;
-        kind = BlockKind();
+        kind = Look(seen);
     }
     if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) return false;
-    scan.start = gifPos;
+    frame.dataAt = gifPos;
     if (BlockLength() <= 0) return false;
     if (kind == GifBlockKind::ControlExtension) {
         if (!SkipBlock()) return false;
         // Skipped, so all eight bytes of it lie inside the data.
-        scan.hasControl = true;
+        frame.delay = *WordAt(std::uint64_t{frame.dataAt} + kControlDelay);
+        frame.disposal = (*ByteAt(std::uint64_t{frame.dataAt} + kControlPacked) >> 2) & 7;
         for (;;) {
-            kind = BlockKind();
+            kind = Look(seen);
             if (kind == GifBlockKind::Image || kind == GifBlockKind::PlainTextExtension) break;
             if (kind == GifBlockKind::None || kind == GifBlockKind::Trailer) return false;
             if (!SkipBlock()) return false;
         }
     }
-    scan.hasContent = true;
-    scan.contentKind = kind;
-    scan.contentPos = gifPos;
-    return SkipBlock();
+    const std::uint32_t contentAt = gifPos;
+    if (!SkipBlock()) return false;
+    if (kind == GifBlockKind::Image) {
+        // Skipped, so the descriptor lies inside the data.
+        const std::uint64_t at = contentAt;
+        frame.frameOffset = FrameOffset{*WordAt(at + 1), *WordAt(at + 3)};
+        frame.frameSize = FrameSize{*WordAt(at + 5), *WordAt(at + 7)};
+    }
+    frame.dataEnd = gifPos;
+    return true;
 }
 
-bool GifStream::SkipFrame() {
-    FrameScan scan;
-    return ScanFrame(scan);
-}
-
-std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(std::uint32_t& totalSize, std::int32_t& delay,
-                                                             FrameSize& frameSize, FrameOffset& frameOffset,
-                                                             std::uint32_t& disposal) {
-    if (gifData == nullptr) return std::nullopt;
-    disposal = 0;
-    FrameScan scan;
-    const bool whole = ScanFrame(scan);
-
-    // What was seen of the frame is reported even when the walk failed in
-    // its middle.
-    if (scan.hasControl) {
-        delay = *WordAt(std::uint64_t{scan.start} + kControlDelay);
-        disposal = (*ByteAt(std::uint64_t{scan.start} + kControlPacked) >> 2) & 7;
-    } else if (scan.hasContent) {
-        delay = kNoDelay;
-    }
-    if (scan.hasContent && scan.contentKind == GifBlockKind::Image) {
-        const std::uint64_t at = scan.contentPos;
-        const auto left = WordAt(at + 1), top = WordAt(at + 3);
-        const auto width = WordAt(at + 5), height = WordAt(at + 7);
-        if (left && top && width && height) {
-            frameSize = FrameSize{*width, *height};
-            frameOffset = FrameOffset{*left, *top};
-        }
-    }
-    if (!whole) return std::nullopt;
-
+std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(const FrameInfo& frame) const {
     const std::uint32_t head = FirstBlockPos();
-    if (head > gifSize) return std::nullopt;
-    const std::uint32_t frameLength = gifPos - scan.start;
-    const std::uint64_t size = std::uint64_t{head} + frameLength + 1;
-    if (size > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    std::vector<std::uint8_t> memory;
-    try {
-        memory.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
+    if (gifData == nullptr || head > gifSize || frame.dataAt < head || frame.dataEnd <= frame.dataAt ||
+        frame.dataEnd > gifSize)
         return std::nullopt;
-    }
+    const std::uint32_t frameLength = frame.dataEnd - frame.dataAt;
+    std::vector<std::uint8_t> memory(std::size_t{head} + frameLength + 1);
     std::memcpy(memory.data(), gifData, head);
-    std::memcpy(memory.data() + head, gifData + scan.start, frameLength);
+    std::memcpy(memory.data() + head, gifData + frame.dataAt, frameLength);
     memory.back() = kTrailer;
-    totalSize = static_cast<std::uint32_t>(size);
     return memory;
 }
 

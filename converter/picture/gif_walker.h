@@ -39,6 +39,24 @@ inline constexpr std::uint32_t kGifHeaderLength = 13;
 // The delay of a frame without a graphic control extension.
 inline constexpr std::int32_t kNoDelay = -1;
 
+// One frame as the walker finds it: where its blocks are and what its
+// control extension and image descriptor say. Nothing of its pixels.
+struct FrameInfo {
+    std::uint32_t dataAt = 0;   // where the frame's first block starts in the file
+    std::uint32_t dataEnd = 0;  // and where its last one ends
+    FrameSize frameSize;        // from the image descriptor; 0 x 0 for a plain-text frame
+    FrameOffset frameOffset;
+    std::int32_t delay = kNoDelay;  // hundredths of a second as stored, or kNoDelay
+    std::uint32_t disposal = 0;     // GIF disposal method, 0 to 7
+};
+
+// Told of every block the walker looks at, in file order, each once.
+class GifBlockObserver {
+public:
+    virtual ~GifBlockObserver() = default;
+    virtual void Seen(GifBlockKind kind, std::uint32_t at) = 0;
+};
+
 // The view of the loaded bytes that the walker works on. The caller sets all
 // four members; the walker only moves gifPos forward.
 struct GifStream {
@@ -59,21 +77,19 @@ struct GifStream {
     std::int32_t BlockLength() const;
 
     bool SkipBlock();
-    bool SkipFrame();
-    // The frame at gifPos as a standalone GIF: the file's first 13 bytes and
-    // global colour table, the frame's blocks, a trailer. The outputs follow
-    // the rules of a frame: delay and disposal from its first control
-    // extension, size and offset only when its content block is an image,
-    // totalSize only on success.
-    std::optional<std::vector<std::uint8_t>> CutFrame(std::uint32_t& totalSize, std::int32_t& delay,
-                                                      FrameSize& frameSize, FrameOffset& frameOffset,
-                                                      std::uint32_t& disposal);
+    // Moves over the frame at gifPos and describes it in frame (replacing
+    // what it held): delay and disposal from its first control extension,
+    // size and offset when its content block is an image. False when no
+    // whole frame starts there; gifPos is then somewhere inside it. Every
+    // block looked at is told to seen, when given.
+    bool NextFrame(FrameInfo& frame, GifBlockObserver* seen = nullptr);
+    // The frame found by NextFrame in these bytes as a standalone GIF: the
+    // file's first 13 bytes and global colour table, the frame's blocks, a
+    // trailer. Nothing when the frame does not lie inside the data.
+    std::optional<std::vector<std::uint8_t>> CutFrame(const FrameInfo& frame) const;
 
 private:
-    struct FrameScan;
-    // Moves over one frame, filling scan; SkipFrame and CutFrame both go
-    // through it, so they accept exactly the same block sequences.
-    bool ScanFrame(FrameScan& scan);
+    GifBlockKind Look(GifBlockObserver* seen) const;
     // The byte at position, or nothing when it lies at or past the end.
     std::optional<std::uint8_t> ByteAt(std::uint64_t position) const;
     std::optional<std::uint16_t> WordAt(std::uint64_t position) const;

@@ -1,6 +1,7 @@
 #include "converter/picture/memory_picture.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 #include "converter/output/dob.h"
@@ -123,12 +124,10 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
     // The surface and the rows match pixel for pixel: each row is drawn
     // and, when asked, its levels packed into the DOB image while it is
     // still in the cache.
-    std::uint8_t* packed = nullptr;
+    std::optional<DobPacker> packer;
     if (dob) {
-        dob->assign(DobFileLength(width, height), 0);
-        (*dob)[0] = static_cast<std::uint8_t>(width & 0xFF);
-        (*dob)[1] = static_cast<std::uint8_t>(height & 0xFF);
-        packed = dob->data() + 2;
+        *dob = DobWithHeader(width, height);
+        packer.emplace(dob->data() + 2);
     }
     // Held apart from rows: a store into the surface could otherwise be
     // taken to change them, and they would be read again for every pixel.
@@ -141,7 +140,6 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
         for (int x = 0; x < w; ++x, p += step)
             out[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     };
-    int pending = -1;  // a low nibble waiting for its high one, from the row before
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = bytes + static_cast<std::ptrdiff_t>(y) * stride;
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * w;
@@ -157,36 +155,19 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
                 out[x] = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : out[x]);
             }
         }
-        if (!packed) continue;
-        // Two pixels make a byte, the first in the low nibble; with an odd
-        // width a pair spans two rows.
-        int x = 0;
-        if (pending >= 0) {
-            *packed++ = static_cast<std::uint8_t>(pending | (GrayLevel(out[0]) << 4));
-            pending = -1;
-            x = 1;
-        }
-        for (; x + 1 < w; x += 2)
-            *packed++ = static_cast<std::uint8_t>(GrayLevel(out[x]) | (GrayLevel(out[x + 1]) << 4));
-        if (x < w) pending = GrayLevel(out[x]);
+        if (packer) packer->Row(w, [out](int x) { return GrayLevel(out[x]); });
     }
-    if (pending >= 0) *packed = static_cast<std::uint8_t>(pending);
+    if (packer) packer->Finish();
     return true;
 }
 
 void MemoryPicture::EncodeDob(std::vector<std::uint8_t>& dob) const {
-    dob.assign(DobFileLength(width, height), 0);
-    dob[0] = static_cast<std::uint8_t>(width & 0xFF);
-    dob[1] = static_cast<std::uint8_t>(height & 0xFF);
+    dob = DobWithHeader(width, height);
     std::lock_guard lock(surfaceLock);
-    // Two pixels make a byte, the first in the low nibble.
     const std::uint32_t* p = pixels.data();
-    const std::size_t count = pixels.size();
-    std::uint8_t* out = dob.data() + 2;
-    std::size_t k = 0;
-    for (; k + 1 < count; k += 2)
-        *out++ = static_cast<std::uint8_t>(GrayLevel(p[k]) | (GrayLevel(p[k + 1]) << 4));
-    if (k < count) *out = GrayLevel(p[k]);
+    DobPacker packer(dob.data() + 2);
+    packer.Row(static_cast<int>(pixels.size()), [p](int k) { return GrayLevel(p[k]); });
+    packer.Finish();
 }
 
 void MemoryPicture::CopyAll(std::vector<std::uint32_t>& out) const {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/fit.h"
@@ -84,11 +83,7 @@ std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows) {
     auto picture = std::make_unique<DecodedPicture>();
     picture->width = rows.width;
     picture->height = rows.height;
-    try {
-        picture->pixels.resize(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    picture->pixels.resize(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height));
     std::uint32_t* out = picture->pixels.data();
     for (int y = 0; y < rows.height; ++y) {
         const guint8* row = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
@@ -388,9 +383,7 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
                                               bool upright) {
     const auto raster = DecodeRaster(data, size, reason, upright);
     if (!raster) return nullptr;
-    auto picture = PixelsOf(raster->Rows());
-    if (!picture) SetReason(reason, "there is not enough memory to decode the picture");
-    return picture;
+    return PixelsOf(raster->Rows());
 }
 
 std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory, std::string* reason) {
@@ -430,90 +423,7 @@ std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> fr
 std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
     const auto raster = DecodeGifFrameRaster(std::move(frameMemory), reason);
     if (!raster) return nullptr;
-    auto picture = PixelsOf(raster->Rows());
-    if (!picture) SetReason(reason, "there is not enough memory to decode the picture");
-    return picture;
+    return PixelsOf(raster->Rows());
 }
-
-}  // namespace panelcast
-
-namespace panelcast {
-
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator's times are GTimeVal
-
-    std::unique_ptr<GifAnimation>
-    GifAnimation::Decode(const std::uint8_t* data, std::size_t size, std::uint32_t frameCount) {
-    if (data == nullptr || frameCount == 0) return nullptr;
-    SilenceDecoderLog();
-    std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new_with_type("gif", nullptr));
-    if (!loader) return nullptr;
-    SizeGuard guard;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
-    // The GIF loader drops what it has used from the front of its buffer
-    // after every write, so one large write costs time in the square of its
-    // size; pieces of 8 KB keep it linear.
-    constexpr std::size_t kPiece = 8 * 1024;
-    bool written = true;
-    for (std::size_t at = 0; written && at < size; at += kPiece)
-        written = gdk_pixbuf_loader_write(loader.get(), data + at, std::min(kPiece, size - at), nullptr);
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbufAnimation* decoded =
-        written && closed && !guard.refused ? gdk_pixbuf_loader_get_animation(loader.get()) : nullptr;
-    if (decoded == nullptr || gdk_pixbuf_animation_is_static_image(decoded)) return nullptr;
-    std::unique_ptr<GifAnimation> result(new GifAnimation());
-    result->animation = g_object_ref(decoded);
-    // The decoder must hold the frames the walker counted: on the last one
-    // it says it is on the frame still loading, on no other.
-    for (std::uint32_t k = 0; k < frameCount; ++k) {
-        if (!result->Step(k)) return nullptr;
-        const bool last = gdk_pixbuf_animation_iter_on_currently_loading_frame(
-            static_cast<GdkPixbufAnimationIter*>(result->iterator));
-        if (last != (k + 1 == frameCount)) return nullptr;
-    }
-    return result->Restart() ? std::move(result) : nullptr;
-}
-
-GifAnimation::~GifAnimation() {
-    if (iterator) g_object_unref(iterator);
-    if (animation) g_object_unref(animation);
-}
-
-bool GifAnimation::Restart() {
-    if (iterator) g_object_unref(iterator);
-    const GTimeVal start = {0, 0};
-    iterator = gdk_pixbuf_animation_get_iter(static_cast<GdkPixbufAnimation*>(animation), &start);
-    elapsedMs = 0;
-    position = 0;
-    return iterator != nullptr;
-}
-
-bool GifAnimation::Step(std::uint32_t index) {
-    if ((iterator == nullptr || index < position) && !Restart()) return false;
-    auto* iter = static_cast<GdkPixbufAnimationIter*>(iterator);
-    // Each step waits out what is left of the frame shown, so it lands on
-    // the start of the next one, whatever the frame's delay. The iterator
-    // counts milliseconds in an int; well before that runs out, it is left.
-    constexpr std::int64_t kLongestPass = std::int64_t{1} << 30;
-    while (position < index) {
-        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
-        if (delay < 0 || elapsedMs + delay > kLongestPass) return false;
-        elapsedMs += delay;
-        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000),
-                              static_cast<glong>(elapsedMs % 1000 * 1000)};
-        gdk_pixbuf_animation_iter_advance(iter, &now);
-        ++position;
-    }
-    return true;
-}
-
-PixelRows GifAnimation::Frame(std::uint32_t index) {
-    if (!Step(index)) return {};
-    const GdkPixbuf* screen =
-        gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
-    if (screen == nullptr || !IsPlainRgb(screen) || !gdk_pixbuf_get_has_alpha(screen)) return {};
-    return RowsOf(screen, false);
-}
-
-G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace panelcast

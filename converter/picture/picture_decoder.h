@@ -110,38 +110,6 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
 std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_t size, int boxWidth,
                                             int boxHeight, std::string* reason = nullptr);
 
-// An animated GIF decoded once, by one loader, and composed frame after
-// frame by the decoder's animation iterator. It keeps the compressed data of
-// every frame (about 1.4 times the file) and one composed screen for as long
-// as it lives; the conversion cuts frames out as they play instead, and this
-// is the reference the tests and the fuzzer compare that with.
-class GifAnimation {
-public:
-    // Null when the GIF does not decode whole or the decoder does not find
-    // exactly frameCount frames in it. The data may go once this returns.
-    static std::unique_ptr<GifAnimation> Decode(const std::uint8_t* data, std::size_t size,
-                                                std::uint32_t frameCount);
-    ~GifAnimation();
-    GifAnimation(const GifAnimation&) = delete;
-    GifAnimation& operator=(const GifAnimation&) = delete;
-
-    // The logical screen as it stands once frame index (from 0) is drawn:
-    // transparent where nothing has been drawn or a frame was disposed to
-    // the background. Stepping forward is cheap; going back starts over.
-    // Empty rows when the decoder cannot compose it.
-    PixelRows Frame(std::uint32_t index);
-
-private:
-    GifAnimation() = default;
-    bool Restart();
-    // Moves the iterator to frame index without composing anything.
-    bool Step(std::uint32_t index);
-    void* animation = nullptr;  // GdkPixbufAnimation
-    void* iterator = nullptr;   // GdkPixbufAnimationIter
-    std::int64_t elapsedMs = 0;
-    std::uint32_t position = 0;
-};
-
 // A standalone GIF of one frame, as the walker cuts it out. Its screen is
 // narrowed to the frame and the frame moved to the screen's corner before it
 // is decoded, so decoding costs what the frame holds, not what the logical

@@ -3,12 +3,10 @@
 // of the run: fitting to the panel (after the picture is turned upright by
 // its EXIF orientation) and the tone settings. The defaults are the plain
 // conversion, byte for byte.
+#include "converter/output/dob.h"
 #include "converter/output/tone.h"
 
 namespace panelcast {
-
-// A DOB image stores its width and height in one byte each.
-inline constexpr int kMaxDobSide = 255;
 
 struct PictureOptions {
     // Scale a picture larger than fitWidth x fitHeight down to fit, keeping

@@ -60,7 +60,6 @@ TEST_F(DobWriter, FramesTakeTheShowTimeAndTheLastOneTheSetting) {
     ASSERT_EQ(control.Load(Source("anim.gif", BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames))), 1);
     ASSERT_EQ(control.FrameShowTime(), 750u);
     WriteSettings("[IntervalTime]\nDynamicGifLastPicPlayTime=99\n");
-    control.pacedPlayback = false;
     control.Draw();
     control.WaitForPlayback();
     EXPECT_EQ(Index(), "anim-01.dob,750\nanim-02.dob,750\nanim-03.dob,99\n\n");
@@ -89,7 +88,6 @@ TEST(DobWriterHandedAWriter, AnimationIsOneItemAndAFailedFrameDropsIt) {
         testing_support::RecordingWriter writer;
         writer.failFrom = failFrom;
         PictureCtrl control(dir.Path().string(), reporter, &writer);
-        control.pacedPlayback = false;
         ASSERT_EQ(control.Load(gif), 1);
         control.Draw();
         control.WaitForPlayback();

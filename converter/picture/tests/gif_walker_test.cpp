@@ -50,22 +50,22 @@ GifStream StreamOver(const Bytes& data, std::int32_t tableSize = 6) {
 
 int CountFrames(GifStream stream) {
     int count = 0;
-    while (stream.SkipFrame()) ++count;
+    for (FrameInfo frame; stream.NextFrame(frame);) ++count;
     return count;
 }
 
+// The next frame's record and, when it is whole, the frame cut out.
 struct Cut {
+    bool whole = false;
+    FrameInfo frame;
     std::optional<Bytes> memory;
-    std::uint32_t totalSize = 0xDEAD;
-    std::int32_t delay = 0x7777;
-    FrameSize size{-5, -5};
-    FrameOffset offset{-5, -5};
-    std::uint32_t disposal = 0x55;
 };
 
 Cut CutNext(GifStream& stream) {
     Cut cut;
-    cut.memory = stream.CutFrame(cut.totalSize, cut.delay, cut.size, cut.offset, cut.disposal);
+    cut.frame.delay = 0x7777;  // overwritten by NextFrame in every case
+    cut.whole = stream.NextFrame(cut.frame);
+    if (cut.whole) cut.memory = stream.CutFrame(cut.frame);
     return cut;
 }
 
@@ -95,60 +95,62 @@ TEST(GifWalker, ClassifiesAndMeasuresTheBlocksOfTheTwoFrameFile) {
     EXPECT_EQ(stream.SubBlockChainLength(41), 1);  // the terminator alone
 }
 
-TEST(GifWalker, SkipFrameCountsTwoFramesAndStopsAtTheTrailer) {
-    GifStream stream = StreamOver(kTwoFrames);
-    EXPECT_TRUE(stream.SkipFrame());
-    EXPECT_EQ(stream.gifPos, 42u);
-    EXPECT_TRUE(stream.SkipFrame());
-    EXPECT_EQ(stream.gifPos, 65u);
-    EXPECT_FALSE(stream.SkipFrame());
-    EXPECT_EQ(stream.gifPos, 65u);
-}
-
-TEST(GifWalker, CutFrameGivesStandaloneFramesWithTheirControlValues) {
+TEST(GifWalker, NextFrameDescribesEachFrameAndCutFrameMakesItStandalone) {
     GifStream stream = StreamOver(kTwoFrames);
 
     Cut first = CutNext(stream);
     ASSERT_TRUE(first.memory);
     EXPECT_EQ(*first.memory, Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 19, 42), {0x3B}}));
-    EXPECT_EQ(first.totalSize, 43u);
-    EXPECT_EQ(first.delay, 10);
-    EXPECT_EQ(first.disposal, 1u);
-    EXPECT_EQ(first.size.width, 2);
-    EXPECT_EQ(first.size.height, 2);
-    EXPECT_EQ(first.offset.left, 0);
-    EXPECT_EQ(first.offset.top, 0);
+    EXPECT_EQ(first.frame.dataAt, 19u);
+    EXPECT_EQ(first.frame.dataEnd, 42u);
+    EXPECT_EQ(first.frame.delay, 10);
+    EXPECT_EQ(first.frame.disposal, 1u);
+    EXPECT_EQ(first.frame.frameSize.width, 2);
+    EXPECT_EQ(first.frame.frameSize.height, 2);
+    EXPECT_EQ(first.frame.frameOffset.left, 0);
+    EXPECT_EQ(first.frame.frameOffset.top, 0);
     EXPECT_EQ(stream.gifPos, 42u);
 
     Cut second = CutNext(stream);
     ASSERT_TRUE(second.memory);
     EXPECT_EQ(*second.memory, Concat({Slice(kTwoFrames, 0, 19), Slice(kTwoFrames, 42, 65), {0x3B}}));
-    EXPECT_EQ(second.totalSize, 43u);
-    EXPECT_EQ(second.delay, 20);
-    EXPECT_EQ(second.disposal, 2u);
-    EXPECT_EQ(second.size.width, 1);
-    EXPECT_EQ(second.offset.left, 1);
-    EXPECT_EQ(second.offset.top, 1);
+    EXPECT_EQ(second.frame.delay, 20);
+    EXPECT_EQ(second.frame.disposal, 2u);
+    EXPECT_EQ(second.frame.frameSize.width, 1);
+    EXPECT_EQ(second.frame.frameOffset.left, 1);
+    EXPECT_EQ(second.frame.frameOffset.top, 1);
     EXPECT_EQ(stream.gifPos, 65u);
 
-    // At the trailer only the disposal is written.
+    // At the trailer there is no frame, and the record is a fresh one.
     Cut third = CutNext(stream);
-    EXPECT_FALSE(third.memory);
-    EXPECT_EQ(third.disposal, 0u);
-    EXPECT_EQ(third.totalSize, 0xDEADu);
-    EXPECT_EQ(third.delay, 0x7777);
-    EXPECT_EQ(third.size.width, -5);
+    EXPECT_FALSE(third.whole);
+    EXPECT_EQ(third.frame.disposal, 0u);
+    EXPECT_EQ(third.frame.delay, kNoDelay);
+    EXPECT_EQ(third.frame.frameSize.width, 0);
     EXPECT_EQ(stream.gifPos, 65u);
 }
 
-TEST(GifWalker, WithoutDataNothingMovesAndNothingIsWritten) {
+TEST(GifWalker, CutFrameTakesOnlyAFrameInsideTheData) {
+    const GifStream stream = StreamOver(kTwoFrames);
+    FrameInfo frame;
+    for (const auto& [at, end] : {std::pair{19u, 42u}, std::pair{42u, 65u}, std::pair{5u, 42u},
+                                  std::pair{42u, 42u}, std::pair{42u, 67u}}) {
+        frame.dataAt = at;
+        frame.dataEnd = end;
+        const auto cut = stream.CutFrame(frame);
+        const bool inside = at >= kFirstBlock && end > at && end <= kTwoFrames.size();
+        ASSERT_EQ(cut.has_value(), inside) << at << ".." << end;
+        if (inside) EXPECT_EQ(cut->size(), kFirstBlock + (end - at) + 1);
+    }
+}
+
+TEST(GifWalker, WithoutDataNothingMoves) {
     GifStream stream = StreamOver(kTwoFrames);
     stream.gifData = nullptr;
     EXPECT_FALSE(stream.SkipBlock());
-    EXPECT_FALSE(stream.SkipFrame());
     Cut cut = CutNext(stream);
-    EXPECT_FALSE(cut.memory);
-    EXPECT_EQ(cut.disposal, 0x55u);
+    EXPECT_FALSE(cut.whole);
+    EXPECT_FALSE(stream.CutFrame(FrameInfo{19, 42}).has_value());
     EXPECT_EQ(stream.gifPos, kFirstBlock);
 }
 
@@ -180,15 +182,15 @@ TEST_P(GifWalkerVariation, CountsAndCutsAsExpected) {
     GifStream stream = StreamOver(data);
     Cut cut = CutNext(stream);
     if (v.totalSize == 0) {
-        EXPECT_FALSE(cut.memory);
+        EXPECT_FALSE(cut.whole);
     } else {
         ASSERT_TRUE(cut.memory);
-        EXPECT_EQ(cut.totalSize, v.totalSize);
         EXPECT_EQ(cut.memory->size(), v.totalSize);
         EXPECT_EQ(cut.memory->back(), 0x3B);
-        EXPECT_EQ(cut.delay, v.delay);
     }
-    EXPECT_EQ(cut.disposal, v.disposal);
+    // What was seen of the frame is in the record even when it is not whole.
+    EXPECT_EQ(cut.frame.delay, v.delay);
+    EXPECT_EQ(cut.frame.disposal, v.disposal);
     EXPECT_EQ(stream.gifPos, v.posAfterFirstCut);
 }
 
@@ -243,23 +245,23 @@ TEST(GifWalker, LocalColourTableOnlyWithBit7) {
     EXPECT_EQ(stream.BlockLength(), 0) << "the chain now starts at 50 with 0x2C and runs off";
 }
 
-TEST(GifWalker, PlainTextFrameKeepsTheCallersSizeAndOffset) {
+TEST(GifWalker, PlainTextFrameHasNoSizeOrOffset) {
     const Bytes plainText = {0x21, 0x01, 0x0C, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 0x02, 'h', 'i', 0x00};
     const Bytes data = Concat({Slice(kTwoFrames, 0, 27), plainText, {0x3B}});
     GifStream stream = StreamOver(data);
     EXPECT_EQ(CountFrames(stream), 1);
     Cut cut = CutNext(stream);
     ASSERT_TRUE(cut.memory);
-    EXPECT_EQ(cut.totalSize, 14u + 6u + 8u + 19u);
-    EXPECT_EQ(cut.delay, 10);
-    EXPECT_EQ(cut.size.width, -5);
-    EXPECT_EQ(cut.offset.left, -5);
+    EXPECT_EQ(cut.memory->size(), 14u + 6u + 8u + 19u);
+    EXPECT_EQ(cut.frame.delay, 10);
+    EXPECT_EQ(cut.frame.frameSize.width, 0);
+    EXPECT_EQ(cut.frame.frameOffset.left, 0);
 }
 
 // Every prefix of every variation: the walker never reads past the end (the
-// sanitizers watch the exactly sized copies), and skipping and cutting find
-// the same frames.
-TEST(GifWalker, SkipAndCutAgreeOnEveryPrefix) {
+// sanitizers watch the exactly sized copies), a whole frame always cuts, and
+// the walk stops where the data does.
+TEST(GifWalker, EveryPrefixWalksInsideTheData) {
     const std::vector<Bytes> files = {
         kTwoFrames,
         Concat({Slice(kTwoFrames, 0, 27), kComment, Slice(kTwoFrames, 27, 66)}),
@@ -270,16 +272,13 @@ TEST(GifWalker, SkipAndCutAgreeOnEveryPrefix) {
     for (const Bytes& file : files) {
         for (std::size_t length = 0; length <= file.size(); ++length) {
             const Bytes data = Slice(file, 0, length);
-            GifStream skipping = StreamOver(data);
-            GifStream cutting = StreamOver(data);
-            while (true) {
-                const bool skipped = skipping.SkipFrame();
-                Cut cut = CutNext(cutting);
-                ASSERT_EQ(skipped, cut.memory.has_value()) << "prefix " << length;
-                ASSERT_EQ(skipping.gifPos, cutting.gifPos) << "prefix " << length;
-                ASSERT_LE(skipping.gifPos,
-                          std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
-                if (!skipped) break;
+            GifStream stream = StreamOver(data);
+            for (;;) {
+                const Cut cut = CutNext(stream);
+                ASSERT_EQ(cut.whole, cut.memory.has_value()) << "prefix " << length;
+                ASSERT_LE(stream.gifPos, std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
+                if (!cut.whole) break;
+                ASSERT_EQ(cut.frame.dataEnd, stream.gifPos);
             }
         }
     }

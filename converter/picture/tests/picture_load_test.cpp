@@ -106,8 +106,6 @@ TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
     EXPECT_TRUE(control.IsReady());
     EXPECT_EQ(control.PictureWidth(), 2);
     EXPECT_EQ(control.PictureHeight(), 2);
-    EXPECT_EQ(control.globalColorTableSize, 6);
-    EXPECT_EQ(control.gifData, nullptr);
     EXPECT_FALSE(control.Picture());
     ASSERT_EQ(control.Frames().size(), 2u);
     const FrameInfo& first = control.Frames()[0];
@@ -116,7 +114,6 @@ TEST_F(PictureLoad, TwoFrameGifBecomesAFrameList) {
     EXPECT_EQ(first.frameOffset.left, 0);
     EXPECT_EQ(first.delay, 10);
     EXPECT_EQ(first.disposal, 1u);
-    EXPECT_FALSE(first.picture) << "a frame is decoded when it is played";
     const FrameInfo& second = control.Frames()[1];
     EXPECT_EQ(second.frameSize.width, 1);
     EXPECT_EQ(second.frameOffset.left, 1);
@@ -254,7 +251,6 @@ TEST_P(PictureLoadFailure, EndsEmpty) {
     EXPECT_FALSE(control.IsReady());
     EXPECT_FALSE(control.Picture());
     EXPECT_TRUE(control.Frames().empty());
-    EXPECT_EQ(control.gifData, nullptr);
     const auto problems = reporter.Problems();
     if (GetParam().reason == nullptr) {
         EXPECT_TRUE(problems.empty());
@@ -312,10 +308,10 @@ TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {
     // An animation played through once is no longer converted; the next
     // Load converts again, also when it fails before reading the file.
     const auto previous = Source("before.gif", TwoFrames());
-    control.pacedPlayback = false;
     for (const std::string& path : {Source("empty.gif", {}), dir / "missing.bmp", dir.Path().string()}) {
         ASSERT_EQ(control.Load(previous), 1);
         control.Draw();
+        control.WaitForPlayback();
         ASSERT_FALSE(control.IsConverting());
         EXPECT_EQ(control.Load(path), 0) << path;
         EXPECT_TRUE(control.IsReady()) << path;
@@ -341,8 +337,6 @@ TEST_F(PictureLoad, UnloadReturnsToEmpty) {
     EXPECT_FALSE(control.IsReady());
     EXPECT_FALSE(control.IsGif());
     EXPECT_TRUE(control.Frames().empty());
-    EXPECT_EQ(control.globalColorTableSize, 0);
-    EXPECT_EQ(control.gifSize, 0u);
     EXPECT_EQ(control.BackgroundColor(), kWhiteColor);
     EXPECT_EQ(control.FrameShowTime(), 500u) << "kept";
     std::vector<std::uint32_t> pixels;

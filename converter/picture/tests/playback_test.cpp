@@ -8,7 +8,9 @@
 #include <map>
 #include <thread>
 
+#include "converter/picture/convert_picture.h"
 #include "converter/picture/tests/picture_fixture.h"
+#include "tests/support/gif_oracle.h"
 
 namespace panelcast {
 namespace {
@@ -122,48 +124,58 @@ struct RouteCase {
     int width, height;
     std::vector<GifFrameSpec> frames;
     bool loop = false;
+    bool decoderComposes = true;  // frames decoded as they play, so the oracle applies
 };
 
 void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
 
 class PlaybackRoutes : public testing::TestWithParam<RouteCase> {};
 
+std::map<std::string, std::string> PackageIn(const testing_support::PictureTest& run) {
+    std::map<std::string, std::string> files;
+    for (const auto& name : testing_support::FileNames(run.dir.Path() / "adv"))
+        files[name] = testing_support::ReadFile(run.Output(name));
+    return files;
+}
+
+// The window's player, the engine's ConvertPicture and a GIF handed in as
+// bytes write the same package; where the decoder composes the animation
+// itself, its frames are the ones written.
 TEST_P(PlaybackRoutes, GiveTheSamePackage) {
-    using Route = PictureCtrl::FrameRoute;
     const RouteCase& c = GetParam();
     const Bytes gif = BuildGif(c.width, c.height, kPalette, c.frames, c.loop);
-    struct Way {
-        const char* name;
-        Route route;
-        bool encodeWhileDrawing;
-    };
-    const Way ways[] = {{"streamed", Route::Streamed, true},
-                        {"composed by the decoder", Route::DecoderComposed, true},
-                        {"checked at load", Route::CheckedAtLoad, true},
-                        {"copied out to the writer", Route::Streamed, false},
-                        {"handed in as bytes", Route::Streamed, true}};
+    const char* ways[] = {"played in the window", "converted by the engine", "handed in as bytes"};
     std::vector<std::map<std::string, std::string>> packages;
-    for (const Way& way : ways) {
+    for (const char* way : ways) {
         testing_support::PictureTest run;
-        run.control.pacedPlayback = false;
-        run.control.frameRoute = way.route;
-        run.control.encodeWhileDrawing = way.encodeWhileDrawing;
-        if (&way == &ways[4]) {
-            // Kept as bytes, not read again from the file.
-            run.control.ExtractBaseName("r.gif");
-            ASSERT_EQ(run.control.LoadFromMemory(gif.data(), static_cast<std::uint32_t>(gif.size())), 1);
+        const std::string path = run.Source("r.gif", gif);
+        if (way == ways[1]) {
+            OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
+            EXPECT_EQ(ConvertPicture(path, PictureOptions{}, writer, run.reporter), PictureOutcome::Converted);
         } else {
-            ASSERT_EQ(run.control.Load(run.Source("r.gif", gif)), 1);
+            if (way == ways[2]) {
+                // Kept as bytes, not read again from the file.
+                run.control.ExtractBaseName(path);
+                ASSERT_EQ(run.control.LoadFromMemory(gif.data(), static_cast<std::uint32_t>(gif.size())), 1);
+            } else {
+                ASSERT_EQ(run.control.Load(path), 1);
+            }
+            run.control.Draw();
+            run.control.WaitForPlayback();
         }
-        run.control.Draw();
-        EXPECT_TRUE(run.reporter.Problems().empty()) << way.name;
-        std::map<std::string, std::string> files;
-        for (const auto& name : testing_support::FileNames(run.dir.Path() / "adv"))
-            files[name] = testing_support::ReadFile(run.Output(name));
-        EXPECT_EQ(files.size(), c.frames.size() + 1) << way.name;
-        packages.push_back(std::move(files));
+        EXPECT_TRUE(run.reporter.Problems().empty()) << way;
+        packages.push_back(PackageIn(run));
+        EXPECT_EQ(packages.back().size(), c.frames.size() + 1) << way;
     }
-    for (std::size_t k = 1; k < packages.size(); ++k) EXPECT_EQ(packages[k], packages[0]) << ways[k].name;
+    for (std::size_t k = 1; k < packages.size(); ++k) EXPECT_EQ(packages[k], packages[0]) << ways[k];
+    const auto oracle = testing_support::OracleDobFrames(gif.data(), gif.size());
+    EXPECT_EQ(oracle.has_value(), c.decoderComposes);
+    if (!oracle) return;
+    ASSERT_EQ(oracle->size(), c.frames.size());
+    for (std::size_t k = 0; k < oracle->size(); ++k) {
+        const std::string name = "r-" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1) + ".dob";
+        EXPECT_EQ(packages[0][name], std::string(oracle->at(k).begin(), oracle->at(k).end())) << name;
+    }
 }
 
 std::vector<RouteCase> RouteCases() {
@@ -180,7 +192,7 @@ std::vector<RouteCase> RouteCases() {
          {FrameSpec(0, 0, 5, 4, stripes), FrameSpec(1, 1, 2, 2, {kRed, kClear, kBlack, kRed}, 3),
           FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kClear), 2),
           FrameSpec(2, 1, 3, 3, {kBlack, kRed, kClear, kWhite, kClear, kBlack, kRed, kRed, kClear})}},
-        {"ManyFramesLooping", 5, 3, many, true},
+        {"ManyFramesLooping", 5, 3, many, true, true},
         {"FirstFrameSmallAndTransparent",
          4,
          4,
@@ -190,12 +202,16 @@ std::vector<RouteCase> RouteCases() {
         {"FirstFrameDisposedToPrevious",
          2,
          2,
-         {FrameSpec(0, 0, 2, 2, {kBlack, kRed, kRed, kBlack}, 3), FrameSpec(0, 0, 2, 1, {kClear, kWhite})}},
+         {FrameSpec(0, 0, 2, 2, {kBlack, kRed, kRed, kBlack}, 3), FrameSpec(0, 0, 2, 1, {kClear, kWhite})},
+         false,
+         false},
         {"FramePartlyOffTheScreen",
          3,
          3,
          {FrameSpec(0, 0, 3, 3, std::vector<std::uint8_t>(9, kBlack)),
-          FrameSpec(2, 2, 2, 2, {kRed, kRed, kRed, kRed})}},
+          FrameSpec(2, 2, 2, 2, {kRed, kRed, kRed, kRed})},
+         false,
+         false},
     };
 }
 
@@ -219,7 +235,6 @@ class PlaybackOfAChangedFile : public testing::TestWithParam<ChangedFileCase> {}
 TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
     const ChangedFileCase& c = GetParam();
     testing_support::PictureTest run;
-    run.control.pacedPlayback = false;
     const auto gif = BuildGif(2, 1, kPalette,
                               {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}), FrameSpec(0, 0, 2, 1, {kRed, kRed})});
     const auto other = BuildGif(
@@ -242,6 +257,7 @@ TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
         std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
     }
     run.control.Draw();
+    run.control.WaitForPlayback();
     if (c.problem == nullptr) {
         EXPECT_TRUE(run.reporter.Problems().empty());
         EXPECT_EQ(run.Index(), "c-01.dob,500\nc-02.dob,1500\n\n");
@@ -264,19 +280,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     "frame 1 cannot be read again: the file has changed since it was read"}),
     [](const testing::TestParamInfo<ChangedFileCase>& info) { return info.param.name; });
 
-// Where nobody watches, the pass runs on the thread that calls Draw: it is
-// complete when Draw returns, with no thread started for it.
-TEST_F(Playback, UnwatchedPassRunsOnTheCallingThread) {
-    control.pacedPlayback = false;
-    ASSERT_EQ(control.Load(Source("here.gif", BuildGif(1, 1, kPalette,
-                                                       {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
-                                                        FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}))),
-              1);
-    EXPECT_EQ(control.Draw(), 0);
-    EXPECT_FALSE(control.HasPlaybackThread());
-    EXPECT_FALSE(control.IsPlaying());
+// The engine's conversion plays nothing: the whole animation is written
+// before ConvertPicture returns, however long its frames would show.
+TEST_F(Playback, ConvertPictureWritesAnAnimationThroughWithoutWaiting) {
+    const std::string path = Source("here.gif", BuildGif(1, 1, kPalette,
+                                                         {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
+                                                          FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535)}));
+    OutputFolderWriter writer(dir.Path().string(), OutputFolderWriter::Opening::PerItem);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConvertPicture(path, PictureOptions{}, writer, reporter), PictureOutcome::Converted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(655))
+        << "a played frame of this delay shows 655 ms";
     EXPECT_EQ(Index(), "here-01.dob,655350\nhere-02.dob,1500\n\n");
-    EXPECT_EQ(window.invalidations, 2);
+    EXPECT_EQ(window.invalidations, 0);
 }
 
 TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
@@ -366,13 +382,15 @@ TEST_F(Playback, PaintingWhilePlayingNeverSeesAFrameHalfDrawn) {
     EXPECT_GT(copies, 0);
 }
 
-TEST(FrameWait, FollowsTheStoredDelay) {
+// The stored delay counts hundredths of a second, and a played frame waits
+// that number of hundredths of a millisecond (so a pass is quick); below 5,
+// and without a delay, it waits 100 ms.
+TEST(PlaybackWait, IsTheStoredDelayTakenAsHundredthsOfAMillisecond) {
     const std::pair<std::int32_t, int> cases[] = {
         {0, 100}, {1, 100}, {4, 100}, {5, 0},   {10, 0},    {50, 0},      {99, 0},         {100, 1},
         {150, 1}, {199, 1}, {200, 2}, {250, 2}, {1000, 10}, {65535, 655}, {kNoDelay, 100},
     };
-    for (const auto& [delay, wait] : cases)
-        EXPECT_EQ(PictureCtrl::FrameWait(delay), std::chrono::milliseconds(wait)) << delay;
+    for (const auto& [delay, wait] : cases) EXPECT_EQ(PlaybackWait(delay), std::chrono::milliseconds(wait)) << delay;
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "converter/picture/dob_output.h"
+
+#include <algorithm>
+
+#include "converter/output/dob.h"
+#include "converter/output/package.h"
+#include "converter/output/settings.h"
+#include "converter/picture/fit.h"
+
+namespace panelcast {
+
+namespace {
+
+Bitmap ShownBitmapOf(const std::vector<std::uint8_t>& levels, int width, int height) {
+    Bitmap shown;
+    shown.width = width;
+    shown.height = height;
+    shown.pixels.resize(levels.size());
+    for (std::size_t k = 0; k < levels.size(); ++k) shown.pixels[k] = ShownPixelOfLevel(levels[k]);
+    return shown;
+}
+
+std::string DobNameOf(const std::string& captureName) { return FileNameOf(DobPathOf(captureName)); }
+
+}  // namespace
+
+std::string StillDobName(const std::string& baseName) { return DobNameOf(StillCaptureName("", baseName)); }
+
+std::string FrameDobName(const std::string& baseName, unsigned frameIndex) {
+    return DobNameOf(FrameCaptureName("", baseName, frameIndex));
+}
+
+DobOutput::DobOutput(std::string currentDir, PackageWriter& writer, panelcast::Reporter& reporter)
+    : currentDir(std::move(currentDir)), writer(writer), reporter(reporter) {}
+
+void DobOutput::SetOptions(const PictureOptions& newOptions) {
+    options = newOptions;
+    toneMapper = ToneMapper(options.tone);
+    Forget();
+}
+
+bool DobOutput::EncodesWhileDrawing(int width, int height) const {
+    return options.IsPlain() && width > 0 && height > 0 && width <= kMaxDobSide && height <= kMaxDobSide;
+}
+
+bool DobOutput::WriteScreen(const MemoryPicture& screen, const std::string& name, DobLine entry,
+                            const std::vector<std::uint8_t>& dob, bool firstOfItem) {
+    if (!EncodesWhileDrawing(screen.Width(), screen.Height()))
+        return WriteBitmap(name, screen.Copy(Rect{0, 0, screen.Width(), screen.Height()}), entry, firstOfItem);
+    if (!dob.empty()) return WriteFile(name, dob, entry);
+    std::vector<std::uint8_t> bytes;
+    screen.EncodeDob(bytes);
+    return WriteFile(name, bytes, entry);
+}
+
+bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, DobLine entry,
+                            bool firstOfItem) {
+    const std::string dobPath = writer.OutputDir() + name;
+    // Fitted first, when asked, so that all that follows sees the picture
+    // as it is written.
+    Bitmap fitted;
+    if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
+        reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
+        return false;
+    }
+    const Bitmap& bitmap = options.fit ? fitted : captured;
+
+    // The header holds each side in one byte; a larger picture would give a
+    // file no reader can take apart.
+    if (bitmap.width > kMaxDobSide || bitmap.height > kMaxDobSide) {
+        reporter.Report(Problem{
+            source, name + " is not written: the picture is " + std::to_string(bitmap.width) + " x " +
+                        std::to_string(bitmap.height) + " pixels, and a DOB image holds at most " +
+                        std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide)});
+        return false;
+    }
+    if (bitmap.width <= 0 || bitmap.height <= 0) return true;
+
+    if (options.IsPlain()) {
+        std::vector<std::uint8_t> bytes = DobWithHeader(bitmap.width, bitmap.height);
+        DobPacker packer(bytes.data() + 2);
+        for (int row = 0; row < bitmap.height; ++row) {
+            const std::uint32_t* pixels = bitmap.pixels.data() + static_cast<std::size_t>(row) * bitmap.width;
+            packer.Row(bitmap.width, [pixels](int x) { return GrayLevel(pixels[x]); });
+        }
+        packer.Finish();
+        return WriteFile(name, bytes, entry);
+    }
+    // Diffusion carries its still pixels over from the frame before, and
+    // only from that one.
+    if (firstOfItem) toneMapper.Reset();
+    const std::vector<std::uint8_t> levels = toneMapper.Levels(bitmap.pixels.data(), bitmap.width, bitmap.height);
+    const std::vector<std::uint8_t> bytes = EncodeDobLevels(levels, bitmap.width, bitmap.height);
+    Bitmap view = ShownBitmapOf(levels, bitmap.width, bitmap.height);
+    {
+        std::lock_guard hold(shownLock);
+        shown = std::move(view);
+    }
+    return WriteFile(name, bytes, entry);
+}
+
+bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes, DobLine entry) {
+    const std::string indexPath = writer.OutputDir() + kIndexFileName;
+    const std::string dobPath = writer.OutputDir() + name;
+    std::string error;
+    if (!writer.WriteWholeFile(name, bytes.data(), bytes.size(), &error)) {
+        reporter.Report(Problem{dobPath, error + "; the image gets no index line"});
+        return false;
+    }
+
+    // The settings are read afresh for every line that takes one of them.
+    std::string line;
+    const std::string settingsPath = SettingsPathOf(currentDir);
+    std::optional<SettingsFile> ownSettings;
+    SettingsFile* settings = writer.Settings();
+    if (!settings && entry.kind != DobLine::Kind::Frame) settings = &ownSettings.emplace(settingsPath);
+    std::string settingsProblem;
+    switch (entry.kind) {
+        case DobLine::Kind::Still:
+            line = StillIndexLine(name, settings->Read(kSettingsSection, kStillTimeKey, kStillTimeDefault,
+                                                       kProfileValueLimit, &settingsProblem));
+            break;
+        case DobLine::Kind::LastFrame:
+            line = LastFrameIndexLine(name, settings->Read(kSettingsSection, kLastFrameTimeKey,
+                                                           kLastFrameTimeDefault, kProfileValueLimit,
+                                                           &settingsProblem));
+            break;
+        case DobLine::Kind::Frame: line = FrameIndexLine(name, entry.frameShowTime); break;
+    }
+    if (!settingsProblem.empty()) reporter.Report(Problem{settingsPath, settingsProblem});
+    if (!writer.AppendIndexEntry(line, &error)) {
+        reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
+        return false;
+    }
+    return true;
+}
+
+bool DobOutput::CopyShown(std::vector<std::uint32_t>& pixels, int& width, int& height) const {
+    if (options.IsPlain()) return false;
+    std::lock_guard hold(shownLock);
+    if (!shown) return false;
+    pixels = shown->pixels;
+    width = shown->width;
+    height = shown->height;
+    return true;
+}
+
+void DobOutput::ShowCleared(std::uint32_t backgroundColor) {
+    if (options.IsPlain()) return;
+    std::lock_guard hold(shownLock);
+    if (!shown) return;
+    // The cleared screen as it would be written, with a mapper of its own:
+    // the animation's is done.
+    const std::vector<std::uint32_t> cleared(shown->pixels.size(), PixelOfColor(backgroundColor));
+    ToneMapper mapper(options.tone);
+    shown = ShownBitmapOf(mapper.Levels(cleared.data(), shown->width, shown->height), shown->width, shown->height);
+}
+
+void DobOutput::Forget() {
+    toneMapper.Reset();
+    std::lock_guard hold(shownLock);
+    shown.reset();
+}
+
+}  // namespace panelcast
