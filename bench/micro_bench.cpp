@@ -52,12 +52,8 @@ void BM_GifWalk(benchmark::State& state) {
         stream.globalColorTableSize = 3 * 4;
         stream.gifPos = stream.FirstBlockPos();
         std::int64_t cut = 0;
-        for (;;) {
-            std::uint32_t total = 0, disposal = 0;
-            std::int32_t delay = 0;
-            panelcast::FrameSize size;
-            panelcast::FrameOffset offset;
-            const auto frame = stream.CutFrame(total, delay, size, offset, disposal);
+        for (panelcast::FrameInfo info; stream.NextFrame(info);) {
+            const auto frame = stream.CutFrame(info);
             if (!frame) break;
             cut += static_cast<std::int64_t>(frame->size());
         }
