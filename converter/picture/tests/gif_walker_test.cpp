@@ -140,7 +140,9 @@ TEST(GifWalker, CutFrameTakesOnlyAFrameInsideTheData) {
         const auto cut = stream.CutFrame(frame);
         const bool inside = at >= kFirstBlock && end > at && end <= kTwoFrames.size();
         ASSERT_EQ(cut.has_value(), inside) << at << ".." << end;
-        if (inside) EXPECT_EQ(cut->size(), kFirstBlock + (end - at) + 1);
+        if (inside) {
+            EXPECT_EQ(cut->size(), kFirstBlock + (end - at) + 1);
+        }
     }
 }
 
@@ -150,7 +152,10 @@ TEST(GifWalker, WithoutDataNothingMoves) {
     EXPECT_FALSE(stream.SkipBlock());
     Cut cut = CutNext(stream);
     EXPECT_FALSE(cut.whole);
-    EXPECT_FALSE(stream.CutFrame(FrameInfo{19, 42}).has_value());
+    FrameInfo first;
+    first.dataAt = 19;
+    first.dataEnd = 42;
+    EXPECT_FALSE(stream.CutFrame(first).has_value());
     EXPECT_EQ(stream.gifPos, kFirstBlock);
 }
 

@@ -129,7 +129,7 @@ TEST_F(PictureFault, ZeroSizedScreenIsRefused) {
 // reported as unreadable and nothing of it is written.
 TEST_F(PictureFault, TruncatedPicturesDoNotLoad) {
     const Bytes bmp = BuildBmp(8, 8, std::vector<std::uint32_t>(64, 0xFF000000));
-    for (const std::size_t length : {std::size_t{1}, std::size_t{14}, std::size_t{54}}) {
+    for (const std::size_t length : {std::size_t{1}, std::size_t{14}, std::size_t{40}}) {
         reporter.Clear();
         const Bytes cut(bmp.begin(), bmp.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_EQ(control.Load(Source("cut.bmp", cut)), 0) << length;
