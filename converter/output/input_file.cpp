@@ -43,6 +43,8 @@ InputFault InputFile::Open(const std::string& path, std::string& why) {
     file = std::move(*opened);
     size = info->size;
     modified = info->modified;
+    changed = info->changed;
+    links = info->links;
     return InputFault::None;
 }
 
@@ -50,7 +52,12 @@ bool InputFile::Changed() const {
     if (!file.IsOpen()) return true;
     platform::SystemError error;
     const auto info = file.Info(error);
-    return !info || info->size != size || info->modified != modified;
+    if (!info || info->size != size || info->modified != modified) return true;
+    // The time of any change moves with every write and cannot be set back,
+    // as the time of the last write can (touch -r, rsync -t). It also moves
+    // when a name of the file goes or comes, as when another file is put in
+    // its place, which leaves this one as it was.
+    return info->changed != changed && info->links == links;
 }
 
 InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,

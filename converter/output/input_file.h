@@ -38,8 +38,10 @@ public:
     // The length the file had when it was opened.
     std::uint64_t Size() const { return size; }
 
-    // Whether the file has been written to (its length or its time of last
-    // change is not what it was at the open), or can no longer be asked.
+    // Whether the file has been written to (its length, the time its
+    // contents were last written or, while it has as many names, the time it
+    // last changed in any way is not what it was at the open), or can no
+    // longer be asked.
     bool Changed() const;
 
     // Reads up to limit bytes from offset on into bytes (replacing what it
@@ -53,7 +55,9 @@ public:
 private:
     platform::File file;
     std::uint64_t size = 0;
-    platform::FileTime modified;  // the time of last change at the open
+    platform::FileTime modified;  // when the contents were last written, at the open
+    platform::FileTime changed;   // when anything of the file last changed, at the open
+    std::uint64_t links = 0;      // how many names it had then
     bool missing = false;
 };
 

@@ -27,7 +27,8 @@ public:
         const std::size_t length = frame.dataEnd - frame.dataAt;
         std::string blocks;
         if (file->Read(frame.dataAt, length, blocks, why) != InputFault::None) return std::nullopt;
-        if (blocks.size() != length) {
+        // A write while the blocks were read may have mixed two files.
+        if (blocks.size() != length || file->Changed()) {
             why = changed;
             return std::nullopt;
         }

@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "converter/picture/convert_picture.h"
 #include "converter/picture/tests/picture_fixture.h"
 #include "tests/support/gif_oracle.h"
@@ -151,7 +153,8 @@ TEST_P(PlaybackRoutes, GiveTheSamePackage) {
         const std::string path = run.Source("r.gif", gif);
         if (way == ways[1]) {
             OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
-            EXPECT_EQ(ConvertPicture(path, PictureOptions{}, writer, run.reporter), PictureOutcome::Converted);
+            EXPECT_EQ(ConvertPicture(path, PictureOptions{}, writer, run.reporter),
+                      PictureOutcome::Converted);
         } else {
             if (way == ways[2]) {
                 // Kept as bytes, not read again from the file.
@@ -224,9 +227,28 @@ INSTANTIATE_TEST_SUITE_P(Animations, PlaybackRoutes, testing::ValuesIn(RouteCase
 struct ChangedFileCase {
     const char* name;
     bool inPlace;         // written to, rather than replaced
-    bool sameLength;      // in place: the same length again, a later time of change
+    bool sameLength;      // in place: the same length again, a later time of last write
+    bool timePutBack;     // in place: the time of last write set back to what it was (touch -r)
     const char* problem;  // expected, or null for none
 };
+
+// The time the file at path last changed in any way, which no call sets.
+std::int64_t ChangeTimeOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return -1;
+    return std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+// File times come from a clock that moves in steps of some milliseconds:
+// waits until a file changed now would get a later time than path has.
+void WaitForTheFileClock(const std::string& path, const std::string& probe) {
+    const std::int64_t then = ChangeTimeOf(path);
+    for (int tries = 0; tries < 2000; ++tries) {
+        std::ofstream(probe, std::ios::binary | std::ios::trunc) << tries;
+        if (ChangeTimeOf(probe) > then) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 void PrintTo(const ChangedFileCase& c, std::ostream* out) { *out << c.name; }
 
@@ -247,6 +269,7 @@ TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
         std::filesystem::rename(fresh, path);
     } else {
         const auto before = std::filesystem::last_write_time(path);
+        if (c.timePutBack) WaitForTheFileClock(path, run.Source("probe", {}));
         {
             std::ofstream out(path, std::ios::binary | std::ios::in);
             out.write(reinterpret_cast<const char*>(other.data()),
@@ -254,7 +277,7 @@ TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
         }
         if (!c.sameLength) std::filesystem::resize_file(path, other.size() / 2);
         // The clock of file times may not have moved since the load.
-        std::filesystem::last_write_time(path, before + std::chrono::seconds(1));
+        std::filesystem::last_write_time(path, c.timePutBack ? before : before + std::chrono::seconds(1));
     }
     run.control.Draw();
     run.control.WaitForPlayback();
@@ -273,10 +296,12 @@ TEST_P(PlaybackOfAChangedFile, NeverMixesTwoFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Animations, PlaybackOfAChangedFile,
-    testing::Values(ChangedFileCase{"ReplacedUnderItsName", false, false, nullptr},
-                    ChangedFileCase{"CutShort", true, false,
+    testing::Values(ChangedFileCase{"ReplacedUnderItsName", false, false, false, nullptr},
+                    ChangedFileCase{"CutShort", true, false, false,
                                     "frame 1 cannot be read again: the file has changed since it was read"},
-                    ChangedFileCase{"RewrittenAtTheSameLength", true, true,
+                    ChangedFileCase{"RewrittenAtTheSameLength", true, true, false,
+                                    "frame 1 cannot be read again: the file has changed since it was read"},
+                    ChangedFileCase{"RewrittenWithItsTimePutBack", true, true, true,
                                     "frame 1 cannot be read again: the file has changed since it was read"}),
     [](const testing::TestParamInfo<ChangedFileCase>& info) { return info.param.name; });
 
@@ -390,7 +415,8 @@ TEST(PlaybackWait, IsTheStoredDelayTakenAsHundredthsOfAMillisecond) {
         {0, 100}, {1, 100}, {4, 100}, {5, 0},   {10, 0},    {50, 0},      {99, 0},         {100, 1},
         {150, 1}, {199, 1}, {200, 2}, {250, 2}, {1000, 10}, {65535, 655}, {kNoDelay, 100},
     };
-    for (const auto& [delay, wait] : cases) EXPECT_EQ(PlaybackWait(delay), std::chrono::milliseconds(wait)) << delay;
+    for (const auto& [delay, wait] : cases)
+        EXPECT_EQ(PlaybackWait(delay), std::chrono::milliseconds(wait)) << delay;
 }
 
 }  // namespace
