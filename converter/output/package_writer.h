@@ -120,6 +120,7 @@ public:
     bool AppendIndexEntry(std::string_view entry, std::string* error) override;
     void DropItem() override;
     bool EndItem(std::string* error) override;
+    SettingsFile* Settings() override { return &settings; }
 
     // For writers that keep their own items (the workers of a parallel
     // run): a file or entries of nobody's item, and removing a file.

@@ -44,62 +44,9 @@ std::string FolderOf(const std::string& path) {
                                       : path.substr(0, slash);
 }
 
-}  // namespace
-
-std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
-                              std::string_view fallback, std::size_t limit, std::string* problem) {
-    return SettingsFile(path).Read(section, key, fallback, limit, problem);
-}
-
-SettingsFile::SettingsFile(std::string path) : path(std::move(path)) {}
-
-bool SettingsFile::KnownMissing() {
-    FolderState now;
-    const bool folderKnown = StateOf(FolderOf(path), now);
-    std::lock_guard hold(lock);
-    if (!missing) return false;
-    if (folderKnown && now.device == missingFolder.device && now.inode == missingFolder.inode &&
-        now.modified == missingFolder.modified && now.changed == missingFolder.changed)
-        return true;
-    missing = false;
-    return false;
-}
-
-void SettingsFile::NoteMissing(const FolderState& before) {
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    if (now - Ns(before.modified) < kSettledNs || now - Ns(before.changed) < kSettledNs) return;
-    std::lock_guard hold(lock);
-    missing = true;
-    missingFolder = before;
-}
-
-std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback,
-                               std::size_t limit, std::string* problem) {
-    if (problem) problem->clear();
-    if (KnownMissing()) return Limit(fallback, limit);
-    // The folder as it stood before the file was found missing.
-    FolderState before;
-    const bool folderKnown = StateOf(FolderOf(path), before);
-    std::string text, why;
-    bool more = false;
-    InputFile file;
-    InputFault fault = file.Open(path, why);
-    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, text, why, &more);
-    switch (fault) {
-        case InputFault::None: break;
-        case InputFault::CannotOpen:
-            if (folderKnown && file.Missing()) NoteMissing(before);
-            return Limit(fallback, limit);  // no settings file: the defaults
-        default:
-            if (problem) *problem = why + "; the default display time is used";
-            return Limit(fallback, limit);
-    }
-    if (more && problem)
-        *problem =
-            "is longer than " + std::to_string(kProfileReadLimit) + " bytes; only that much of it is read";
-
+// The value of key in section of the settings text, or fallback.
+std::string Lookup(std::string_view text, std::string_view section, std::string_view key,
+                   std::string_view fallback, std::size_t limit) {
     bool inSection = false;
     bool firstLine = true;
     std::string_view rest = text;
@@ -128,6 +75,162 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key, s
         return Limit(value, limit);
     }
     return Limit(fallback, limit);
+}
+
+bool SameState(const platform::FileInfo& a, const platform::FileInfo& b) {
+    return a.kind == b.kind && a.SameFileAs(b) && a.size == b.size && a.modified == b.modified &&
+           a.changed == b.changed;
+}
+
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A value as a message shows it: control characters as escapes.
+std::string Shown(std::string_view value) {
+    std::string shown = "\"";
+    for (const char c : value) {
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback, std::size_t limit, std::string* problem) {
+    return SettingsFile(path).Read(section, key, fallback, limit, problem);
+}
+
+SettingsFile::SettingsFile(std::string path) : path(std::move(path)) {}
+
+bool SettingsFile::KnownMissing() {
+    FolderState now;
+    const bool folderKnown = StateOf(FolderOf(path), now);
+    std::lock_guard hold(lock);
+    if (!missing) return false;
+    if (folderKnown && now.device == missingFolder.device && now.inode == missingFolder.inode &&
+        now.modified == missingFolder.modified && now.changed == missingFolder.changed)
+        return true;
+    missing = false;
+    return false;
+}
+
+void SettingsFile::NoteMissing(const FolderState& before) {
+    const long long now = NowNs();
+    if (now - Ns(before.modified) < kSettledNs || now - Ns(before.changed) < kSettledNs) return;
+    std::lock_guard hold(lock);
+    missing = true;
+    missingFolder = before;
+}
+
+std::string SettingsFile::Tell(std::string problem) {
+    if (problem.empty()) return problem;
+    std::lock_guard hold(lock);
+    return told.insert(problem).second ? problem : std::string();
+}
+
+std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback,
+                               std::size_t limit, std::string* problem) {
+    if (problem) problem->clear();
+    if (KnownMissing()) return Limit(fallback, limit);
+    platform::SystemError error;
+    const auto before = platform::InfoOfPath(path, platform::Links::Follow, error);
+    std::optional<std::string> cached;
+    std::string cachedProblem;
+    {
+        std::lock_guard hold(lock);
+        if (before && seen && SameState(*before, *seen) && text) {
+            cached = *text;
+            cachedProblem = textProblem;
+        }
+    }
+    if (cached) {
+        const std::string toldNow = Tell(cachedProblem);
+        if (problem) *problem = toldNow;
+        return Lookup(*cached, section, key, fallback, limit);
+    }
+    // The folder as it stood before the file was found missing.
+    FolderState folderBefore;
+    const bool folderKnown = StateOf(FolderOf(path), folderBefore);
+    std::string read, why;
+    bool more = false;
+    InputFile file;
+    InputFault fault = file.Open(path, why);
+    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, read, why, &more);
+    std::string found;
+    switch (fault) {
+        case InputFault::None: break;
+        case InputFault::CannotOpen:
+            if (folderKnown && file.Missing()) NoteMissing(folderBefore);
+            if (file.Missing()) {
+                std::lock_guard hold(lock);
+                seen.reset();
+                text.reset();
+                told.clear();
+                return Limit(fallback, limit);  // no settings file: the defaults
+            }
+            [[fallthrough]];
+        default: found = why + "; the default display time is used"; break;
+    }
+    if (fault == InputFault::None && more)
+        found =
+            "is longer than " + std::to_string(kProfileReadLimit) + " bytes; only that much of it is read";
+    // Remembered only when the file stood still while it was read, and its
+    // times are old enough to tell the next change.
+    const auto after = platform::InfoOfPath(path, platform::Links::Follow, error);
+    {
+        std::lock_guard hold(lock);
+        const bool still = before && after && SameState(*before, *after);
+        if (!still || !seen || !SameState(*seen, *after)) told.clear();
+        seen = still ? after : std::nullopt;
+        text.reset();
+        const long long now = NowNs();
+        if (still && fault == InputFault::None && now - Ns(after->modified) >= kSettledNs &&
+            now - Ns(after->changed) >= kSettledNs) {
+            text = read;
+            textProblem = found;
+        }
+    }
+    const std::string toldNow = Tell(found);
+    if (problem) *problem = toldNow;
+    if (fault != InputFault::None) return Limit(fallback, limit);
+    return Lookup(read, section, key, fallback, limit);
+}
+
+std::string SettingsFile::ReadDisplayTime(std::string_view section, std::string_view key,
+                                          std::string_view fallback, std::string* problem) {
+    std::string fileProblem;
+    const std::string value = Read(section, key, fallback, kProfileValueLimit, &fileProblem);
+    const auto bad = value.find_first_of(std::string_view("\r\n\0,", 4));
+    if (bad == std::string::npos) {
+        if (problem) *problem = fileProblem;
+        return value;
+    }
+    const char c = value[bad];
+    const char* what = c == '\r'   ? "a carriage return"
+                       : c == '\n' ? "a line feed"
+                       : c == '\0' ? "a NUL"
+                                   : "a comma";
+    std::string valueProblem = Tell(std::string(key) + "=" + Shown(value) + " holds " + what +
+                                    ", which would break the index line; it is no display time, and the "
+                                    "default " +
+                                    std::string(fallback) + " is used");
+    if (problem) {
+        *problem = fileProblem;
+        if (!problem->empty() && !valueProblem.empty()) *problem += "; ";
+        *problem += valueProblem;
+    }
+    return Limit(fallback, kProfileValueLimit);
 }
 
 }  // namespace panelcast

@@ -1,9 +1,11 @@
 #pragma once
-// A private-profile lookup: "[section]" headers and "key=value" lines, read
-// afresh at every call, so an edited file counts from the next lookup on.
+// A private-profile lookup: "[section]" headers and "key=value" lines; an
+// edited file counts from the next lookup on.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,15 +29,16 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view fallback, std::size_t limit = kProfileValueLimit,
                               std::string* problem = nullptr);
 
-// The settings file of one run, looked up as ReadProfileString does, afresh
-// at every call. A run looks it up for every index line, so when the file is
-// missing it remembers that, together with its folder's identity and times:
-// a file cannot appear in a folder without changing the folder's
-// modification time, so while they stay the same the file is not opened
-// again. Times count only when they were already 200 ms old when the file
-// was found missing, since a change within the same tick of the file
-// system's clock could leave them as they were. Safe to use from several
-// threads.
+// The settings file of one run, looked up as ReadProfileString does. A run
+// looks it up for every index line, so it remembers what it read of the
+// file, together with the file's identity, length and times: while they
+// stay the same, the file is not read again, and a problem with it (or with
+// one of its values) is told once. When the file is missing it remembers
+// that, together with its folder's identity and times: a file cannot appear
+// in a folder without changing the folder's modification time. Times count
+// only when they were already 200 ms old when the file was read (or found
+// missing), since a change within the same tick of the file system's clock
+// could leave them as they were. Safe to use from several threads.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path);
@@ -45,6 +48,12 @@ public:
     const std::string& Path() const { return path; }
     std::string Read(std::string_view section, std::string_view key, std::string_view fallback,
                      std::size_t limit = kProfileValueLimit, std::string* problem = nullptr);
+    // A display time for an index line: its first kProfileValueLimit
+    // characters, copied into the line as they are. A value holding a
+    // carriage return, a line feed, a NUL or a comma would break the line,
+    // so it is no display time: the fallback is used and *problem says so.
+    std::string ReadDisplayTime(std::string_view section, std::string_view key, std::string_view fallback,
+                                std::string* problem = nullptr);
 
     struct FolderState {
         std::uint64_t device = 0;
@@ -56,11 +65,19 @@ public:
 private:
     bool KnownMissing();
     void NoteMissing(const FolderState& before);
+    // problem, unless it was told already while the file stays as seen.
+    std::string Tell(std::string problem);
 
     const std::string path;
-    std::mutex lock;  // guards missing and missingFolder
+    std::mutex lock;  // guards all below
     bool missing = false;
     FolderState missingFolder;
+    // The file as last looked at, what was read of it then (when its times
+    // had settled), and the problems told since.
+    std::optional<platform::FileInfo> seen;
+    std::optional<std::string> text;
+    std::string textProblem;  // what was wrong with the read that gave text
+    std::set<std::string> told;
 };
 
 }  // namespace panelcast

@@ -46,7 +46,8 @@ bool DobOutput::EncodesWhileDrawing(int width, int height) const {
 bool DobOutput::WriteScreen(const MemoryPicture& screen, const std::string& name, DobLine entry,
                             const std::vector<std::uint8_t>& dob, bool firstOfItem) {
     if (!EncodesWhileDrawing(screen.Width(), screen.Height()))
-        return WriteBitmap(name, screen.Copy(Rect{0, 0, screen.Width(), screen.Height()}), entry, firstOfItem);
+        return WriteBitmap(name, screen.Copy(Rect{0, 0, screen.Width(), screen.Height()}), entry,
+                           firstOfItem);
     if (!dob.empty()) return WriteFile(name, dob, entry);
     std::vector<std::uint8_t> bytes;
     screen.EncodeDob(bytes);
@@ -68,10 +69,10 @@ bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, Dob
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
     if (bitmap.width > kMaxDobSide || bitmap.height > kMaxDobSide) {
-        reporter.Report(Problem{
-            source, name + " is not written: the picture is " + std::to_string(bitmap.width) + " x " +
-                        std::to_string(bitmap.height) + " pixels, and a DOB image holds at most " +
-                        std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide)});
+        reporter.Report(
+            Problem{source, name + " is not written: the picture is " + std::to_string(bitmap.width) + " x " +
+                                std::to_string(bitmap.height) + " pixels, and a DOB image holds at most " +
+                                std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide)});
         return false;
     }
     if (bitmap.width <= 0 || bitmap.height <= 0) return true;
@@ -89,7 +90,8 @@ bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, Dob
     // Diffusion carries its still pixels over from the frame before, and
     // only from that one.
     if (firstOfItem) toneMapper.Reset();
-    const std::vector<std::uint8_t> levels = toneMapper.Levels(bitmap.pixels.data(), bitmap.width, bitmap.height);
+    const std::vector<std::uint8_t> levels =
+        toneMapper.Levels(bitmap.pixels.data(), bitmap.width, bitmap.height);
     const std::vector<std::uint8_t> bytes = EncodeDobLevels(levels, bitmap.width, bitmap.height);
     Bitmap view = ShownBitmapOf(levels, bitmap.width, bitmap.height);
     {
@@ -108,7 +110,8 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
         return false;
     }
 
-    // The settings are read afresh for every line that takes one of them.
+    // The settings are looked up for every line that takes one of them; the
+    // run's settings file reads the file again only when it has changed.
     std::string line;
     const std::string settingsPath = SettingsPathOf(currentDir);
     std::optional<SettingsFile> ownSettings;
@@ -117,17 +120,19 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
     std::string settingsProblem;
     switch (entry.kind) {
         case DobLine::Kind::Still:
-            line = StillIndexLine(name, settings->Read(kSettingsSection, kStillTimeKey, kStillTimeDefault,
-                                                       kProfileValueLimit, &settingsProblem));
+            line = StillIndexLine(name, settings->ReadDisplayTime(kSettingsSection, kStillTimeKey,
+                                                                  kStillTimeDefault, &settingsProblem));
             break;
         case DobLine::Kind::LastFrame:
-            line = LastFrameIndexLine(name, settings->Read(kSettingsSection, kLastFrameTimeKey,
-                                                           kLastFrameTimeDefault, kProfileValueLimit,
-                                                           &settingsProblem));
+            line =
+                LastFrameIndexLine(name, settings->ReadDisplayTime(kSettingsSection, kLastFrameTimeKey,
+                                                                   kLastFrameTimeDefault, &settingsProblem));
             break;
         case DobLine::Kind::Frame: line = FrameIndexLine(name, entry.frameShowTime); break;
     }
-    if (!settingsProblem.empty()) reporter.Report(Problem{settingsPath, settingsProblem});
+    // The picture goes in all the same, with the default: a warning.
+    if (!settingsProblem.empty())
+        reporter.Report(Problem{settingsPath, settingsProblem, ProblemKind::Warning});
     if (!writer.AppendIndexEntry(line, &error)) {
         reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
         return false;
@@ -153,7 +158,8 @@ void DobOutput::ShowCleared(std::uint32_t backgroundColor) {
     // the animation's is done.
     const std::vector<std::uint32_t> cleared(shown->pixels.size(), PixelOfColor(backgroundColor));
     ToneMapper mapper(options.tone);
-    shown = ShownBitmapOf(mapper.Levels(cleared.data(), shown->width, shown->height), shown->width, shown->height);
+    shown = ShownBitmapOf(mapper.Levels(cleared.data(), shown->width, shown->height), shown->width,
+                          shown->height);
 }
 
 void DobOutput::Forget() {

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeFifo(d.Path() / "advTimeSetting.ini");
                       WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
-                  "convert p.bmp", 1,
+                  "convert p.bmp", 0,
                   "advTimeSetting.ini: " + kFifoRefused + "; the default display time is used",
                   "p.dob,3000\n\n"},
         InputCase{"zero device", [](const TempDir& d) { WriteFile(d.Path() / "a.txt", "a"); },
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink("/dev/zero", d.Path() / "advTimeSetting.ini");
                       WriteFile(d.Path() / "p.bmp", testing_support::GrayBmp(2, 2));
                   },
-                  "convert p.bmp", 1, "is a character device, not a regular file", "p.dob,3000\n\n"},
+                  "convert p.bmp", 0, "is a character device, not a regular file", "p.dob,3000\n\n"},
         InputCase{"fifo to render", [](const TempDir& d) { MakeFifo(d.Path() / "pipe.dob"); },
                   "render pipe.dob -o out.png", 1, "pipe.dob: " + kFifoRefused, ""},
         InputCase{"zero device to render", [](const TempDir&) {}, "render /dev/zero -o out.png", 1,
@@ -118,6 +118,47 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });
+
+// What is wrong with the settings file is a warning: every picture still
+// converts, with the default, and the run ends with 0. A problem is told
+// once while the file stays as it is, not for every picture.
+TEST(CliSettingsTest, SettingsProblemsAreWarningsToldOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> put;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"carriage return in a value",
+         [](const fs::path& p) { WriteFile(p, "[IntervalTime]\nStaticGifPlayTime=1\r2\n"); },
+         "StaticGifPlayTime=\"1\\r2\" holds a carriage return"},
+        {"comma in a value",
+         [](const fs::path& p) { WriteFile(p, "[IntervalTime]\nStaticGifPlayTime=1,2\n"); }, "holds a comma"},
+        {"NUL in a value",
+         [](const fs::path& p) {
+             WriteFile(p, "[IntervalTime]\nStaticGifPlayTime=1" + std::string(1, '\0') + "2\n");
+         },
+         "holds a NUL"},
+        {"FIFO", [](const fs::path& p) { MakeFifo(p); }, "is a FIFO, not a regular file"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "the default display time is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.put(dir.Path() / "advTimeSetting.ini");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            WriteFile(dir / name, testing_support::GrayBmp(2, 2));
+        const auto run = RunCliBounded(dir, "convert a.bmp b.bmp c.bmp");
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto first = run.err.find(c.message);
+        ASSERT_NE(first, std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("panelcast-cli: warning: ")) << run.err;
+        EXPECT_EQ(run.err.find("advTimeSetting.ini", run.err.find('\n', first)), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(dir.Path() / "adv/advertising.index"),
+                  "a.dob,3000\n\nb.dob,3000\n\nc.dob,3000\n\n");
+    }
+}
 
 // render -o and preview -o: the output goes to the name given and nowhere
 // else, for a DOB image and a text page alike.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -90,6 +93,98 @@ TEST(ProfileLookupTest, SeesAMissingFileAppearAtTheNextCall) {
 
 namespace panelcast {
 namespace {
+
+struct DisplayTimeCase {
+    const char* name;
+    std::string value;
+    const char* expected;
+    const char* problem;  // a part of the problem told; empty: none
+};
+
+void PrintTo(const DisplayTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayTimeTest : public ::testing::TestWithParam<DisplayTimeCase> {};
+
+// A value the index line cannot carry is no display time: the default, and
+// the problem says why.
+TEST_P(DisplayTimeTest, TakesOnlyWhatTheIndexLineCanCarry) {
+    const DisplayTimeCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir / "advTimeSetting.ini";
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=" + c.value + "\n");
+    SettingsFile settings(path);
+    std::string problem;
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), c.expected);
+    if (*c.problem)
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    else
+        EXPECT_EQ(problem, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DisplayTimeTest,
+    ::testing::Values(DisplayTimeCase{"Number", "2500", "2500", ""},
+                      DisplayTimeCase{"NotANumberStillCopied", "soon", "soon", ""},
+                      DisplayTimeCase{"Empty", "", "", ""},
+                      DisplayTimeCase{"CarriageReturn", "1\r2", "3000",
+                                      "StaticGifPlayTime=\"1\\r2\" holds a carriage return"},
+                      DisplayTimeCase{"Comma", "1,2", "3000", "holds a comma"},
+                      DisplayTimeCase{"Nul",
+                                      std::string("1\0"
+                                                  "2",
+                                                  3),
+                                      "3000", "holds a NUL"},
+                      // Only the nine characters used count.
+                      DisplayTimeCase{"CommaPastTheNinth", "123456789,0", "123456789", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes this process has read so far, as Linux counts them.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// The run's settings file reads a file that stays as it is once, and tells
+// its problem once; a change to it in place (same length, the modification
+// time put back) or a new file under its name is read again.
+TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
+    TempDir dir;
+    const std::string path = dir / "advTimeSetting.ini";
+    const std::string padding(kProfileReadLimit, ';');
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=1\n" + padding);
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the change time settles too
+    SettingsFile settings(path);
+    std::string problem;
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
+    EXPECT_NE(problem.find("only that much of it is read"), std::string::npos) << problem;
+    const std::uint64_t before = BytesRead();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
+        EXPECT_EQ(problem, "");
+    }
+    if (before > 0) EXPECT_LT(BytesRead() - before, kProfileReadLimit) << "the file was read again";
+
+    // Rewritten in place, one byte, its modification time put back.
+    const auto written = std::filesystem::last_write_time(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(33);  // the value's one digit
+        file.put('2');
+    }
+    std::filesystem::last_write_time(path, written);
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "2");
+
+    // A new file under the name.
+    WriteFile(dir / "new.ini", "[IntervalTime]\nStaticGifPlayTime=3\n");
+    std::filesystem::rename(dir / "new.ini", path);
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "3");
+}
 
 // The lookup reads a bounded start of the file and nothing that is not a
 // regular file; what it leaves out it says.
