@@ -168,7 +168,9 @@ TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
         EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
         EXPECT_EQ(problem, "");
     }
-    if (before > 0) EXPECT_LT(BytesRead() - before, kProfileReadLimit) << "the file was read again";
+    if (before > 0) {
+        EXPECT_LT(BytesRead() - before, kProfileReadLimit) << "the file was read again";
+    }
 
     // Rewritten in place, one byte, its modification time put back.
     const auto written = std::filesystem::last_write_time(path);
