@@ -15,30 +15,53 @@ const char* KindOf(FileKind kind) {
     }
 }
 
+// None for a regular file; else the fault, with why in words.
+InputFault Refuse(const platform::FileInfo& info, std::string& why) {
+    if (info.kind == FileKind::Folder) {
+        why = "cannot open the file: " + platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
+        return InputFault::CannotOpen;
+    }
+    if (info.kind != FileKind::Regular) {
+        why = std::string("is ") + KindOf(info.kind) + ", not a regular file; it is not read";
+        return InputFault::NotRegularFile;
+    }
+    return InputFault::None;
+}
+
 }  // namespace
 
 InputFault InputFile::Open(const std::string& path, std::string& why) {
     file = {};
     missing = false;
     platform::SystemError error;
+    // Looked at before it is opened: opening a device can do something of
+    // its own (a tape rewinds, a terminal line is taken, a FIFO's writer is
+    // let go), so nothing but a regular file is opened at all. Links are
+    // followed, as an input named through one is meant.
+    const auto named = platform::InfoOfPath(path, platform::Links::Follow, error);
+    if (!named) {
+        missing = error.fault == platform::Fault::NotFound;
+        why = "cannot open the file: " + platform::Describe(error);
+        return InputFault::CannotOpen;
+    }
+    if (const InputFault fault = Refuse(*named, why); fault != InputFault::None) return fault;
     auto opened = platform::File::OpenForReading(path, error);
     if (!opened) {
         missing = error.fault == platform::Fault::NotFound;
         why = "cannot open the file: " + platform::Describe(error);
         return InputFault::CannotOpen;
     }
+    // And again after: something else put under the name in between is
+    // not read either.
     const auto info = opened->Info(error);
     if (!info) {
         why = "cannot open the file: " + platform::Describe(error);
         return InputFault::CannotOpen;
     }
-    if (info->kind == FileKind::Folder) {
-        why = "cannot open the file: " + platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
+    if (const InputFault fault = Refuse(*info, why); fault != InputFault::None) return fault;
+    if (!info->SameFileAs(*named)) {
+        why = "was replaced by another file while it was opened; it is not read";
         return InputFault::CannotOpen;
-    }
-    if (info->kind != FileKind::Regular) {
-        why = std::string("is ") + KindOf(info->kind) + ", not a regular file; it is not read";
-        return InputFault::NotRegularFile;
     }
     file = std::move(*opened);
     size = info->size;

@@ -26,8 +26,10 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens path for reading (O_NONBLOCK, so a FIFO without a writer does not
-    // block) and accepts it only when it is a regular file. On a fault, why
+    // Looks at what path names (following links) and opens it for reading
+    // only when it is a regular file, without waiting, so that no device's
+    // or FIFO's open takes effect; then looks again at what was opened,
+    // which must be that same regular file. On a fault, why
     // says what went wrong in words ("is a FIFO, not a regular file; it is
     // not read").
     InputFault Open(const std::string& path, std::string& why);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "converter/platform/file.h"
+#include "converter/platform/folder.h"
 
 namespace panelcast {
 
@@ -17,12 +18,38 @@ namespace panelcast {
 // with at least one character before it.
 bool HasFileExtension(const std::string& path, std::string_view extension);
 
-// Creates or truncates path for writing, or gives nothing with the reason in
-// error (a link, a FIFO or a device there is refused and left as it is).
-std::optional<platform::File> CreateUserFile(const std::string& path, std::string& error);
+// A file the user named for output, written under a hidden name beside it
+// (".NAME.panelcast-XXXXXX") and renamed over the name only when it is
+// whole: an output that fails half-way (a full disk, an encoder error)
+// leaves the file there as it was, and a second hard link to that file is
+// never written through. A symbolic link, a FIFO or a device at the name
+// is refused and left as it is. Not committed, the hidden file goes when
+// the object does.
+class NewUserFile {
+public:
+    static std::optional<NewUserFile> Create(const std::string& path, std::string& error);
+    ~NewUserFile();
+    NewUserFile(NewUserFile&& other) noexcept;
+    NewUserFile& operator=(NewUserFile&&) = delete;
+    NewUserFile(const NewUserFile&) = delete;
+    NewUserFile& operator=(const NewUserFile&) = delete;
 
-// Creates or truncates path and writes data whole, as CreateUserFile opens
-// it. A file not written whole is removed again.
+    // The hidden file, open for writing.
+    platform::File& File() { return file; }
+    // The hidden file is complete (and closed by its writer, when it took it
+    // over): it takes the name.
+    bool Commit(std::string& error);
+
+private:
+    NewUserFile(platform::Folder folder, std::string name, std::string scratch, platform::File file);
+
+    platform::Folder folder;
+    std::string name;     // the file's name in folder
+    std::string scratch;  // the hidden name; empty once renamed
+    platform::File file;
+};
+
+// Writes data whole as path, as NewUserFile does.
 bool WriteUserFile(const std::string& path, const void* data, std::size_t size, std::string& error);
 
 }  // namespace panelcast

@@ -20,6 +20,8 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
+    bool IsOpen() const { return handle >= 0; }
+
     // Opens the folder at path; with Links::Refuse, not through a symbolic
     // link there. A link or anything else that is no folder is refused as
     // Fault::Link or Fault::NotFolder (POSIX says NotFolder for both).

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "converter/output/user_file.h"
 
@@ -29,27 +31,25 @@ int WriteToFile(GifFileType* gif, const GifByteType* data, int length) {
 // show never sits in memory whole. A file not finished is removed again.
 class GifEncoder {
 public:
-    explicit GifEncoder(const std::string& path) : path(path) {
-        auto created = CreateUserFile(path, failure);
-        if (!created) return;
+    explicit GifEncoder(const std::string& path) {
+        auto made = NewUserFile::Create(path, failure);
+        if (!made) return;
+        created.emplace(std::move(*made));
         platform::SystemError error;
-        file = created->ToStream("wb", error);
+        file = created->File().ToStream("wb", error);
         if (!file) {
             failure = "cannot create the file: " + platform::Describe(error);
             created.reset();
-            platform::RemovePath(path, error);
             return;
         }
         int code = 0;
         gif = EGifOpen(file, WriteToFile, &code);
         if (!gif) Fail(code);
     }
+    // A show not finished leaves the file there as it was.
     ~GifEncoder() {
         if (gif) EGifCloseFile(gif, nullptr);
-        if (file) {
-            std::fclose(file);
-            std::remove(path.c_str());
-        }
+        if (file) std::fclose(file);
     }
     GifEncoder(const GifEncoder&) = delete;
     GifEncoder& operator=(const GifEncoder&) = delete;
@@ -108,8 +108,7 @@ public:
             savedErrno = errno;
         }
         file = nullptr;
-        if (written) return true;
-        std::remove(path.c_str());
+        if (written) return created->Commit(failure);
         failure = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }
@@ -128,7 +127,7 @@ private:
         return false;
     }
 
-    std::string path;
+    std::optional<NewUserFile> created;  // the hidden file the GIF goes into
     std::FILE* file = nullptr;
     GifFileType* gif = nullptr;
     std::string failure;

@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -206,6 +208,41 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
         EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(dir / "victim"), "keep");
     }
+}
+
+// render and preview write their output under a hidden name and rename it
+// over the name given: a second hard link to the file there keeps its bytes,
+// and an output that fails (a full disk) leaves the file there as it was,
+// with nothing hidden left behind.
+TEST(CliRenderOutputTest, ReplacesTheOutputOnlyWhenItIsWhole) {
+    TempDir dir;
+    WriteFile(dir / "in.dob", std::string("\x01\x01\x00", 3));
+    testing_support::PackageBuilder(dir / "adv").Dob("a.dob", 1, 1).Index("a.dob,3000\n\n");
+    WriteFile(dir / "victim", "keep");
+    fs::create_hard_link(dir / "victim", dir / "out.png");
+    auto run = RunCliBounded(dir, "render in.dob -o out.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+    EXPECT_TRUE(ReadFile(dir / "out.png").starts_with("\x89PNG"));
+
+    const fs::path disk = dir.Path() / "disk";
+    testing_support::ScratchMount mount(disk, 4 * 4096);
+    if (!mount.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    WriteFile(disk / "out.png", "old picture");
+    WriteFile(disk / "show.gif", "old show");
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 8 && filler.write(block.data(), block.size()); ++i) filler.flush();
+    }
+    for (const std::string args : {"render in.dob -o disk/out.png", "preview -o disk/show.gif"}) {
+        run = RunCliBounded(dir, args);
+        EXPECT_EQ(run.status, 1) << args << ": " << run.err;
+        EXPECT_NE(run.err.find("cannot write the file whole"), std::string::npos) << args << ": " << run.err;
+    }
+    EXPECT_EQ(ReadFile(disk / "out.png"), "old picture");
+    EXPECT_EQ(ReadFile(disk / "show.gif"), "old show");
+    EXPECT_EQ(testing_support::FileNames(disk), (std::vector<std::string>{"filler", "out.png", "show.gif"}));
 }
 
 }  // namespace

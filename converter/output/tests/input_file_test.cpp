@@ -1,0 +1,70 @@
+// Opening inputs: only a regular file is opened at all, so that no device's
+// or FIFO's open takes effect.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "converter/output/input_file.h"
+#include "tests/support/test_support.h"
+
+namespace panelcast {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// A writer waits in its open until a reader opens the FIFO: were the input
+// opened before its kind is known, the open would let the writer go.
+TEST(InputFileTest, AFifoIsNeverOpened) {
+    TempDir dir;
+    const std::string fifo = dir / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::atomic<bool> writerOpened{false};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        writerOpened = true;
+        if (fd >= 0) ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer is in its open
+    InputFile file;
+    std::string why;
+    EXPECT_EQ(file.Open(fifo, why), InputFault::NotRegularFile);
+    EXPECT_EQ(why, "is a FIFO, not a regular file; it is not read");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(writerOpened) << "the FIFO was opened";
+    // Lets the writer go.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+}
+
+TEST(InputFileTest, OpensARegularFileAlsoThroughALinkAndNothingElse) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "abc");
+    fs::create_symlink("a.txt", dir / "link.txt");
+    fs::create_directory(dir / "folder.txt");
+    InputFile file;
+    std::string why, bytes;
+    ASSERT_EQ(file.Open(dir / "link.txt", why), InputFault::None) << why;
+    EXPECT_EQ(file.Size(), 3u);
+    ASSERT_EQ(file.Read(0, 10, bytes, why), InputFault::None);
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(file.Open(dir / "folder.txt", why), InputFault::CannotOpen);
+    EXPECT_FALSE(file.Missing());
+    EXPECT_EQ(file.Open(dir / "none.txt", why), InputFault::CannotOpen);
+    EXPECT_TRUE(file.Missing());
+    EXPECT_EQ(file.Open("/dev/null", why), InputFault::NotRegularFile);
+    EXPECT_EQ(why, "is a character device, not a regular file; it is not read");
+}
+
+}  // namespace
+}  // namespace panelcast
