@@ -9,6 +9,7 @@
 #include "converter/output/file_signature.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/word_wrap.h"
 
 namespace panelcast {
 namespace {
@@ -223,6 +224,7 @@ void TextPager::PageTextFile(const std::string& path) {
         reporter.Report({path, "holds no text"});
         return;
     }
+    if (options.wrap == TextWrap::Words) units = WrappedAtWords(ComposedText(units));
     PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
 }
 

@@ -9,6 +9,7 @@
 
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/output/text_options.h"
 
 namespace panelcast {
 
@@ -32,6 +33,10 @@ public:
     // and index lines go through writer, which must outlive the pager.
     // Without one the pager writes into currentDir/adv on its own.
     TextPager(std::string currentDir, Reporter& reporter, PackageWriter* writer = nullptr);
+
+    // For the texts paged from now on; the plain paging until set.
+    void SetOptions(const TextOptions& options) { this->options = options; }
+    const TextOptions& Options() const { return options; }
 
     // Pages the file at path. Problems go to the reporter.
     void PageTextFile(const std::string& path);
@@ -65,6 +70,7 @@ private:
 
     std::string currentDir;
     Reporter& reporter;
+    TextOptions options;
     std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
     PackageWriter& writer;
 };

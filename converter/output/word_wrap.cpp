@@ -1,0 +1,133 @@
+#include "converter/output/word_wrap.h"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "converter/output/codepage.h"
+#include "converter/output/text_pager.h"
+
+namespace panelcast {
+namespace {
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Units that cannot pass through UTF-8 unchanged or would end GLib's input:
+// U+0000 and a half of a surrogate pair without the other.
+bool IsOutsideCharacters(std::u16string_view units, std::size_t at) {
+    const char16_t u = units[at];
+    if (u == 0) return true;
+    if (IsHighSurrogate(u)) return at + 1 >= units.size() || !IsLowSurrogate(units[at + 1]);
+    if (IsLowSurrogate(u)) return at == 0 || !IsHighSurrogate(units[at - 1]);
+    return false;
+}
+
+struct GFreer {
+    void operator()(gchar* p) const { g_free(p); }
+};
+
+void AppendComposed(std::u16string& out, std::u16string_view run) {
+    if (run.empty()) return;
+    const std::string utf8 = Utf16ToUtf8(run);
+    const std::unique_ptr<gchar, GFreer> composed(
+        g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()), G_NORMALIZE_NFC));
+    // The run is valid UTF-8 by its making; should GLib still refuse it, it
+    // goes in as it was.
+    out += composed ? Utf8ToUtf16(composed.get()) : std::u16string(run);
+}
+
+// A tab is one in a text read as UTF-16 with a byte-order mark, which keeps
+// its tabs.
+bool IsSpace(char16_t u) { return u == u' ' || u == u'\t'; }
+bool IsHyphen(char16_t u) { return u == u'-' || u == u'\u2010'; }
+bool IsInWord(char16_t u) { return !IsSpace(u) && u != u'\n'; }
+
+// The pager's cell count, moved on unit by unit as TextPager::PageSpans
+// moves it (a line feed pads its line; a surrogate pair that the page's end
+// would split opens the next page), so that the wrapping sees the lines the
+// pages will have.
+class CellCursor {
+public:
+    int Column() const { return used % kLineCells; }
+    void Put(char16_t unit, char16_t next) {
+        used += 1;
+        if (unit == u'\n') used += kLineCells - used % kLineCells;
+        if (used >= kPageCells) used = IsHighSurrogate(unit) && IsLowSurrogate(next) ? 1 : used - kPageCells;
+    }
+
+private:
+    int used = 0;  // cells of the current page
+};
+
+// The end of the piece of a word that starts at first: the next space or
+// line feed, or just after a hyphen with word on both sides ("well-" of
+// "well-known"; "-5" stays whole).
+std::size_t PieceEnd(std::u16string_view units, std::size_t first) {
+    std::size_t k = first;
+    while (k < units.size() && IsInWord(units[k])) {
+        const bool breaksAfter = IsHyphen(units[k]) && k > 0 && IsInWord(units[k - 1]) &&
+                                 k + 1 < units.size() && IsInWord(units[k + 1]);
+        ++k;
+        if (breaksAfter) break;
+    }
+    return k;
+}
+
+}  // namespace
+
+std::u16string ComposedText(std::u16string_view units) {
+    std::u16string out;
+    out.reserve(units.size());
+    std::size_t runStart = 0;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        if (!IsOutsideCharacters(units, k)) continue;
+        AppendComposed(out, units.substr(runStart, k - runStart));
+        out.push_back(units[k]);
+        runStart = k + 1;
+    }
+    AppendComposed(out, units.substr(runStart));
+    return out;
+}
+
+std::u16string WrappedAtWords(std::u16string_view units) {
+    std::u16string out;
+    out.reserve(units.size() + units.size() / 8);
+    CellCursor cursor;
+    auto put = [&](char16_t unit, char16_t next) {
+        out.push_back(unit);
+        cursor.Put(unit, next);
+    };
+    // Whether the current line began because the one before it was full or
+    // broken, not after a line feed of the text: its spaces are dropped.
+    bool wrappedLine = false;
+    const std::size_t n = units.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char16_t unit = units[i];
+        if (unit == u'\n' || IsSpace(unit)) {
+            if (IsSpace(unit) && wrappedLine) {
+                ++i;
+                continue;
+            }
+            put(unit, i + 1 < n ? units[i + 1] : 0);
+            ++i;
+            wrappedLine = unit != u'\n' && cursor.Column() == 0;
+            continue;
+        }
+        const std::size_t end = PieceEnd(units, i);
+        const std::size_t length = end - i;
+        const std::size_t column = static_cast<std::size_t>(cursor.Column());
+        constexpr std::size_t line = kLineCells;
+        if (column > 0 && column + length > line && length <= line) {
+            // A line feed in a line's last cell would leave the next line
+            // empty as well; a space fills that cell instead.
+            put(column + 1 < line ? u'\n' : u' ', units[i]);
+        }
+        for (; i < end; ++i) put(units[i], i + 1 < n ? units[i + 1] : 0);
+        wrappedLine = cursor.Column() == 0;
+    }
+    return out;
+}
+
+}  // namespace panelcast
