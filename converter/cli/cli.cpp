@@ -12,6 +12,7 @@
 #include "converter/cli/cli_picture_options.h"
 #include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
+#include "converter/cli/cli_text_options.h"
 #include "converter/convert/job.h"
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
@@ -23,7 +24,7 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] [PICTURE OPTIONS] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] [PICTURE OPTIONS] [--wrap=words] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -55,6 +56,14 @@ constexpr const char* kUsage =
     "               diffusion; still parts of an animation never flicker\n"
     "  --invert     level 15 - level, for panels wired the other way\n"
     "  --photo      what most photos want: --fit --gray=luma --dither=diffusion\n"
+    "\n"
+    "  Text options, for every text of the run:\n"
+    "  --wrap=cells|words\n"
+    "               end a line at its 11th cell, wherever that falls (default), or\n"
+    "               start a word that would be cut there on the next line (at a\n"
+    "               space or after a hyphen; a longer word and text without\n"
+    "               either run on as before); letters and their combining marks\n"
+    "               are composed (NFC)\n"
     "\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
@@ -98,7 +107,7 @@ private:
 };
 
 int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
-            const PictureOptions& pictureOptions, std::ostream& err) {
+            const PictureOptions& pictureOptions, const TextOptions& textOptions, std::ostream& err) {
     StreamReporter reporter(err);
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
@@ -122,6 +131,7 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     RunOptions options;
     options.jobs = jobs;
     options.pictures = pictureOptions;
+    options.texts = textOptions;
     if (jobs > 1)
         ConvertWithJobs(job, paths, options, reporter, err,
                         &err == &std::cerr && platform::StandardErrorIsTerminal());
@@ -158,6 +168,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     unsigned jobs = 0;  // none asked for
     bool jobsValid = true;
     PictureOptions pictureOptions;
+    TextOptions textOptions;
     std::string optionError;
     std::vector<std::string> paths;
     bool optionsDone = false;
@@ -182,6 +193,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 err << "panelcast-cli: " << optionError << '\n' << kUsage;
                 return 2;
             }
+        } else if (const OptionMatch match =
+                       optionsDone ? OptionMatch::NotOurs : ParseTextOption(arg, textOptions, optionError);
+                   match != OptionMatch::NotOurs) {
+            if (match == OptionMatch::Bad) {
+                err << "panelcast-cli: " << optionError << '\n' << kUsage;
+                return 2;
+            }
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
             out << kUsage;
             return 0;
@@ -196,7 +214,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
         return 2;
     }
-    return Convert(paths, clear, wait, jobs, pictureOptions, err);
+    return Convert(paths, clear, wait, jobs, pictureOptions, textOptions, err);
 }
 
 }  // namespace panelcast

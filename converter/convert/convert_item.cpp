@@ -21,8 +21,9 @@ ItemOutcome ConvertPictureElseText(ConvertKind kind, const std::function<Picture
 }
 
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
-                    Reporter& reporter, const PictureOptions& options) {
+                    Reporter& reporter, const PictureOptions& options, const TextOptions& textOptions) {
     TextPager pager(currentDir, reporter, &writer);
+    pager.SetOptions(textOptions);
     const ItemOutcome outcome = ConvertPictureElseText(
         item.kind, [&] { return ConvertPicture(item.path, options, writer, reporter); },
         [&] { pager.PageTextFile(item.path); });

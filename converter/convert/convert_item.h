@@ -8,6 +8,7 @@
 #include "converter/convert/plan.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/output/text_options.h"
 #include "converter/picture/convert_picture.h"
 #include "converter/picture/picture_options.h"
 
@@ -29,11 +30,13 @@ ItemOutcome ConvertPictureElseText(ConvertKind kind, const std::function<Picture
                                    const std::function<void()>& pageText);
 
 // Converts one item of a convert run through writer (into currentDir/adv,
-// whose settings file gives the display times), every picture with options.
+// whose settings file gives the display times), every picture with options
+// and every text with textOptions.
 // A folder's "*.bmp" entry that is no picture is reported and skipped. Each
 // call has a converter and a pager of its own, so calls on different threads
 // share nothing; an animation is converted through before it returns.
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
-                    Reporter& reporter, const PictureOptions& options = {});
+                    Reporter& reporter, const PictureOptions& options = {},
+                    const TextOptions& textOptions = {});
 
 }  // namespace panelcast

@@ -76,9 +76,10 @@ void ConvertJob::HoldForRun() {
 void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options,
                      Reporter& runReporter) {
     const PictureOptions& pictures = options.pictures;
-    const ItemConverter convert = [&pictures](const ConvertItem& item, const std::string& dir,
-                                              PackageWriter& writer, Reporter& itemReporter) {
-        ConvertOneItem(item, dir, writer, itemReporter, pictures);
+    const TextOptions& texts = options.texts;
+    const ItemConverter convert = [&pictures, &texts](const ConvertItem& item, const std::string& dir,
+                                                      PackageWriter& writer, Reporter& itemReporter) {
+        ConvertOneItem(item, dir, writer, itemReporter, pictures, texts);
     };
     if (options.jobs <= 1) {
         ConvertInTurn(currentDir, folder, items, convert, runReporter, options.progress);

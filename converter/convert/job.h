@@ -11,6 +11,7 @@
 #include "converter/convert/plan.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/output/text_options.h"
 #include "converter/picture/picture_options.h"
 
 namespace panelcast {
@@ -25,6 +26,7 @@ enum class WhenBusy {
 struct RunOptions {
     unsigned jobs = 1;  // more than one: workers, the package as one gives it
     PictureOptions pictures;
+    TextOptions texts;
     // Told after each item is in the package, in item order.
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
