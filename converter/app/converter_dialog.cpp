@@ -221,6 +221,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
     session = std::make_unique<ConverterSession>(currentDir, *reporter);
     // Before the start-up batch, which converts with them too.
     session->SetPictureOptions(LoadPictureSettings());
+    session->SetTextOptions(LoadTextSettings());
     waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         session->Waiter().RunReady();
         ShowWaiting();
@@ -300,6 +301,8 @@ void ConverterDialog::CreateControls() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
         kIdPhoto);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { OnTextOptionsMenu(event.GetId()); }, kIdWrapWords);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     Centre();
@@ -591,6 +594,10 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
     menu->AppendCheckItem(kIdInvert, "Invert")->Check(options.tone.invert);
     // One click for what most photos want: fit, luminance and diffusion.
     menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
+    // The text options.
+    menu->AppendSeparator();
+    menu->AppendCheckItem(kIdWrapWords, "Keep words whole on text pages")
+        ->Check(session->TextOptionsInUse().wrap == TextWrap::Words);
     return menu;
 }
 
@@ -616,6 +623,20 @@ void ConverterDialog::OnOptionsMenu(int id) {
         if (!SavePictureSettings(options))
             reporter->Report({PictureSettingsPath(),
                               "the picture settings cannot be saved; they hold until the program ends"});
+    });
+}
+
+void ConverterDialog::OnTextOptionsMenu(int id) {
+    if (id != kIdWrapWords) return;
+    // Texts are paged on the dialog's thread, so the change holds at once;
+    // it waits all the same, as every action does, for a running animation.
+    AfterPlayback([this] {
+        TextOptions options = session->TextOptionsInUse();
+        options.wrap = options.wrap == TextWrap::Words ? TextWrap::Cells : TextWrap::Words;
+        session->SetTextOptions(options);
+        if (!SaveTextSettings(options))
+            reporter->Report({PictureSettingsPath(),
+                              "the text settings cannot be saved; they hold until the program ends"});
     });
 }
 

@@ -44,6 +44,8 @@ enum ConverterDialogId : int {
     kIdDitherDiffusion = 1105,
     kIdInvert = 1106,
     kIdPhoto = 1107,
+    // The text options of the same menu.
+    kIdWrapWords = 1151,
 };
 
 // The web page a click on the preview opens.
@@ -120,11 +122,14 @@ public:
     void OnConvert();
 
     // The menu of the Options button and of a right click anywhere on the
-    // window: the picture options, checked as they are now.
+    // window: the picture options, then the text options, checked as they
+    // are now.
     std::unique_ptr<wxMenu> CreateOptionsMenu() const;
     // A choice from that menu: the option changes for every later picture
     // and is kept for the next run.
     void OnOptionsMenu(int id);
+    // The same for a text option, for every later text.
+    void OnTextOptionsMenu(int id);
 
     PictureCtrl& Preview() { return session->Preview(); }
     PreviewWindow& PreviewArea() { return *previewWindow; }

@@ -147,6 +147,9 @@ public:
     // animation still playing finishes with the options it began with).
     void SetPictureOptions(const PictureOptions& options) { preview.SetOptions(options); }
     const PictureOptions& PictureOptionsInUse() const { return preview.Options(); }
+    // What every text paged from now on is paged with.
+    void SetTextOptions(const TextOptions& options) { pager.SetOptions(options); }
+    const TextOptions& TextOptionsInUse() const { return pager.Options(); }
 
     // The preview, for the window that shows it and is told of its frames.
     PictureCtrl& Preview() { return preview; }

@@ -14,6 +14,7 @@ constexpr const char* kFitKey = "/Pictures/Fit";
 constexpr const char* kGrayKey = "/Pictures/Gray";
 constexpr const char* kDitherKey = "/Pictures/Dither";
 constexpr const char* kInvertKey = "/Pictures/Invert";
+constexpr const char* kWrapKey = "/Texts/Wrap";
 
 wxString FromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
 
@@ -59,15 +60,44 @@ PictureOptions LoadPictureSettings() {
     return ReadPictureOptions(OpenAt(PictureSettingsPath()));
 }
 
-bool SavePictureSettings(const PictureOptions& options) {
+namespace {
+
+// Writes what write puts into the settings file, creating its folder.
+template <class Write>
+bool SaveSettings(const Write& write) {
     wxLogNull quiet;
     const std::string path = PictureSettingsPath();
     const wxFileName file(FromPath(path));
     if (!wxFileName::DirExists(file.GetPath()) && !wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL))
         return false;
     wxFileConfig config = OpenAt(path);
-    WritePictureOptions(config, options);
+    write(config);
     return config.Flush();
+}
+
+}  // namespace
+
+bool SavePictureSettings(const PictureOptions& options) {
+    return SaveSettings([&](wxConfigBase& config) { WritePictureOptions(config, options); });
+}
+
+TextOptions ReadTextOptions(const wxConfigBase& config) {
+    TextOptions options;
+    ParseTextWrap(config.Read(kWrapKey, "cells").utf8_string(), options.wrap);
+    return options;
+}
+
+void WriteTextOptions(wxConfigBase& config, const TextOptions& options) {
+    config.Write(kWrapKey, wxString(TextWrapName(options.wrap)));
+}
+
+TextOptions LoadTextSettings() {
+    wxLogNull quiet;
+    return ReadTextOptions(OpenAt(PictureSettingsPath()));
+}
+
+bool SaveTextSettings(const TextOptions& options) {
+    return SaveSettings([&](wxConfigBase& config) { WriteTextOptions(config, options); });
 }
 
 }  // namespace panelcast

@@ -1,11 +1,12 @@
 #pragma once
-// The picture options of the window, kept between runs in the user's
+// The picture and text options of the window, kept between runs in the user's
 // configuration folder: $XDG_CONFIG_HOME/panelcast/panelcast.conf
 // (~/.config when XDG_CONFIG_HOME is not set).
 #include <wx/string.h>
 
 #include <string>
 
+#include "converter/output/text_options.h"
 #include "converter/picture/picture_options.h"
 
 class wxConfigBase;
@@ -24,5 +25,11 @@ void WritePictureOptions(wxConfigBase& config, const PictureOptions& options);
 // false when the file cannot be written.
 PictureOptions LoadPictureSettings();
 bool SavePictureSettings(const PictureOptions& options);
+
+// The text options, kept in the same file.
+TextOptions ReadTextOptions(const wxConfigBase& config);
+void WriteTextOptions(wxConfigBase& config, const TextOptions& options);
+TextOptions LoadTextSettings();
+bool SaveTextSettings(const TextOptions& options);
 
 }  // namespace panelcast

@@ -1,4 +1,4 @@
-// The picture options of the dialog's right-click menu: what it offers,
+// The picture and text options of the dialog's right-click menu: what it offers,
 // that a choice is kept for the next run and that the start-up batch and
 // the preview use it.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ protected:
         seams.showMessage = [this](wxWindow*, const wxString& text) {
             messages.push_back(text.utf8_string());
         };
+        seams.chooseFile = [this](wxWindow*) -> std::optional<std::string> { return chosen; };
         seams.popUpMenu = [this](wxWindow*, wxMenu& menu) {
             for (const wxMenuItem* item : menu.GetMenuItems())
                 if (!item->IsSeparator())
@@ -60,6 +62,7 @@ protected:
     testing_support::CurrentDirectory cwd{work.Path()};
     std::vector<std::string> messages;
     std::vector<std::string> offered;
+    std::string chosen;  // what Add's file dialog answers
     std::unique_ptr<ConverterDialog> dialog;
 };
 
@@ -71,7 +74,8 @@ TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
                                        "Dither: ordered",
                                        "Dither: diffusion",
                                        "Invert",
-                                       "Photo: fit, gray from luminance, diffusion"};
+                                       "Photo: fit, gray from luminance, diffusion",
+                                       "Keep words whole on text pages"};
     wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
     click.SetEventObject(dialog->FindWindow(kIdOptions));
     dialog->FindWindow(kIdOptions)->GetEventHandler()->ProcessEvent(click);
@@ -103,7 +107,8 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     RightClick(dialog.get());
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered [x]", "Dither: diffusion",
-                                                 "Invert", "Photo: fit, gray from luminance, diffusion"}));
+                                                 "Invert", "Photo: fit, gray from luminance, diffusion",
+                                                 "Keep words whole on text pages"}));
     const std::string dob = ReadFile(work.Path() / "adv/big.dob");
     ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
     EXPECT_EQ(std::uint8_t(dob[0]), 255);
@@ -120,6 +125,28 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     EXPECT_EQ(height, 170);
     for (std::uint32_t pixel : pixels)
         ASSERT_TRUE(pixel == 0x777777u || pixel == 0x888888u) << std::hex << pixel;
+}
+
+TEST_F(OptionsMenuTest, KeepingWordsWholeIsKeptAndTheNextStartUpBatchPagesWithIt) {
+    Open({"panelcast"});
+    dialog->OnTextOptionsMenu(kIdWrapWords);
+    // Without the option the line ends after "Pr"; with it "Price" opens the
+    // next line.
+    WriteFile(source / "notes.txt", "\xEF\xBB\xBFThe best Price in town");
+    Open({"panelcast", source.Path().string()});
+    offered.clear();
+    RightClick(dialog.get());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.back(), "Keep words whole on text pages [x]");
+    EXPECT_EQ(ReadFile(work.Path() / "adv/notes-01.txt"), "The best \nPrice in \ntown");
+
+    // Off again: the next text is cut at the 11th cell as before.
+    dialog->OnTextOptionsMenu(kIdWrapWords);
+    WriteFile(source / "more.txt", "\xEF\xBB\xBFThe best Price in town");
+    chosen = source / "more.txt";
+    dialog->OnAdd();
+    EXPECT_EQ(ReadFile(work.Path() / "adv/more-01.txt"), "The best Price in town");
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(OptionsMenuTest, SettingsThatCannotBeSavedAreReportedAndStillHold) {
