@@ -1,11 +1,10 @@
 #include "converter/output/word_wrap.h"
 
-#include <glib.h>
-
-#include <memory>
+#include <optional>
 
 #include "converter/output/codepage.h"
 #include "converter/output/text_pager.h"
+#include "converter/platform/charset.h"
 
 namespace panelcast {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Units that cannot pass through UTF-8 unchanged or would end GLib's input:
+// Units that are no whole character, or would end the system's input:
 // U+0000 and a half of a surrogate pair without the other.
 bool IsOutsideCharacters(std::u16string_view units, std::size_t at) {
     const char16_t u = units[at];
@@ -23,18 +22,11 @@ bool IsOutsideCharacters(std::u16string_view units, std::size_t at) {
     return false;
 }
 
-struct GFreer {
-    void operator()(gchar* p) const { g_free(p); }
-};
-
 void AppendComposed(std::u16string& out, std::u16string_view run) {
     if (run.empty()) return;
-    const std::string utf8 = Utf16ToUtf8(run);
-    const std::unique_ptr<gchar, GFreer> composed(
-        g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()), G_NORMALIZE_NFC));
-    // The run is valid UTF-8 by its making; should GLib still refuse it, it
-    // goes in as it was.
-    out += composed ? Utf8ToUtf16(composed.get()) : std::u16string(run);
+    // Should the system refuse to compose the run, it goes in as it was.
+    const std::optional<std::u16string> composed = platform::ComposedNfc(run);
+    out += composed ? *composed : std::u16string(run);
 }
 
 // A tab is one in a text read as UTF-16 with a byte-order mark, which keeps

@@ -36,6 +36,12 @@ private:
     void* state = nullptr;
 };
 
+// units composed to Unicode's NFC, so that a letter and its combining marks
+// that have one precomposed character become that character. units must be
+// whole characters: no U+0000 and no half of a surrogate pair alone. Empty
+// when the system cannot compose them.
+std::optional<std::u16string> ComposedNfc(std::u16string_view units);
+
 // The character set of the user's locale (its LC_CTYPE) as the converter
 // names it; empty when the locale does not say. The process's own locale is
 // left as it is.

@@ -199,4 +199,24 @@ std::string LocaleCharset() {
     return "CP" + std::to_string(page);
 }
 
+std::optional<std::u16string> ComposedNfc(std::u16string_view units) {
+    if (units.empty()) return std::u16string();
+    const auto* in = reinterpret_cast<LPCWSTR>(units.data());
+    const int length = static_cast<int>(units.size());
+    // The first call estimates the room; a second one may ask for more.
+    int room = NormalizeString(NormalizationC, in, length, nullptr, 0);
+    for (int attempt = 0; attempt < 4 && room > 0; ++attempt) {
+        std::u16string out(static_cast<std::size_t>(room), u'\0');
+        const int written =
+            NormalizeString(NormalizationC, in, length, reinterpret_cast<LPWSTR>(out.data()), room);
+        if (written > 0) {
+            out.resize(static_cast<std::size_t>(written));
+            return out;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+        room = -written;
+    }
+    return std::nullopt;
+}
+
 }  // namespace panelcast::platform
