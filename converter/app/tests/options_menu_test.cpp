@@ -168,7 +168,8 @@ TEST_F(OptionsMenuTest, PhotoIsOneClickForFitLuminanceAndDiffusion) {
     RightClick(dialog.get());
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered", "Dither: diffusion [x]",
-                                                 "Invert", "Photo: fit, gray from luminance, diffusion"}));
+                                                 "Invert", "Photo: fit, gray from luminance, diffusion",
+                                                 "Keep words whole on text pages"}));
     PictureOptions photo;
     SetPhotoOptions(photo);
     EXPECT_EQ(LoadPictureSettings(), photo) << "kept for the next run";
