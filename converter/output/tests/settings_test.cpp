@@ -152,6 +152,7 @@ std::uint64_t BytesRead() {
 // its problem once; a change to it in place (same length, the modification
 // time put back) or a new file under its name is read again.
 TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
+    PANELCAST_SKIP_ON_WINDOWS("the reads are counted in Linux's /proc/self/io");
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
     const std::string padding(kProfileReadLimit, ';');
