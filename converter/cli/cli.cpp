@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/cli/cli_args.h"
 #include "converter/cli/cli_check.h"
 #include "converter/cli/cli_convert_jobs.h"
 #include "converter/cli/cli_picture_options.h"
@@ -106,8 +107,17 @@ private:
     bool failed = false;
 };
 
-int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsigned jobs,
-            const PictureOptions& pictureOptions, const TextOptions& textOptions, std::ostream& err) {
+// What convert's command line asks for.
+struct ConvertArgs {
+    bool clear = false;
+    bool wait = true;
+    unsigned jobs = 0;  // none asked for
+    PictureOptions pictures;
+    TextOptions texts;
+    std::vector<std::string> paths;
+};
+
+int Convert(const ConvertArgs& args, std::ostream& err) {
     StreamReporter reporter(err);
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
@@ -123,20 +133,21 @@ int Convert(const std::vector<std::string>& paths, bool clear, bool wait, unsign
     // One run at a time writes into one output folder; a second one waits
     // for the first for as long as it runs, or, with --no-wait, gives up.
     ConvertJob job(currentDir, reporter);
-    if (!job.OpenOutputFolder(/*create=*/true, wait ? WhenBusy::Wait : WhenBusy::GiveUp)) return 1;
-    if (clear) job.ClearOutputFolder(reporter);
+    if (!job.OpenOutputFolder(/*create=*/true, args.wait ? WhenBusy::Wait : WhenBusy::GiveUp)) return 1;
+    if (args.clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
     // Without -j, the workers suit the inputs (DefaultJobs).
-    if (jobs == 0) jobs = DefaultJobs(PlanConversion(paths), AvailableProcessors());
+    const unsigned jobs =
+        args.jobs != 0 ? args.jobs : DefaultJobs(PlanConversion(args.paths), AvailableProcessors());
     RunOptions options;
     options.jobs = jobs;
-    options.pictures = pictureOptions;
-    options.texts = textOptions;
+    options.pictures = args.pictures;
+    options.texts = args.texts;
     if (jobs > 1)
-        ConvertWithJobs(job, paths, options, reporter, err,
+        ConvertWithJobs(job, args.paths, options, reporter, err,
                         &err == &std::cerr && platform::StandardErrorIsTerminal());
     else
-        job.Run(PlanConversion(paths, reporter), options, reporter);
+        job.Run(PlanConversion(args.paths, reporter), options, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -156,65 +167,37 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << "panelcast-cli " << kPanelcastVersion << '\n';
         return 0;
     }
-    if (args[0] == "check") return RunCheckCommand({args.begin() + 1, args.end()}, out, err);
-    if (args[0] == "render") return RunRenderCommand({args.begin() + 1, args.end()}, out, err);
-    if (args[0] == "preview") return RunPreviewCommand({args.begin() + 1, args.end()}, out, err);
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "check") return RunCheckCommand(rest, out, err);
+    if (args[0] == "render") return RunRenderCommand(rest, out, err);
+    if (args[0] == "preview") return RunPreviewCommand(rest, out, err);
     if (args[0] != "convert") {
         err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
         return 2;
     }
-    bool clear = false;
-    bool wait = true;
-    unsigned jobs = 0;  // none asked for
-    bool jobsValid = true;
-    PictureOptions pictureOptions;
-    TextOptions textOptions;
-    std::string optionError;
-    std::vector<std::string> paths;
-    bool optionsDone = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--clear") {
-            clear = true;
-        } else if (!optionsDone && arg == "--no-wait") {
-            wait = false;
-        } else if (!optionsDone && ParseJobsOption(args, i, jobs, jobsValid)) {
-            if (!jobsValid) {
-                err << "panelcast-cli: -j needs a whole number of workers from 1 up\n" << kUsage;
-                return 2;
-            }
-        } else if (const OptionMatch match = optionsDone
-                                                 ? OptionMatch::NotOurs
-                                                 : ParsePictureOption(arg, pictureOptions, optionError);
-                   match != OptionMatch::NotOurs) {
-            if (match == OptionMatch::Bad) {
-                err << "panelcast-cli: " << optionError << '\n' << kUsage;
-                return 2;
-            }
-        } else if (const OptionMatch match =
-                       optionsDone ? OptionMatch::NotOurs : ParseTextOption(arg, textOptions, optionError);
-                   match != OptionMatch::NotOurs) {
-            if (match == OptionMatch::Bad) {
-                err << "panelcast-cli: " << optionError << '\n' << kUsage;
-                return 2;
-            }
-        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
-            out << kUsage;
-            return 0;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            err << "panelcast-cli: unknown option '" << arg << "'\n" << kUsage;
-            return 2;
-        } else {
-            paths.push_back(arg);
-        }
+    ConvertArgs convert;
+    CommandSyntax syntax;
+    syntax.usage = kUsage;
+    const auto flag = [](const char* name, bool& target, bool value) {
+        return OptionSyntax{name, OptionSyntax::Alone, [&target, value](const std::optional<std::string>&) {
+                                target = value;
+                                return std::string();
+                            }};
+    };
+    syntax.options = {flag("--clear", convert.clear, true), flag("--no-wait", convert.wait, false)};
+    for (auto& option : JobsOptionSyntax(convert.jobs)) syntax.options.push_back(std::move(option));
+    for (auto& option : PictureOptionSyntax(convert.pictures)) syntax.options.push_back(std::move(option));
+    for (auto& option : TextOptionSyntax(convert.texts)) syntax.options.push_back(std::move(option));
+
+    const ParsedArgs parsed = ParseArgs(syntax, rest);
+    if (!parsed.error.empty()) return UsageError(syntax, parsed.error, err);
+    if (parsed.help) {
+        out << kUsage;
+        return 0;
     }
-    if (paths.empty()) {
-        err << "panelcast-cli: convert needs at least one PATH\n" << kUsage;
-        return 2;
-    }
-    return Convert(paths, clear, wait, jobs, pictureOptions, textOptions, err);
+    if (parsed.operands.empty()) return UsageError(syntax, "convert needs at least one PATH", err);
+    convert.paths = parsed.operands;
+    return Convert(convert, err);
 }
 
 }  // namespace panelcast

@@ -2,29 +2,37 @@
 
 #include <ostream>
 
+#include "converter/cli/cli_args.h"
 #include "converter/output/package.h"
 #include "converter/output/package_check.h"
 
 namespace panelcast {
 
+namespace {
+
+constexpr const char* kCheckUsage =
+    "Usage: panelcast-cli check [DIR]\n"
+    "\n"
+    "Reads the package in DIR (default ./adv) as the device does and lists every\n"
+    "problem with its index line, then a summary. Exit status: 0 for a sound\n"
+    "package (warnings allowed), 1 otherwise, 2 for a usage error.\n";
+
+}  // namespace
+
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string folder = kOutputFolderName;
-    bool haveFolder = false;
-    bool optionsDone = false;
-    for (const auto& arg : args) {
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            err << "panelcast-cli: check: unknown option '" << arg << "'\n";
-            return 2;
-        } else if (haveFolder) {
-            err << "panelcast-cli: check takes one folder at most\n";
-            return 2;
-        } else {
-            folder = arg;
-            haveFolder = true;
-        }
+    CommandSyntax syntax;
+    syntax.usage = kCheckUsage;
+    syntax.prefix = "check: ";
+    syntax.maxOperands = 1;
+    syntax.tooMany = "check takes one folder at most";
+    syntax.usageAfterErrors = false;
+    const ParsedArgs parsed = ParseArgs(syntax, args);
+    if (!parsed.error.empty()) return UsageError(syntax, parsed.error, err);
+    if (parsed.help) {
+        out << kCheckUsage;
+        return 0;
     }
+    const std::string folder = parsed.operands.empty() ? std::string(kOutputFolderName) : parsed.operands[0];
 
     const PackageCheck check = CheckPackage(folder);
     for (const auto& finding : check.findings) out << DescribeFinding(folder, finding) << '\n';

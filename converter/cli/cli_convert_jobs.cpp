@@ -1,7 +1,7 @@
 #include "converter/cli/cli_convert_jobs.h"
 
-#include <charconv>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <ostream>
 
@@ -56,22 +56,16 @@ private:
 
 }  // namespace
 
-bool ParseJobsOption(const std::vector<std::string>& args, std::size_t& i, unsigned& jobs, bool& valid) {
-    const std::string& arg = args[i];
-    std::string value;
-    if (arg == "-j" || arg == "--jobs") {
-        if (i + 1 < args.size()) value = args[++i];
-    } else if (arg.starts_with("--jobs=")) {
-        value = arg.substr(7);
-    } else if (arg.starts_with("-j")) {
-        value = arg.substr(2);
-    } else {
-        return false;
-    }
-    const char* end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, jobs);
-    valid = !value.empty() && ec == std::errc() && ptr == end && jobs >= 1;
-    return true;
+std::vector<OptionSyntax> JobsOptionSyntax(unsigned& jobs) {
+    const auto take = [&jobs](const std::optional<std::string>& value) -> std::string {
+        long long count = 0;
+        if (!value || !ParseWholeNumber(*value, 1, std::numeric_limits<unsigned>::max(), count))
+            return "-j needs a whole number of workers from 1 up";
+        jobs = static_cast<unsigned>(count);
+        return {};
+    };
+    return {{"-j", OptionSyntax::Next | OptionSyntax::Joined, take},
+            {"--jobs", OptionSyntax::Next | OptionSyntax::Equals, take}};
 }
 
 void ConvertWithJobs(ConvertJob& job, const std::vector<std::string>& paths, RunOptions options,

@@ -1,15 +1,16 @@
 #include "converter/cli/cli_picture_options.h"
 
-#include <charconv>
+#include <string>
 
 namespace panelcast {
 
 namespace {
 
 bool ParseSide(const std::string& text, int& side) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, side);
-    return !text.empty() && ec == std::errc() && ptr == end && side >= 1 && side <= kMaxDobSide;
+    long long value = 0;
+    if (!ParseWholeNumber(text, 1, kMaxDobSide, value)) return false;
+    side = static_cast<int>(value);
+    return true;
 }
 
 // "WxH", each side from 1 to the largest a DOB image holds.
@@ -21,45 +22,45 @@ bool ParseFitBox(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-OptionMatch ParsePictureOption(const std::string& arg, PictureOptions& options, std::string& error) {
-    if (arg == "--fit") {
-        options.fit = true;
-        options.fitWidth = options.fitHeight = kMaxDobSide;
-        return OptionMatch::Taken;
-    }
-    if (arg.starts_with("--fit=")) {
-        if (!ParseFitBox(arg.substr(6), options.fitWidth, options.fitHeight)) {
-            error = "--fit takes WxH, each a whole number of pixels from 1 to " +
-                    std::to_string(kMaxDobSide) + " (a DOB image holds at most " +
-                    std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide) + ")";
-            return OptionMatch::Bad;
-        }
-        options.fit = true;
-        return OptionMatch::Taken;
-    }
-    if (arg == "--gray" || arg.starts_with("--gray=")) {
-        if (arg.size() <= 7 || !ParseGrayMode(arg.substr(7), options.tone.gray)) {
-            error = "--gray takes mean or luma";
-            return OptionMatch::Bad;
-        }
-        return OptionMatch::Taken;
-    }
-    if (arg == "--dither" || arg.starts_with("--dither=")) {
-        if (arg.size() <= 9 || !ParseDitherMode(arg.substr(9), options.tone.dither)) {
-            error = "--dither takes none, ordered or diffusion";
-            return OptionMatch::Bad;
-        }
-        return OptionMatch::Taken;
-    }
-    if (arg == "--photo") {
-        SetPhotoOptions(options);
-        return OptionMatch::Taken;
-    }
-    if (arg == "--invert") {
-        options.tone.invert = true;
-        return OptionMatch::Taken;
-    }
-    return OptionMatch::NotOurs;
+std::vector<OptionSyntax> PictureOptionSyntax(PictureOptions& options) {
+    using Value = std::optional<std::string>;
+    return {
+        {"--fit", OptionSyntax::Alone | OptionSyntax::Equals,
+         [&options](const Value& box) -> std::string {
+             if (!box) {
+                 options.fit = true;
+                 options.fitWidth = options.fitHeight = kMaxDobSide;
+                 return {};
+             }
+             if (!ParseFitBox(*box, options.fitWidth, options.fitHeight))
+                 return "--fit takes WxH, each a whole number of pixels from 1 to " +
+                        std::to_string(kMaxDobSide) + " (a DOB image holds at most " +
+                        std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide) + ")";
+             options.fit = true;
+             return {};
+         }},
+        {"--gray", OptionSyntax::Alone | OptionSyntax::Equals,
+         [&options](const Value& mode) -> std::string {
+             if (!mode || !ParseGrayMode(*mode, options.tone.gray)) return "--gray takes mean or luma";
+             return {};
+         }},
+        {"--dither", OptionSyntax::Alone | OptionSyntax::Equals,
+         [&options](const Value& mode) -> std::string {
+             if (!mode || !ParseDitherMode(*mode, options.tone.dither))
+                 return "--dither takes none, ordered or diffusion";
+             return {};
+         }},
+        {"--photo", OptionSyntax::Alone,
+         [&options](const Value&) -> std::string {
+             SetPhotoOptions(options);
+             return {};
+         }},
+        {"--invert", OptionSyntax::Alone,
+         [&options](const Value&) -> std::string {
+             options.tone.invert = true;
+             return {};
+         }},
+    };
 }
 
 }  // namespace panelcast

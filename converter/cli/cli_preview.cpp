@@ -20,19 +20,26 @@ constexpr std::size_t kProgressFrom = 300;
 
 }  // namespace
 
-int RunPreviewCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-    std::string folder = kOutputFolderName, output;
+int RunPreviewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string output;
     DrawOptions options;
-    if (!ParseDrawingArgs("preview", kPreviewUsage, "takes one folder at most", args, folder, output,
-                          options.scale, options.cell, err))
-        return 2;
-    const bool gif = output.ends_with(".gif"), png = output.ends_with(".png");
-    if (!gif && !png) {
-        err << "panelcast-cli: preview needs -o with a file ending in .gif (the show) or .png "
-               "(a contact sheet)\n"
-            << kPreviewUsage;
-        return 2;
+    CommandSyntax syntax;
+    syntax.usage = kPreviewUsage;
+    syntax.prefix = "preview: ";
+    syntax.options = DrawingOptionSyntax("preview", output, options.scale, options.cell);
+    syntax.maxOperands = 1;
+    syntax.tooMany = "preview takes one folder at most";
+    const ParsedArgs parsed = ParseArgs(syntax, args);
+    if (!parsed.error.empty()) return UsageError(syntax, parsed.error, err);
+    if (parsed.help) {
+        out << kPreviewUsage;
+        return 0;
     }
+    const std::string folder = parsed.operands.empty() ? std::string(kOutputFolderName) : parsed.operands[0];
+    const bool gif = output.ends_with(".gif"), png = output.ends_with(".png");
+    if (!gif && !png)
+        return UsageError(
+            syntax, "preview needs -o with a file ending in .gif (the show) or .png (a contact sheet)", err);
 
     Show show;
     std::vector<std::string> errors;

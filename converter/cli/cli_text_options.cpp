@@ -1,14 +1,18 @@
 #include "converter/cli/cli_text_options.h"
 
+#include <optional>
+#include <string>
+
 namespace panelcast {
 
-OptionMatch ParseTextOption(const std::string& arg, TextOptions& options, std::string& error) {
-    if (arg != "--wrap" && !arg.starts_with("--wrap=")) return OptionMatch::NotOurs;
-    if (arg.size() <= 7 || !ParseTextWrap(arg.substr(7), options.wrap)) {
-        error = "--wrap takes words or cells";
-        return OptionMatch::Bad;
-    }
-    return OptionMatch::Taken;
+std::vector<OptionSyntax> TextOptionSyntax(TextOptions& options) {
+    return {
+        {"--wrap", OptionSyntax::Alone | OptionSyntax::Equals,
+         [&options](const std::optional<std::string>& mode) -> std::string {
+             if (!mode || !ParseTextWrap(*mode, options.wrap)) return "--wrap takes words or cells";
+             return {};
+         }},
+    };
 }
 
 }  // namespace panelcast

@@ -1,12 +1,14 @@
 #pragma once
 // convert's text options: --wrap=cells|words.
-#include <string>
+#include <vector>
 
-#include "converter/cli/cli_picture_options.h"
+#include "converter/cli/cli_args.h"
 #include "converter/output/text_options.h"
 
 namespace panelcast {
 
-OptionMatch ParseTextOption(const std::string& arg, TextOptions& options, std::string& error);
+// The text options of convert, each writing into options, which must
+// outlive the parsing.
+std::vector<OptionSyntax> TextOptionSyntax(TextOptions& options);
 
 }  // namespace panelcast

@@ -179,8 +179,20 @@ TEST(CliTest, UsageErrors) {
     for (const char* args : {"", "frobnicate", "convert", "convert --bogus x"})
         EXPECT_EQ(RunCli(dir, args).status, 2) << args;
     EXPECT_EQ(RunCli(dir, "--help").status, 0);
+    // Every command shows its own usage for --help, before anything else.
+    for (const char* command : {"convert", "check", "render", "preview"}) {
+        for (const char* help : {"--help", "-h"}) {
+            const auto run = RunCli(dir, std::string(command) + " " + help + " extra");
+            EXPECT_EQ(run.status, 0) << command << " " << help << ": " << run.err;
+            EXPECT_EQ(run.err, "") << command;
+            EXPECT_NE(run.out.find(std::string("panelcast-cli ") + command), std::string::npos) << run.out;
+        }
+    }
     EXPECT_EQ(RunCli(dir, "--version").status, 0);
     EXPECT_FALSE(fs::exists(dir / "adv"));
+    // After "--" it is a name like any other (convert then makes ./adv).
+    for (const char* command : {"convert", "check", "render", "preview"})
+        EXPECT_NE(RunCli(dir, std::string(command) + " -- --help").status, 0) << command;
 }
 
 TEST(CliTest, ShowsTheProjectVersion) {
