@@ -25,7 +25,7 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [--no-wait] [-j N] [PICTURE OPTIONS] [--wrap=words] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [--all] [-j N] [PICTURE OPTIONS] [--wrap=words] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -41,6 +41,8 @@ constexpr const char* kUsage =
     "  --clear     empty ./adv first (files at every depth go, folders stay)\n"
     "  --no-wait   fail at once when another run is writing into ./adv, instead\n"
     "              of waiting for it to finish\n"
+    "  --all       a folder converts every file: those that start like a picture,\n"
+    "              then the others as texts, each in name order\n"
     "  -j N        convert with N workers (default: the number of processors);\n"
     "              the package comes out as with -j 1\n"
     "\n"
@@ -112,6 +114,7 @@ struct ConvertArgs {
     bool clear = false;
     bool wait = true;
     unsigned jobs = 0;  // none asked for
+    PlanOptions plan;
     PictureOptions pictures;
     TextOptions texts;
     std::vector<std::string> paths;
@@ -137,17 +140,18 @@ int Convert(const ConvertArgs& args, std::ostream& err) {
     if (args.clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
     // Without -j, the workers suit the inputs (DefaultJobs).
-    const unsigned jobs =
-        args.jobs != 0 ? args.jobs : DefaultJobs(PlanConversion(args.paths), AvailableProcessors());
+    const unsigned jobs = args.jobs != 0
+                              ? args.jobs
+                              : DefaultJobs(PlanConversion(args.paths, args.plan), AvailableProcessors());
     RunOptions options;
     options.jobs = jobs;
     options.pictures = args.pictures;
     options.texts = args.texts;
     if (jobs > 1)
-        ConvertWithJobs(job, args.paths, options, reporter, err,
+        ConvertWithJobs(job, args.paths, args.plan, options, reporter, err,
                         &err == &std::cerr && platform::StandardErrorIsTerminal());
     else
-        job.Run(PlanConversion(args.paths, reporter), options, reporter);
+        job.Run(PlanConversion(args.paths, reporter, args.plan), options, reporter);
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -184,7 +188,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                                 return std::string();
                             }};
     };
-    syntax.options = {flag("--clear", convert.clear, true), flag("--no-wait", convert.wait, false)};
+    syntax.options = {flag("--clear", convert.clear, true), flag("--no-wait", convert.wait, false),
+                      flag("--all", convert.plan.all, true)};
     for (auto& option : JobsOptionSyntax(convert.jobs)) syntax.options.push_back(std::move(option));
     for (auto& option : PictureOptionSyntax(convert.pictures)) syntax.options.push_back(std::move(option));
     for (auto& option : TextOptionSyntax(convert.texts)) syntax.options.push_back(std::move(option));

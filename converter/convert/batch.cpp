@@ -56,8 +56,15 @@ std::vector<std::string> MatchingEntries(const std::string& folder, std::string_
 }
 
 std::vector<std::string> LeftOutEntries(const std::string& folder) {
+    auto names = FileEntries(folder);
+    std::erase_if(names, [](const std::string& name) {
+        return EndsWithNoCase(name, ".bmp") || EndsWithNoCase(name, ".txt");
+    });
+    return names;
+}
+
+std::vector<std::string> FileEntries(const std::string& folder) {
     return SortedEntries(folder, [](const Folder& dir, const std::string& name) {
-        if (EndsWithNoCase(name, ".bmp") || EndsWithNoCase(name, ".txt")) return false;
         // A link counts as what it points to; a dangling one as a file.
         platform::SystemError error;
         const auto info = dir.InfoOf(name, Links::Follow, error);

@@ -26,6 +26,11 @@ std::vector<std::string> MatchingEntries(const std::string& folder, std::string_
 // listed; they are never entered.
 std::vector<std::string> LeftOutEntries(const std::string& folder);
 
+// The names of the files directly in folder (a link counts as what it
+// points to; a dangling one as a file), in name order; subfolders are not
+// listed.
+std::vector<std::string> FileEntries(const std::string& folder);
+
 // The one line that tells which files a batch left out and why: "left out
 // 3 files that are neither *.bmp nor *.txt: a.png, b.jpg, c.gif (pass them
 // by name to convert them)". Past the first few names, "…" stands for the

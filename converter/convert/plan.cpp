@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/picture/picture_decoder.h"
 #include "converter/platform/file.h"
 
 namespace panelcast {
@@ -34,12 +36,35 @@ std::vector<ConvertItem> PlanFolder(const std::string& folder) {
     return items;
 }
 
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths) {
-    SilentReporter silent;
-    return PlanConversion(paths, silent);
+bool StartsLikePicture(const std::string& path) {
+    // Enough for every signature the decoder knows.
+    constexpr std::size_t kSignatureBytes = 64;
+    std::string head, why;
+    if (ReadInput(path, 0, kSignatureBytes, head, why) != InputFault::None) return false;
+    return RasterFormatOf(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()) != nullptr;
 }
 
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter) {
+std::vector<ConvertItem> PlanWholeFolder(const std::string& folder) {
+    std::vector<ConvertItem> pictures, texts;
+    for (const auto& name : FileEntries(folder)) {
+        std::string path = JoinPath(folder, name);
+        if (StartsLikePicture(path))
+            pictures.push_back({ConvertKind::FolderPicture, std::move(path)});
+        else
+            texts.push_back({ConvertKind::FolderText, std::move(path)});
+    }
+    pictures.insert(pictures.end(), std::make_move_iterator(texts.begin()),
+                    std::make_move_iterator(texts.end()));
+    return pictures;
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, const PlanOptions& options) {
+    SilentReporter silent;
+    return PlanConversion(paths, silent, options);
+}
+
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter,
+                                        const PlanOptions& options) {
     // A file left out of its folder but named on its own is converted: the
     // warning does not name it.
     std::set<std::pair<std::uint64_t, std::uint64_t>> named;
@@ -57,12 +82,18 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
             items.push_back({ConvertKind::File, path});
             continue;
         }
-        auto folderItems = PlanFolder(path);
+        auto folderItems = options.all ? PlanWholeFolder(path) : PlanFolder(path);
+        const bool nothing = folderItems.empty();
         items.insert(items.end(), std::make_move_iterator(folderItems.begin()),
                      std::make_move_iterator(folderItems.end()));
+        if (options.all) continue;
         auto leftOut = LeftOutEntries(path);
         std::erase_if(leftOut, [&](const std::string& name) { return isNamed(JoinPath(path, name)); });
-        if (!leftOut.empty()) reporter.Report({path, LeftOutMessage(leftOut), ProblemKind::Warning});
+        // A folder whose files were all left out converts nothing: that is
+        // no success.
+        if (!leftOut.empty())
+            reporter.Report(
+                {path, LeftOutMessage(leftOut), nothing ? ProblemKind::Failure : ProblemKind::Warning});
     }
     return items;
 }

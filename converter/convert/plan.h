@@ -25,13 +25,30 @@ struct ConvertItem {
 // gives none.
 std::vector<ConvertItem> PlanFolder(const std::string& folder);
 
+// The items of a source folder for "convert --all": every file directly in
+// it (a link counts as what it points to) that starts like a picture, then
+// all its other files as texts, each in name order; subfolders are not
+// entered.
+std::vector<ConvertItem> PlanWholeFolder(const std::string& folder);
+
+// Whether the file at path starts like a picture: the one test of what a
+// file is before it is converted.
+bool StartsLikePicture(const std::string& path);
+
+struct PlanOptions {
+    bool all = false;  // folders give every file (PlanWholeFolder), not only *.bmp and *.txt
+};
+
 // The items of "convert PATH..." in the order a serial run converts them: a
-// file by itself, a folder as PlanFolder gives it.
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths);
-// The same, and for each folder that holds other files, a warning naming
-// them (LeftOutMessage), in the order of the folders; a file that paths
-// also names by itself is not left out.
-std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter);
+// file by itself, a folder as PlanFolder (or PlanWholeFolder) gives it.
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths,
+                                        const PlanOptions& options = {});
+// The same, and for each folder that holds other files, a line naming them
+// (LeftOutMessage), in the order of the folders; a file that paths also
+// names by itself is not left out. The line is a warning, or a failure when
+// nothing at all is converted from the folder.
+std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter,
+                                        const PlanOptions& options = {});
 
 // A conflict key that starts with this names files the item may meet but
 // does not own: it conflicts with the same key without the mark, never with
