@@ -1,8 +1,12 @@
 #include "converter/convert/job.h"
 
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "converter/convert/convert_item.h"
+#include "converter/output/input_file.h"
+#include "converter/output/package.h"
 
 namespace panelcast {
 
@@ -65,16 +69,43 @@ bool ConvertJob::OpenAndLock(bool create, WhenBusy whenBusy) {
 
 void ConvertJob::ClearOutputFolder(Reporter& clearReporter) { folder.Clear(clearReporter); }
 
+namespace {
+
+// The names the index of outputDir holds now: of each line "NAME,TIME" the
+// part before the last comma. Nothing when there is no index to read.
+std::set<std::string, std::less<>> IndexedNames(const std::string& outputDir) {
+    // The index of a run of many thousand entries is some hundred KB.
+    constexpr std::size_t kIndexReadLimit = 64 << 20;
+    std::set<std::string, std::less<>> names;
+    std::string index, why;
+    if (ReadInput(IndexPathOf(outputDir), 0, kIndexReadLimit, index, why) != InputFault::None) return names;
+    std::string_view rest = index;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (const auto comma = line.rfind(','); comma != std::string_view::npos && comma > 0)
+            names.emplace(line.substr(0, comma));
+    }
+    return names;
+}
+
+}  // namespace
+
 void ConvertJob::HoldForRun() {
     // Older versions of -j worked through a scratch folder of links here.
     RemoveStaleScratchFolders(currentDir);
+    // What a run adds to a package it did not clear is named once more.
+    folder.NoteIndexedBefore(IndexedNames(folder.OutputDir()));
     // The lock keeps every other run out for as long as this one lasts, so
     // the index is opened once and appended to through that descriptor.
     folder.HoldIndex();
 }
 
-void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options,
-                     Reporter& runReporter) {
+void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& reporterIn) {
+    // A warning every item would give (an odd display time) is said once, in
+    // the serial order: the parallel run hands problems on in that order.
+    OnceReporter runReporter(reporterIn);
     const PictureOptions& pictures = options.pictures;
     const TextOptions& texts = options.texts;
     const ItemConverter convert = [&pictures, &texts](const ConvertItem& item, const std::string& dir,

@@ -55,8 +55,10 @@ public:
     // reporter.
     void ClearOutputFolder(Reporter& reporter);
     // For a run that alone writes the folder from now to its end: the
-    // scratch folders older versions left in the working folder go, and the
-    // index is held open (after a clearing, which would close it).
+    // scratch folders older versions left in the working folder go, the
+    // names the index holds already are remembered (a file written again
+    // under one of them is warned of), and the index is held open (after a
+    // clearing, which would close it).
     void HoldForRun();
 
     // Converts items into the open folder (ConvertOneItem for each); an item

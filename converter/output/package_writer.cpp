@@ -1,5 +1,6 @@
 #include "converter/output/package_writer.h"
 
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -79,6 +80,14 @@ Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, st
     return {std::string(outputDir) + std::string(name),
             "written from " + std::string(earlierSource) + " and again from " + std::string(source) +
                 ", which replaces it; the index names the one file for both (rename one of them)",
+            ProblemKind::Warning};
+}
+
+Problem IndexedBeforeProblem(std::string_view name) {
+    return {"",
+            std::string(kOutputFolderName) + kPathSeparator + std::string(name) +
+                " was in the package before this run; the index now names it twice (use --clear to start "
+                "afresh)",
             ProblemKind::Warning};
 }
 
@@ -164,6 +173,7 @@ bool OutputFolderWriter::Open(bool create, std::string* error) {
     folder = std::move(opened);
     keptOpen = true;
     writtenFrom.clear();
+    indexedBefore.clear();
     return true;
 }
 
@@ -246,6 +256,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     // The files kept for unfinished items went with the rest.
     replaced.clear();
     itemFiles.clear();
+    indexedBefore.clear();
 }
 
 const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
@@ -483,19 +494,28 @@ void OutputFolderWriter::RemoveFile(std::string_view name) {
 }
 
 void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view source, Reporter* reporter) {
-    std::string earlier;
+    std::optional<Problem> problem;
     {
         std::lock_guard hold(lock);
         auto written = writtenFrom.find(name);
         if (written == writtenFrom.end()) {
             writtenFrom.emplace(name, source);
-            return;
+            if (const auto before = indexedBefore.find(name); before != indexedBefore.end()) {
+                indexedBefore.erase(before);
+                problem = IndexedBeforeProblem(name);
+            }
+        } else if (written->second != source) {
+            problem = OverwrittenProblem(outputDir, name, std::exchange(written->second, std::string(source)),
+                                         source);
         }
-        if (written->second == source) return;
-        earlier = std::exchange(written->second, std::string(source));
     }
     // Reported without the lock: a reporter may take locks of its own.
-    if (reporter) reporter->Report(OverwrittenProblem(outputDir, name, earlier, source));
+    if (problem && reporter) reporter->Report(*problem);
+}
+
+void OutputFolderWriter::NoteIndexedBefore(std::set<std::string, std::less<>> names) {
+    std::lock_guard hold(lock);
+    indexedBefore = std::move(names);
 }
 
 bool OutputFolderWriter::WriteWholeFile(std::string_view name, const void* data, std::size_t size,

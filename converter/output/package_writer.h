@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,11 @@ public:
 // earlier, and the index names the one file for both.
 Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
                            std::string_view source);
+
+// The warning about a file of the package that the index named before the
+// run and the run writes again: "adv/n-01.txt was in the package before this
+// run; the index now names it twice (use --clear to start afresh)".
+Problem IndexedBeforeProblem(std::string_view name);
 
 // A name that the index can carry: one line, no folder, no comma. An output
 // name holding a line feed or carriage return would add lines of its own;
@@ -142,6 +148,10 @@ public:
     // before in this run (since Open or Clear), the warning goes to
     // reporter, when there is one. A file removed again is forgotten.
     void NoteWritten(std::string_view name, std::string_view source, Reporter* reporter);
+    // The names the index held before the run began (a run without
+    // --clear): the first time the run writes one of them, a warning says
+    // that the index names it twice from now on.
+    void NoteIndexedBefore(std::set<std::string, std::less<>> names);
 
     // For a run that alone writes the folder while it holds its lock (the
     // command-line convert): from the first append on, the index stays open
@@ -181,6 +191,7 @@ private:
     // The names unfinished items wrote -> the hidden name of the file each
     // replaced (empty: none was there, or it could not be kept).
     std::map<std::string, std::string, std::less<>> replaced;
+    std::set<std::string, std::less<>> indexedBefore;  // see NoteIndexedBefore
 };
 
 // Deletes every file below the open folder (which stays the caller's), at

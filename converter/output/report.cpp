@@ -18,4 +18,12 @@ std::string DescribeProblem(const Problem& problem) {
     return file + ": " + problem.message;
 }
 
+void OnceReporter::Report(const Problem& problem) {
+    if (problem.kind == ProblemKind::Warning) {
+        std::lock_guard hold(lock);
+        if (!said.emplace(problem.file, problem.message).second) return;
+    }
+    next.Report(problem);
+}
+
 }  // namespace panelcast

@@ -3,8 +3,11 @@
 // shows or prints anything itself: the main dialog turns a problem into its
 // message box, the command-line tool into a line on standard error.
 #include <exception>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace panelcast {
 
@@ -47,6 +50,20 @@ bool ConvertReportingFailure(const std::string& file, Reporter& reporter, Step&&
     }
     return false;
 }
+
+// Passes problems on to next, each warning only the first time it comes
+// (the same file and words): a setting read for every line of a run is
+// warned of once. Failures and notices always pass.
+class OnceReporter final : public Reporter {
+public:
+    explicit OnceReporter(Reporter& next) : next(next) {}
+    void Report(const Problem& problem) override;
+
+private:
+    Reporter& next;
+    std::mutex lock;  // guards said
+    std::set<std::pair<std::string, std::string>> said;
+};
 
 // A reporter that drops everything; for callers that have nowhere to report.
 class SilentReporter final : public Reporter {

@@ -233,4 +233,10 @@ std::string SettingsFile::ReadDisplayTime(std::string_view section, std::string_
     return Limit(fallback, kProfileValueLimit);
 }
 
+std::string TimeSettingWarning(std::string_view key, std::string_view value) {
+    if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) return {};
+    return std::string(key) + "=" + std::string(value) +
+           " is not a whole number of milliseconds; the index gets it as it is";
+}
+
 }  // namespace panelcast

@@ -29,6 +29,11 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view fallback, std::size_t limit = kProfileValueLimit,
                               std::string* problem = nullptr);
 
+// The warning for a display time of the settings that is not a whole number
+// of milliseconds ("StaticGifPlayTime=5 s is not a whole number of
+// milliseconds; the index gets it as it is"); empty for a whole number.
+std::string TimeSettingWarning(std::string_view key, std::string_view value);
+
 // The settings file of one run, looked up as ReadProfileString does. A run
 // looks it up for every index line, so it remembers what it read of the
 // file, together with the file's identity, length and times: while they

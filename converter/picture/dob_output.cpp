@@ -117,22 +117,25 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
     std::optional<SettingsFile> ownSettings;
     SettingsFile* settings = writer.Settings();
     if (!settings && entry.kind != DobLine::Kind::Frame) settings = &ownSettings.emplace(settingsPath);
-    std::string settingsProblem;
+    std::string settingsProblem, timeWarning;
+    auto readTime = [&](const char* key, const char* fallback) {
+        std::string time = settings->ReadDisplayTime(kSettingsSection, key, fallback, &settingsProblem);
+        timeWarning = TimeSettingWarning(key, time);
+        return time;
+    };
     switch (entry.kind) {
         case DobLine::Kind::Still:
-            line = StillIndexLine(name, settings->ReadDisplayTime(kSettingsSection, kStillTimeKey,
-                                                                  kStillTimeDefault, &settingsProblem));
+            line = StillIndexLine(name, readTime(kStillTimeKey, kStillTimeDefault));
             break;
         case DobLine::Kind::LastFrame:
-            line =
-                LastFrameIndexLine(name, settings->ReadDisplayTime(kSettingsSection, kLastFrameTimeKey,
-                                                                   kLastFrameTimeDefault, &settingsProblem));
+            line = LastFrameIndexLine(name, readTime(kLastFrameTimeKey, kLastFrameTimeDefault));
             break;
         case DobLine::Kind::Frame: line = FrameIndexLine(name, entry.frameShowTime); break;
     }
     // The picture goes in all the same, with the default: a warning.
     if (!settingsProblem.empty())
         reporter.Report(Problem{settingsPath, settingsProblem, ProblemKind::Warning});
+    if (!timeWarning.empty()) reporter.Report(Problem{settingsPath, timeWarning, ProblemKind::Warning});
     if (!writer.AppendIndexEntry(line, &error)) {
         reporter.Report(Problem{indexPath, error + "; the line of " + name + " is missing"});
         return false;

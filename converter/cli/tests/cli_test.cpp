@@ -97,6 +97,45 @@ TEST(CliTest, FolderThatConvertsNothingFailsAndAllTakesEveryFile) {
     EXPECT_EQ(empty.status, 0) << empty.err;
 }
 
+// A source converted again into a package that names its outputs already
+// is warned of, once a file; --clear starts afresh without a word.
+TEST(CliTest, ConvertingAgainWithoutClearWarnsOfTheNamesTwice) {
+    TempDir dir;
+    WriteFile(dir / "n.txt", "new");
+    WriteFile(dir / "p.bmp", testing_support::GrayBmp(2, 2));
+    ASSERT_EQ(RunCli(dir, "convert n.txt").status, 0);
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto again = RunCli(dir, std::string("convert ") + jobs + " p.bmp n.txt p.bmp");
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err,
+                  "panelcast-cli: warning: adv/n-01.txt was in the package before this run; the index now "
+                  "names it twice (use --clear to start afresh)\n")
+            << jobs << ": p.dob is new to the package, and written twice by one source";
+        ASSERT_EQ(RunCli(dir, "convert --clear n.txt").err, "");
+    }
+}
+
+// A display time that is no whole number of milliseconds goes into the
+// index as it is, with one warning for the run, in the same place with -j.
+TEST(CliTest, OddDisplayTimeIsWrittenWithOneWarning) {
+    TempDir dir;
+    WriteFile(dir / "advTimeSetting.ini", "[IntervalTime]\nStaticGifPlayTime=5 s\n");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        WriteFile(dir / name, testing_support::GrayBmp(2, 2));
+    WriteFile(dir / "t.txt", "text");
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto run = RunCli(dir, std::string("convert --clear ") + jobs + " t.txt a.bmp b.bmp c.bmp");
+        EXPECT_EQ(run.status, 0) << jobs;
+        EXPECT_EQ(run.err, "panelcast-cli: warning: " + (dir / "advTimeSetting.ini") +
+                               ": StaticGifPlayTime=5 s is not a whole number of milliseconds; the index "
+                               "gets it as it is\n")
+            << jobs;
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
+                  "t-01.txt,6000\na.dob,5 s\n\nb.dob,5 s\n\nc.dob,5 s\n\n")
+            << jobs;
+    }
+}
+
 TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
     TempDir dir;
     ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
@@ -111,7 +150,7 @@ TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
     EXPECT_EQ(ReadFile(dir / "adv/gbk-01.txt"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 
     ScopedEnv gbk("PANELCAST_CODEPAGE", "GBK");
-    const auto again = RunCli(dir, "convert gbk.txt");
+    const auto again = RunCli(dir, "convert --clear gbk.txt");
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(ReadFile(dir / "adv/gbk-01.txt"), "\xE4\xBD\xA0\xE5\xA5\xBD");
 }
