@@ -141,7 +141,7 @@ public:
     void Report(const Problem& problem) override {
         std::string line = DescribeProblem(problem);
         // A picture refused for its size goes in once it is fitted.
-        if (line.find("a DOB image holds at most") != std::string::npos && wxThread::IsMain() && !fitOn())
+        if (problem.remedy == Remedy::Fit && wxThread::IsMain() && !fitOn())
             line += "; turn on \"Fit pictures to the panel\" under Options to fit it";
         messages.Post(ToDisplayText(line).utf8_string(), KindOf(problem.kind));
     }

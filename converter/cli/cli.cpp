@@ -93,7 +93,9 @@ public:
     void Report(const Problem& problem) override {
         std::lock_guard hold(lock);
         const bool warning = problem.kind == ProblemKind::Warning;
-        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem) << '\n';
+        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem);
+        if (problem.remedy == Remedy::Fit) err << "; use --fit to scale it down";
+        err << '\n';
         if (problem.kind == ProblemKind::Failure) failed = true;
         // A notice comes before a wait: it must be out before the wait begins.
         if (problem.kind == ProblemKind::Notice) err << std::flush;

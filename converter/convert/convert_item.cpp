@@ -1,5 +1,6 @@
 #include "converter/convert/convert_item.h"
 
+#include "converter/output/input_file.h"
 #include "converter/output/text_pager.h"
 
 namespace panelcast {
@@ -22,6 +23,16 @@ ItemOutcome ConvertPictureElseText(ConvertKind kind, const std::function<Picture
 
 void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
                     Reporter& reporter, const PictureOptions& options, const TextOptions& textOptions) {
+    // The window says "Cant find file!" of a file it cannot open; a run on
+    // the command line says what it could not open and why.
+    {
+        InputFile file;
+        std::string why;
+        if (file.Open(item.path, why) == InputFault::CannotOpen) {
+            reporter.Report({item.path, why});
+            return;
+        }
+    }
     TextPager pager(currentDir, reporter, &writer);
     pager.SetOptions(textOptions);
     const ItemOutcome outcome = ConvertPictureElseText(

@@ -17,10 +17,18 @@ namespace panelcast {
 // for another run, say), with no label before it.
 enum class ProblemKind { Failure, Warning, Notice };
 
+// What the user can do about a problem; each front end says it in its own
+// words (an option of the command line, a menu entry of the window).
+enum class Remedy {
+    None,
+    Fit,  // the picture is too large for a DOB image: fit pictures to the panel
+};
+
 struct Problem {
     std::string file;     // the file the problem is about; may be empty
     std::string message;  // what went wrong, in words for people
     ProblemKind kind = ProblemKind::Failure;
+    Remedy remedy = Remedy::None;
 };
 
 class Reporter {

@@ -69,10 +69,12 @@ bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, Dob
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.
     if (bitmap.width > kMaxDobSide || bitmap.height > kMaxDobSide) {
-        reporter.Report(
-            Problem{source, name + " is not written: the picture is " + std::to_string(bitmap.width) + " x " +
-                                std::to_string(bitmap.height) + " pixels, and a DOB image holds at most " +
-                                std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide)});
+        reporter.Report(Problem{source,
+                                name + " is not written: the picture is " + std::to_string(bitmap.width) +
+                                    " x " + std::to_string(bitmap.height) +
+                                    " pixels, and a DOB image holds at most " + std::to_string(kMaxDobSide) +
+                                    " x " + std::to_string(kMaxDobSide),
+                                ProblemKind::Failure, Remedy::Fit});
         return false;
     }
     if (bitmap.width <= 0 || bitmap.height <= 0) return true;

@@ -55,7 +55,8 @@ public:
                 }
                 const std::uint8_t packed = data[at + 9];
                 const std::uint32_t local = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
-                const std::uint32_t entries = (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
+                const std::uint32_t entries =
+                    (local ? local : static_cast<std::uint32_t>(globalTableBytes)) / 3;
                 if (entries == 0 || transparent >= static_cast<int>(entries) || at + 10 + local >= size) {
                     sound = false;
                     return;
@@ -83,11 +84,11 @@ private:
     int transparent = -1;
 };
 
+}  // namespace
+
 std::string DobLimitText() {
     return "a DOB image holds at most " + std::to_string(kMaxDobSide) + " x " + std::to_string(kMaxDobSide);
 }
-
-}  // namespace
 
 bool IsGifData(const std::uint8_t* data, std::uint32_t size) {
     return size >= 6 && std::memcmp(data, "GIF", 3) == 0 &&

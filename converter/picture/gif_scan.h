@@ -24,7 +24,9 @@ struct GifScan {
 
     // Bytes of the header and the global colour table, which every cut-out
     // frame starts with.
-    std::uint32_t HeadLength() const { return kGifHeaderLength + static_cast<std::uint32_t>(globalColorTableSize); }
+    std::uint32_t HeadLength() const {
+        return kGifHeaderLength + static_cast<std::uint32_t>(globalColorTableSize);
+    }
 };
 
 // Whether data starts with a GIF signature ("GIF87a" or "GIF89a").
@@ -34,6 +36,10 @@ bool IsGifData(const std::uint8_t* data, std::uint32_t size);
 // that is refused before any frame is decoded: cut short in its header, a
 // screen of 0 in a side, no whole frame, and (unless fit, which scales the
 // captured screen down) a screen or a frame over what a DOB image holds.
+// "a DOB image holds at most 255 x 255": the end of every refusal of a
+// picture too large, which fitting would let through.
+std::string DobLimitText();
+
 bool ScanGif(const std::uint8_t* data, std::uint32_t size, bool fit, GifScan& scan, std::string& reason);
 
 // How long a frame but the last of an animation whose last frame has delay

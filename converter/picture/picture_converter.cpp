@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "converter/output/input_file.h"
+#include "converter/picture/gif_scan.h"
 #include "converter/picture/picture_file.h"
 #include "converter/picture/tiff_reader.h"
 
@@ -40,12 +41,16 @@ PictureConverter::Loading PictureConverter::LoadBytes(const std::uint8_t* data, 
     if (format == nullptr) return Loading::NotAPicture;
     std::string reason;
     if (!LoadPicture(*format, data, size, file, output.Options(), loaded, reason)) {
-        reporter.Report(Problem{output.Source(), "not a picture that can be read: " + reason});
+        // Refused for its size alone, it goes in once it is fitted.
+        const Remedy remedy = reason.ends_with(DobLimitText()) ? Remedy::Fit : Remedy::None;
+        reporter.Report(Problem{output.Source(), "not a picture that can be read: " + reason,
+                                ProblemKind::Failure, remedy});
         return Loading::Refused;
     }
     if (IsFormat(format, "TIFF")) {
         if (const std::uint32_t pages = TiffPageCount(data, size); pages > 1)
-            reporter.Report(Problem{output.Source(), "only its first page of " + std::to_string(pages) + " is converted",
+            reporter.Report(Problem{output.Source(),
+                                    "only its first page of " + std::to_string(pages) + " is converted",
                                     ProblemKind::Warning});
     }
     const std::size_t kept = loaded.frames.size();
@@ -61,7 +66,8 @@ bool PictureConverter::PrepareScreen(int width, int height) {
     if (width < 0 || height < 0) return false;
     if (std::int64_t{width} * height > kMaxPicturePixels) {
         reporter.Report(Problem{output.Source(), "the picture is " + std::to_string(width) + " x " +
-                                                     std::to_string(height) + " pixels, too large to be drawn"});
+                                                     std::to_string(height) +
+                                                     " pixels, too large to be drawn"});
         return false;
     }
     compositor.Prepare(width, height, output.Options().IsPlain());
@@ -115,15 +121,16 @@ PictureConverter::Drawing PictureConverter::DrawFrame(std::uint32_t index, std::
         // The animation is not written half from one file, half from
         // another, nor with a frame missing.
         if (converting) {
-            reporter.Report(
-                Problem{output.Source(), "frame " + std::to_string(index + 1) + " cannot be read again: " + why});
+            reporter.Report(Problem{output.Source(),
+                                    "frame " + std::to_string(index + 1) + " cannot be read again: " + why});
             LeaveOut(index);
         }
         return Drawing::Unreadable;
     }
     const MemoryPicture& screen = *compositor.Screen();
     const bool encode = converting && output.EncodesWhileDrawing(screen.Width(), screen.Height());
-    return compositor.Draw(decoded->Rows(), frame, encode ? &dob : nullptr) ? Drawing::Drawn : Drawing::NotDrawn;
+    return compositor.Draw(decoded->Rows(), frame, encode ? &dob : nullptr) ? Drawing::Drawn
+                                                                            : Drawing::NotDrawn;
 }
 
 bool PictureConverter::WriteFrame(std::uint32_t index, const std::vector<std::uint8_t>& dob) {
@@ -131,7 +138,8 @@ bool PictureConverter::WriteFrame(std::uint32_t index, const std::vector<std::ui
     DobLine entry;
     entry.kind = index + 1 == count ? DobLine::Kind::LastFrame : DobLine::Kind::Frame;
     entry.frameShowTime = loaded.frameShowTime;
-    if (output.WriteScreen(*compositor.Screen(), FrameDobName(baseName, index), entry, dob, index == 0)) return true;
+    if (output.WriteScreen(*compositor.Screen(), FrameDobName(baseName, index), entry, dob, index == 0))
+        return true;
     LeaveOut(index);
     return false;
 }

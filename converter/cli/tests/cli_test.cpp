@@ -136,6 +136,27 @@ TEST(CliTest, OddDisplayTimeIsWrittenWithOneWarning) {
     }
 }
 
+// A picture too large for a DOB image is refused with the way out; --fit
+// then converts it.
+TEST(CliTest, PictureOverTheLargestSideNamesFit) {
+    TempDir dir;
+    WriteFile(dir / "wide.bmp", testing_support::GrayBmp(300, 2));
+    testing_support::WriteFile(dir / "screen.gif",
+                               testing_support::BuildGif(256, 2, {0xFF000000, 0xFFFFFFFF},
+                                                         {testing_support::FrameSpec(0, 0, 1, 1, {1})}));
+    const auto refused = RunCli(dir, "convert wide.bmp screen.gif");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(
+        refused.err,
+        "panelcast-cli: wide.bmp: wide.dob is not written: the picture is 300 x 2 pixels, and a DOB image "
+        "holds at most 255 x 255; use --fit to scale it down\n"
+        "panelcast-cli: screen.gif: not a picture that can be read: its logical screen is 256 x 2 pixels, "
+        "and a DOB image holds at most 255 x 255; use --fit to scale it down\n");
+    const auto fitted = RunCli(dir, "convert --clear --fit wide.bmp screen.gif");
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(fitted.err, "");
+}
+
 TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
     TempDir dir;
     ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
@@ -222,7 +243,10 @@ TEST(CliTest, FailureNamesTheFileAndSetsTheStatus) {
     WriteFile(dir / "ok.txt", "fine");
     const auto run = RunCli(dir, "convert missing.txt ok.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("missing.txt: Cant find file!"), std::string::npos) << run.err;
+    // The window's "Cant find file!" says less than the command line can.
+    EXPECT_NE(run.err.find("missing.txt: cannot open the file: No such file or directory\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(ReadFile(dir / "adv/ok-01.txt"), "fine");
 }
 
