@@ -8,7 +8,7 @@
 #include "converter/convert/batch.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
-#include "converter/picture/picture_decoder.h"
+#include "converter/picture/picture_format.h"
 #include "converter/platform/file.h"
 
 namespace panelcast {
@@ -36,19 +36,19 @@ std::vector<ConvertItem> PlanFolder(const std::string& folder) {
     return items;
 }
 
-bool StartsLikePicture(const std::string& path) {
-    // Enough for every signature the decoder knows.
-    constexpr std::size_t kSignatureBytes = 64;
+bool IsPictureFile(const std::string& path) {
+    // Enough for every signature, a file type box with many brands included.
+    constexpr std::size_t kSignatureBytes = 4096;
     std::string head, why;
     if (ReadInput(path, 0, kSignatureBytes, head, why) != InputFault::None) return false;
-    return RasterFormatOf(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()) != nullptr;
+    return PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size()) != nullptr;
 }
 
 std::vector<ConvertItem> PlanWholeFolder(const std::string& folder) {
     std::vector<ConvertItem> pictures, texts;
     for (const auto& name : FileEntries(folder)) {
         std::string path = JoinPath(folder, name);
-        if (StartsLikePicture(path))
+        if (IsPictureFile(path))
             pictures.push_back({ConvertKind::FolderPicture, std::move(path)});
         else
             texts.push_back({ConvertKind::FolderText, std::move(path)});

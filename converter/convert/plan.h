@@ -26,14 +26,16 @@ struct ConvertItem {
 std::vector<ConvertItem> PlanFolder(const std::string& folder);
 
 // The items of a source folder for "convert --all": every file directly in
-// it (a link counts as what it points to) that starts like a picture, then
+// it (a link counts as what it points to) that is a picture by its
+// signature or its name (IsPictureFile), then
 // all its other files as texts, each in name order; subfolders are not
 // entered.
 std::vector<ConvertItem> PlanWholeFolder(const std::string& folder);
 
-// Whether the file at path starts like a picture: the one test of what a
+// Whether the file at path is a picture, by its signature or, in a format
+// without one, by its name (PictureFormatOf): the one test of what a
 // file is before it is converted.
-bool StartsLikePicture(const std::string& path);
+bool IsPictureFile(const std::string& path);
 
 struct PlanOptions {
     bool all = false;  // folders give every file (PlanWholeFolder), not only *.bmp and *.txt

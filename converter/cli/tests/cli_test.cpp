@@ -66,8 +66,9 @@ TEST(CliTest, FolderModeNamesTheFilesItLeavesOut) {
 }
 
 // A folder none of whose files is converted fails, with the line that says
-// what was left out; --all takes every file, pictures (by their bytes)
-// before texts, each in name order.
+// what was left out; --all takes every file, pictures (by their bytes, or
+// their name in a format without a signature) before texts, each in name
+// order.
 TEST(CliTest, FolderThatConvertsNothingFailsAndAllTakesEveryFile) {
     TempDir dir;
     fs::create_directories(dir / "in/sub");                       // a folder: never entered
@@ -75,20 +76,24 @@ TEST(CliTest, FolderThatConvertsNothingFailsAndAllTakesEveryFile) {
     WriteFile(dir / "in/a.gif", testing_support::AnimatedGif(2, 0));
     WriteFile(dir / "in/c.md", "notes");
     WriteFile(dir / "in/0.log", "log");
+    // A picture by its name: XPM has no signature.
+    WriteFile(dir / "in/icon.xpm",
+              "/* XPM */\nstatic char *icon[] = {\"2 1 2 1\", \"  c #FFFFFF\", \". c #000000\", \" .\"};\n");
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const auto none = RunCli(dir, std::string("convert --clear ") + jobs + " in");
         EXPECT_EQ(none.status, 1) << jobs;
         EXPECT_EQ(
             none.err,
-            "panelcast-cli: in: left out 4 files that are neither *.bmp nor *.txt: 0.log, a.gif, b.png, "
-            "c.md (pass them by name to convert them)\n")
+            "panelcast-cli: in: left out 5 files that are neither *.bmp nor *.txt: 0.log, a.gif, b.png, "
+            "c.md, icon.xpm (pass them by name to convert them)\n")
             << jobs;
 
         const auto all = RunCli(dir, std::string("convert --clear --all ") + jobs + " in");
         EXPECT_EQ(all.status, 0) << all.err;
         EXPECT_EQ(all.err, "") << jobs;
-        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
-                  "a-01.dob,500\na-02.dob,1500\n\nb.dob,3000\n\n0-01.txt,6000\nc-01.txt,6000\n")
+        EXPECT_EQ(
+            ReadFile(dir / "adv/advertising.index"),
+            "a-01.dob,500\na-02.dob,1500\n\nb.dob,3000\n\nicon.dob,3000\n\n0-01.txt,6000\nc-01.txt,6000\n")
             << jobs;
     }
     // An empty folder leaves nothing out: nothing to say.
