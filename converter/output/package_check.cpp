@@ -86,7 +86,14 @@ public:
 
     PackageCheck Run() {
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) {
+        // What could not be opened says why: missing is not the same fault
+        // as a file in the folder's place.
+        const fs::file_status status = fs::status(folder, ec);
+        if (ec) {
+            Add(ProblemKind::Failure, 0, "", "cannot open the folder: " + ec.message());
+            return std::move(result);
+        }
+        if (!fs::is_directory(status)) {
             Add(ProblemKind::Failure, 0, "", "is not a folder");
             return std::move(result);
         }

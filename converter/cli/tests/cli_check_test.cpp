@@ -48,7 +48,12 @@ TEST(CliCheckTest, MissingPackageAndUsage) {
     TempDir dir;
     auto run = RunCli(dir, "check");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Contains(run.out, "adv: error: is not a folder")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "adv: error: cannot open the folder: No such file or directory\n"))
+        << run.out;
+    WriteFile(dir / "file", "not a folder");
+    run = RunCli(dir, "check file");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, "file: error: is not a folder\n")) << run.out;
     EXPECT_EQ(RunCli(dir, "check a b").status, 2);
     EXPECT_EQ(RunCli(dir, "check --strict").status, 2);
 }

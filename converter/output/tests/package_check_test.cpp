@@ -294,7 +294,7 @@ TEST(PackageCheckTest, MissingIndexAndMissingFolder) {
     check = CheckPackage(empty / "adv");
     EXPECT_FALSE(check.Sound());
     EXPECT_EQ(DescribeFinding(empty / "adv", check.findings.at(0)),
-              (empty / "adv") + ": error: is not a folder");
+              (empty / "adv") + ": error: cannot open the folder: No such file or directory");
 }
 
 TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
