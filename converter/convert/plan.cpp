@@ -8,6 +8,7 @@
 #include "converter/convert/batch.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/picture/picture_file.h"
 #include "converter/picture/picture_format.h"
 #include "converter/platform/file.h"
 
@@ -37,8 +38,7 @@ std::vector<ConvertItem> PlanFolder(const std::string& folder) {
 }
 
 bool IsPictureFile(const std::string& path) {
-    // Enough for every signature, a file type box with many brands included.
-    constexpr std::size_t kSignatureBytes = 4096;
+    // As much as a converter reads to tell a picture from anything else.
     std::string head, why;
     if (ReadInput(path, 0, kSignatureBytes, head, why) != InputFault::None) return false;
     return PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size()) != nullptr;
