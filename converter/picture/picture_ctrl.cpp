@@ -43,21 +43,19 @@ int PictureCtrl::Load(const std::string& path) {
         stopRequested = false;
         currentFrame = 0;
     }
-    if (loading == PictureConverter::Loading::NotAPicture) return 0;
-    // A picture that cannot be read, or drawn, has been reported and is no
-    // text either.
-    unreadablePicture = true;
-    if (loading == PictureConverter::Loading::Refused) return 0;
-    if (!PrepareMemoryPicture(PictureWidth(), PictureHeight())) return 0;
-    unreadablePicture = false;
-    return 1;
+    return FinishLoading(loading);
 }
 
 int PictureCtrl::LoadFromMemory(const std::uint8_t* memory, std::uint32_t size) {
     Unload();
     unreadablePicture = false;
-    const auto loading = converter.LoadBytes(memory, size, nullptr);
+    return FinishLoading(converter.LoadBytes(memory, size, nullptr));
+}
+
+int PictureCtrl::FinishLoading(PictureConverter::Loading loading) {
     if (loading == PictureConverter::Loading::NotAPicture) return 0;
+    // A picture that cannot be read, or drawn, has been reported and is no
+    // text either.
     unreadablePicture = true;
     if (loading == PictureConverter::Loading::Refused) return 0;
     if (!PrepareMemoryPicture(PictureWidth(), PictureHeight())) return 0;

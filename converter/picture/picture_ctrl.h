@@ -125,6 +125,9 @@ public:
     const std::vector<FrameInfo>& Frames() const { return converter.Picture().frames; }
 
 private:
+    // The end of Load and LoadFromMemory: the screen for a picture that was
+    // read, and what the caller is told.
+    int FinishLoading(PictureConverter::Loading loading);
     static int PlaybackThread(PictureCtrl* control);
     void PlayAnimation();
     void InvalidateWindow();
