@@ -55,14 +55,21 @@ std::optional<MergedColors> FindMergedColors(const std::uint32_t* pixels, std::s
     if (count == 0) return std::nullopt;
     // [plain brightness][luminance brightness], each 0 (black) to 15.
     std::array<std::array<Area, 16>, 16> areas{};
+    // Pictures come in runs of one colour (a GIF's flat areas, text on a
+    // ground): a run's pixels go where its first went.
+    Area* area = nullptr;
+    std::uint32_t last = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t pixel = pixels[k];
-        Area& area = areas[static_cast<std::size_t>(15 - GrayLevel(pixel))]
-                          [static_cast<std::size_t>(LumaBrightnessLevel(pixel))];
-        ++area.pixels;
-        area.red += (pixel >> 16) & 0xFF;
-        area.green += (pixel >> 8) & 0xFF;
-        area.blue += pixel & 0xFF;
+        const std::uint32_t pixel = pixels[k] & 0x00FFFFFFu;
+        if (area == nullptr || pixel != last) {
+            area = &areas[static_cast<std::size_t>(15 - GrayLevel(pixel))]
+                         [static_cast<std::size_t>(LumaBrightnessLevel(pixel))];
+            last = pixel;
+        }
+        ++area->pixels;
+        area->red += (pixel >> 16) & 0xFF;
+        area->green += (pixel >> 8) & 0xFF;
+        area->blue += pixel & 0xFF;
     }
     std::optional<MergedColors> found;
     std::size_t foundSmaller = 0;

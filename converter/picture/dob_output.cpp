@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "converter/output/dob.h"
+#include "converter/output/merged_colors.h"
 #include "converter/output/package.h"
 #include "converter/output/settings.h"
 #include "converter/picture/fit.h"
@@ -43,11 +44,22 @@ bool DobOutput::EncodesWhileDrawing(int width, int height) const {
     return options.IsPlain() && width > 0 && height > 0 && width <= kMaxDobSide && height <= kMaxDobSide;
 }
 
+template <class Find>
+void DobOutput::HintMergedColors(bool firstOfItem, Find&& find) {
+    if (firstOfItem) hinted = false;
+    if (!options.hintMergedColors || hinted) return;
+    const std::optional<MergedColors> merged = find();
+    if (!merged) return;
+    hinted = true;
+    reporter.Report(Problem{source, MergedColorsHint(*merged), ProblemKind::Warning});
+}
+
 bool DobOutput::WriteScreen(const MemoryPicture& screen, const std::string& name, DobLine entry,
                             const std::vector<std::uint8_t>& dob, bool firstOfItem) {
     if (!EncodesWhileDrawing(screen.Width(), screen.Height()))
         return WriteBitmap(name, screen.Copy(Rect{0, 0, screen.Width(), screen.Height()}), entry,
                            firstOfItem);
+    HintMergedColors(firstOfItem, [&screen] { return screen.FindMergedColors(); });
     if (!dob.empty()) return WriteFile(name, dob, entry);
     std::vector<std::uint8_t> bytes;
     screen.EncodeDob(bytes);
@@ -78,6 +90,8 @@ bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, Dob
         return false;
     }
     if (bitmap.width <= 0 || bitmap.height <= 0) return true;
+    HintMergedColors(firstOfItem,
+                     [&bitmap] { return FindMergedColors(bitmap.pixels.data(), bitmap.pixels.size()); });
 
     if (options.IsPlain()) {
         std::vector<std::uint8_t> bytes = DobWithHeader(bitmap.width, bitmap.height);
@@ -118,7 +132,8 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
     const std::string settingsPath = SettingsPathOf(currentDir);
     std::optional<SettingsFile> ownSettings;
     SettingsFile* settings = writer.Settings();
-    if (!settings && entry.kind != DobLine::Kind::Frame) settings = &ownSettings.emplace(settingsPath);
+    if (!settings && entry.kind != DobLine::Kind::Frame && !entry.lastFrameTime)
+        settings = &ownSettings.emplace(settingsPath);
     std::string settingsProblem, timeWarning;
     auto readTime = [&](const char* key, const char* fallback) {
         std::string time = settings->ReadDisplayTime(kSettingsSection, key, fallback, &settingsProblem);
@@ -130,6 +145,10 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
             line = StillIndexLine(name, readTime(kStillTimeKey, kStillTimeDefault));
             break;
         case DobLine::Kind::LastFrame:
+            if (entry.lastFrameTime) {
+                line = LastFrameIndexLine(name, std::to_string(*entry.lastFrameTime));
+                break;
+            }
             line = LastFrameIndexLine(name, readTime(kLastFrameTimeKey, kLastFrameTimeDefault));
             break;
         case DobLine::Kind::Frame: line = FrameIndexLine(name, entry.frameShowTime); break;

@@ -27,6 +27,9 @@ struct DobLine {
     enum class Kind { Still, Frame, LastFrame };
     Kind kind = Kind::Still;
     std::uint32_t frameShowTime = 0;  // ms, for Kind::Frame
+    // ms, for Kind::LastFrame when the frame keeps its own time; else the
+    // settings give it.
+    std::optional<std::uint32_t> lastFrameTime;
 };
 
 class DobOutput {
@@ -66,6 +69,10 @@ public:
     void Forget();
 
 private:
+    // Says once per item, when the options ask for it, that the picture's
+    // large areas of two colours became one gray (merged_colors.h).
+    template <class Find>
+    void HintMergedColors(bool firstOfItem, Find&& find);
     // Writes the DOB bytes of name and its index line.
     bool WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes, DobLine entry);
 
@@ -75,6 +82,7 @@ private:
     std::string source;
     PictureOptions options;
     ToneMapper toneMapper;
+    bool hinted = false;           // the item's merged colours are told
     mutable std::mutex shownLock;  // guards shown
     std::optional<Bitmap> shown;   // the picture written last, as the panel shows it
 };

@@ -175,4 +175,9 @@ void MemoryPicture::CopyAll(std::vector<std::uint32_t>& out) const {
     out = pixels;
 }
 
+std::optional<MergedColors> MemoryPicture::FindMergedColors() const {
+    std::lock_guard lock(surfaceLock);
+    return panelcast::FindMergedColors(pixels.data(), pixels.size());
+}
+
 }  // namespace panelcast

@@ -5,8 +5,10 @@
 // half drawn.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "converter/output/merged_colors.h"
 #include "converter/picture/picture_decoder.h"
 
 namespace panelcast {
@@ -74,6 +76,9 @@ public:
 
     // The whole surface, for painting.
     void CopyAll(std::vector<std::uint32_t>& out) const;
+    // Two large areas of the surface that the plain gray formula merges
+    // (FindMergedColors), looked at in place.
+    std::optional<MergedColors> FindMergedColors() const;
 
 private:
     int width;

@@ -108,7 +108,26 @@ bool PictureConverter::WriteStill(const std::vector<std::uint8_t>& dob) {
     return false;
 }
 
-void PictureConverter::BeginAnimation() { output.Writer().BeginItem(output.Source(), reporter); }
+void PictureConverter::BeginAnimation() {
+    output.Writer().BeginItem(output.Source(), reporter);
+    entryTimes.clear();
+    entriesBefore.clear();
+    if (output.Options().frameTimes != FrameTimes::Gif) return;
+    std::vector<std::uint32_t> times;
+    times.reserve(loaded.frames.size());
+    for (const FrameInfo& frame : loaded.frames) times.push_back(OwnFrameTime(frame.delay));
+    entryTimes = MergeFrameTimes(times);
+    entriesBefore.assign(entryTimes.size(), 0);
+    for (std::size_t k = 1; k < entryTimes.size(); ++k)
+        entriesBefore[k] = entriesBefore[k - 1] + (entryTimes[k - 1] != 0 ? 1 : 0);
+    const FrameMerge merge = SummarizeMerge(entryTimes);
+    if (merge.entries < merge.frames)
+        reporter.Report(Problem{output.Source(), DescribeMerge(merge), ProblemKind::Warning});
+}
+
+std::uint32_t PictureConverter::EntriesBefore(std::uint32_t index) const {
+    return index < entriesBefore.size() ? entriesBefore[index] : index;
+}
 
 PictureConverter::Drawing PictureConverter::DrawFrame(std::uint32_t index, std::vector<std::uint8_t>& dob,
                                                       bool converting) {
@@ -138,7 +157,16 @@ bool PictureConverter::WriteFrame(std::uint32_t index, const std::vector<std::ui
     DobLine entry;
     entry.kind = index + 1 == count ? DobLine::Kind::LastFrame : DobLine::Kind::Frame;
     entry.frameShowTime = loaded.frameShowTime;
-    if (output.WriteScreen(*compositor.Screen(), FrameDobName(baseName, index), entry, dob, index == 0))
+    std::uint32_t number = index;
+    if (index < entryTimes.size()) {
+        // Each frame its own time: merged frames are left out and the
+        // written ones numbered without gaps.
+        if (entryTimes[index] == 0) return true;
+        entry.frameShowTime = entryTimes[index];
+        if (entry.kind == DobLine::Kind::LastFrame) entry.lastFrameTime = entryTimes[index];
+        number = EntriesBefore(index);
+    }
+    if (output.WriteScreen(*compositor.Screen(), FrameDobName(baseName, number), entry, dob, number == 0))
         return true;
     LeaveOut(index);
     return false;
@@ -148,8 +176,9 @@ void PictureConverter::LeaveOut(std::uint32_t index) {
     output.Writer().DropItem();
     // The later frames of an animation are drawn, but no longer written: the
     // animation goes into the package whole or not at all.
-    if (AnimationFrameCount() != 0 && index > 0)
-        reporter.Report(Problem{output.Source(), "is left out: the " + std::to_string(index) +
+    const std::uint32_t written = EntriesBefore(index);
+    if (AnimationFrameCount() != 0 && written > 0)
+        reporter.Report(Problem{output.Source(), "is left out: the " + std::to_string(written) +
                                                      " frame(s) written before are removed again"});
 }
 

@@ -60,6 +60,8 @@ public:
     bool WriteStill(const std::vector<std::uint8_t>& dob);
 
     // An animation's pass begins: its frames are one item of the package.
+    // Under FrameTimes::Gif the frames' own times are merged here, with a
+    // warning when frames are merged.
     void BeginAnimation();
     // Frame index of the animation: its area saved when its disposal needs
     // it, decoded and drawn (into dob too when it covers the screen and the
@@ -69,19 +71,28 @@ public:
     enum class Drawing { Drawn, NotDrawn, Unreadable };
     Drawing DrawFrame(std::uint32_t index, std::vector<std::uint8_t>& dob, bool converting);
     // Writes frame index (the whole screen) with its index line; false when
-    // the item is left out (reported).
+    // the item is left out (reported). A frame merged into a later one is
+    // not written.
     bool WriteFrame(std::uint32_t index, const std::vector<std::uint8_t>& dob);
     // Takes the item out of the package after a failure at frame index (0
     // for a still picture), saying so when frames were written before.
     void LeaveOut(std::uint32_t index);
 
 private:
+    // Frames written before frame index.
+    std::uint32_t EntriesBefore(std::uint32_t index) const;
+
     std::string currentDir;
     Reporter& reporter;
     std::string baseName;
     LoadedPicture loaded;
     Compositor compositor;
     DobOutput output;
+    // Under FrameTimes::Gif, for each frame of the animation the time of its
+    // entry, 0 when it is merged into a later one (MergeFrameTimes); empty
+    // under FrameTimes::Last.
+    std::vector<std::uint32_t> entryTimes;
+    std::vector<std::uint32_t> entriesBefore;  // for each frame, the entries written before it
 };
 
 }  // namespace panelcast

@@ -1,9 +1,11 @@
 #pragma once
 // What a convert run may ask beyond the plain conversion, for every picture
 // of the run: fitting to the panel (after the picture is turned upright by
-// its EXIF orientation) and the tone settings. The defaults are the plain
-// conversion, byte for byte.
+// its EXIF orientation), the tone settings, an animation's display times and
+// the hint for merged colours. The defaults are the plain conversion, byte
+// for byte.
 #include "converter/output/dob.h"
+#include "converter/output/frame_times.h"
 #include "converter/output/tone.h"
 
 namespace panelcast {
@@ -16,7 +18,13 @@ struct PictureOptions {
     int fitWidth = kMaxDobSide;   // 1 to kMaxDobSide
     int fitHeight = kMaxDobSide;  // 1 to kMaxDobSide
     ToneOptions tone;
+    FrameTimes frameTimes = FrameTimes::Last;
+    // Warn, once per picture, when the plain gray formula gives two large
+    // areas far apart in luminance the same level (merged_colors.h). Only
+    // what is said changes, never the package.
+    bool hintMergedColors = false;
 
+    // Whether the pixels are written as the plain conversion writes them.
     bool IsPlain() const { return !fit && tone.IsPlain(); }
     bool operator==(const PictureOptions&) const = default;
 };

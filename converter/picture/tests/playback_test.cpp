@@ -320,6 +320,70 @@ TEST_F(Playback, ConvertPictureWritesAnAnimationThroughWithoutWaiting) {
     EXPECT_EQ(window.invalidations, 0);
 }
 
+// Each frame its own time: the two short frames before the long one go
+// into its entry, the short last one is raised to the shortest time; the
+// window's player and the engine write the same package.
+TEST(PlaybackFrameTimes, ShortFramesMergeIntoTheNextInBothRoutes) {
+    const Bytes gif = BuildGif(
+        2, 1, kPalette,
+        {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 8), FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 8),
+         FrameSpec(0, 0, 2, 1, {kRed, kRed}, 1, 100), FrameSpec(0, 0, 2, 1, {kBlack, kBlack}, 1, 30)});
+    PictureOptions options;
+    options.frameTimes = FrameTimes::Gif;
+    for (const bool window : {true, false}) {
+        testing_support::PictureTest run;
+        const std::string path = run.Source("t.gif", gif);
+        if (window) {
+            run.control.SetOptions(options);
+            ASSERT_EQ(run.control.Load(path), 1);
+            run.control.Draw();
+            run.control.WaitForPlayback();
+        } else {
+            OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
+            EXPECT_EQ(ConvertPicture(path, options, writer, run.reporter), PictureOutcome::Converted);
+        }
+        EXPECT_EQ(run.Index(), "t-01.dob,1160\nt-02.dob,500\n\n") << window;
+        EXPECT_EQ(run.OutputBytes("t-01.dob"), (Bytes{0x02, 0x01, 0xAA}))
+            << "the long frame stands for the run";
+        EXPECT_EQ(run.OutputBytes("t-02.dob"), (Bytes{0x02, 0x01, 0xFF}));
+        EXPECT_EQ(testing_support::FileNames(run.dir.Path() / "adv").size(), 3u);
+        ASSERT_EQ(run.reporter.Count(), 1u);
+        EXPECT_EQ(run.reporter.Problems()[0].kind, ProblemKind::Warning);
+        EXPECT_EQ(run.reporter.Lines()[0],
+                  path +
+                      ": 2 of its 4 frames are merged into later ones (the panel shows none shorter than "
+                      "500 ms); the animation lasts 1.66 s in 2 frames");
+    }
+}
+
+// Red on blue is one plain gray: said once for the whole animation, and
+// the package is the one written without the hint.
+TEST(PlaybackMergedColors, HintedOncePerAnimationPackageUnchanged) {
+    const std::vector<std::uint32_t> palette = {0xFF0000, 0x0000FF};
+    const Bytes gif = BuildGif(
+        2, 1, palette,
+        {FrameSpec(0, 0, 2, 1, {0, 1}), FrameSpec(0, 0, 2, 1, {1, 0}), FrameSpec(0, 0, 2, 1, {0, 1})});
+    std::vector<std::map<std::string, std::string>> packages;
+    for (const bool hint : {false, true}) {
+        testing_support::PictureTest run;
+        const std::string path = run.Source("rb.gif", gif);
+        PictureOptions options;
+        options.hintMergedColors = hint;
+        OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
+        EXPECT_EQ(ConvertPicture(path, options, writer, run.reporter), PictureOutcome::Converted);
+        if (hint) {
+            ASSERT_EQ(run.reporter.Count(), 1u);
+            EXPECT_EQ(run.reporter.Problems()[0].kind, ProblemKind::Warning);
+            EXPECT_EQ(run.reporter.Lines()[0],
+                      path + ": red and blue areas became the same gray; --gray=luma keeps them apart");
+        } else {
+            EXPECT_EQ(run.reporter.Count(), 0u);
+        }
+        packages.push_back(PackageIn(run));
+    }
+    EXPECT_EQ(packages[1], packages[0]);
+}
+
 TEST_F(Playback, FrameNamesGoFromTwoDigitsPastNine) {
     std::vector<GifFrameSpec> frames;
     for (int i = 0; i < 11; ++i) frames.push_back(FrameSpec(0, 0, 1, 1, {kWhite}));
