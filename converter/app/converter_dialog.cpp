@@ -300,7 +300,7 @@ void ConverterDialog::CreateControls() {
     Bind(wxEVT_CONTEXT_MENU, &ConverterDialog::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnOptionsMenu(event.GetId()); }, kIdFitPictures,
-        kIdPhoto);
+        kIdFrameTimesFromGif);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnTextOptionsMenu(event.GetId()); }, kIdWrapWords);
     // An animation still converting plays to its end first.
@@ -594,6 +594,9 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
     menu->AppendCheckItem(kIdInvert, "Invert")->Check(options.tone.invert);
     // One click for what most photos want: fit, luminance and diffusion.
     menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
+    menu->AppendSeparator();
+    menu->AppendCheckItem(kIdFrameTimesFromGif, "Each GIF frame for its own time")
+        ->Check(options.frameTimes == FrameTimes::Gif);
     // The text options.
     menu->AppendSeparator();
     menu->AppendCheckItem(kIdWrapWords, "Keep words whole on text pages")
@@ -602,7 +605,7 @@ std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
 }
 
 void ConverterDialog::OnOptionsMenu(int id) {
-    if (id < kIdFitPictures || id > kIdPhoto) return;
+    if (id < kIdFitPictures || id > kIdFrameTimesFromGif) return;
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
     AfterPlayback([this, id] {
@@ -617,6 +620,10 @@ void ConverterDialog::OnOptionsMenu(int id) {
             case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
             case kIdInvert: options.tone.invert = !options.tone.invert; break;
             case kIdPhoto: SetPhotoOptions(options); break;
+            case kIdFrameTimesFromGif:
+                options.frameTimes =
+                    options.frameTimes == FrameTimes::Gif ? FrameTimes::Last : FrameTimes::Gif;
+                break;
             default: return;
         }
         session->SetPictureOptions(options);

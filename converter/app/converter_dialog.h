@@ -44,6 +44,7 @@ enum ConverterDialogId : int {
     kIdDitherDiffusion = 1105,
     kIdInvert = 1106,
     kIdPhoto = 1107,
+    kIdFrameTimesFromGif = 1108,
     // The text options of the same menu.
     kIdWrapWords = 1151,
 };

@@ -145,7 +145,12 @@ public:
 
     // What every picture converted from now on is converted with (an
     // animation still playing finishes with the options it began with).
-    void SetPictureOptions(const PictureOptions& options) { preview.SetOptions(options); }
+    // While gray is the plain mean, pictures whose colours it merges are
+    // pointed out.
+    void SetPictureOptions(PictureOptions options) {
+        options.hintMergedColors = options.tone.gray == GrayMode::Mean;
+        preview.SetOptions(options);
+    }
     const PictureOptions& PictureOptionsInUse() const { return preview.Options(); }
     // What every text paged from now on is paged with.
     void SetTextOptions(const TextOptions& options) { pager.SetOptions(options); }

@@ -14,6 +14,7 @@ constexpr const char* kFitKey = "/Pictures/Fit";
 constexpr const char* kGrayKey = "/Pictures/Gray";
 constexpr const char* kDitherKey = "/Pictures/Dither";
 constexpr const char* kInvertKey = "/Pictures/Invert";
+constexpr const char* kFrameTimesKey = "/Pictures/FrameTimes";
 constexpr const char* kWrapKey = "/Texts/Wrap";
 
 wxString FromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
@@ -43,6 +44,7 @@ PictureOptions ReadPictureOptions(const wxConfigBase& config) {
     ParseGrayMode(config.Read(kGrayKey, "mean").utf8_string(), options.tone.gray);
     ParseDitherMode(config.Read(kDitherKey, "none").utf8_string(), options.tone.dither);
     options.tone.invert = config.ReadBool(kInvertKey, false);
+    ParseFrameTimes(config.Read(kFrameTimesKey, "last").utf8_string(), options.frameTimes);
     return options;
 }
 
@@ -51,6 +53,7 @@ void WritePictureOptions(wxConfigBase& config, const PictureOptions& options) {
     config.Write(kGrayKey, wxString(GrayModeName(options.tone.gray)));
     config.Write(kDitherKey, wxString(DitherModeName(options.tone.dither)));
     config.Write(kInvertKey, options.tone.invert);
+    config.Write(kFrameTimesKey, wxString(FrameTimesName(options.frameTimes)));
 }
 
 PictureOptions LoadPictureSettings() {

@@ -5,6 +5,9 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "converter/app/converter_dialog.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/tests/gui_test_support.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -75,6 +79,7 @@ TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
                                        "Dither: diffusion",
                                        "Invert",
                                        "Photo: fit, gray from luminance, diffusion",
+                                       "Each GIF frame for its own time",
                                        "Keep words whole on text pages"};
     wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
     click.SetEventObject(dialog->FindWindow(kIdOptions));
@@ -108,6 +113,7 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered [x]", "Dither: diffusion",
                                                  "Invert", "Photo: fit, gray from luminance, diffusion",
+                                                 "Each GIF frame for its own time",
                                                  "Keep words whole on text pages"}));
     const std::string dob = ReadFile(work.Path() / "adv/big.dob");
     ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
@@ -169,10 +175,57 @@ TEST_F(OptionsMenuTest, PhotoIsOneClickForFitLuminanceAndDiffusion) {
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered", "Dither: diffusion [x]",
                                                  "Invert", "Photo: fit, gray from luminance, diffusion",
+                                                 "Each GIF frame for its own time",
                                                  "Keep words whole on text pages"}));
     PictureOptions photo;
     SetPhotoOptions(photo);
     EXPECT_EQ(LoadPictureSettings(), photo) << "kept for the next run";
+}
+
+TEST_F(OptionsMenuTest, FrameTimesFromTheGifAreKeptAndTheStartUpBatchUsesThem) {
+    Open({"panelcast"});
+    dialog->OnOptionsMenu(kIdFrameTimesFromGif);
+    // Four frames of 80 ms and a 1 s hold, named as a bitmap so that the
+    // batch takes it.
+    std::vector<testing_support::GifFrameSpec> frames;
+    for (int k = 0; k < 5; ++k)
+        frames.push_back(
+            testing_support::FrameSpec(0, 0, 1, 1, {std::uint8_t(k % 2)}, 1, k < 4 ? 8 : 100, -1));
+    WriteFile(source / "clip.bmp", testing_support::BuildGif(1, 1, {0xFFFFFF, 0x000000}, frames));
+    Open({"panelcast", source.Path().string()});
+    offered.clear();
+    RightClick(dialog.get());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Each GIF frame for its own time [x]"),
+              offered.end());
+    EXPECT_EQ(ReadFile(work.Path() / "adv/advertising.index"), "clip-01.dob,1320\n\n");
+    ASSERT_TRUE(testing_support::RunUntil([this] { return !messages.empty(); }));
+    EXPECT_NE(messages[0].find("4 of its 5 frames are merged into later ones"), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("the animation lasts 1.32 s in 1 frame"), std::string::npos) << messages[0];
+
+    // Off again: every frame but the last for the last one's time.
+    dialog->OnOptionsMenu(kIdFrameTimesFromGif);
+    EXPECT_EQ(LoadPictureSettings().frameTimes, FrameTimes::Last);
+}
+
+TEST_F(OptionsMenuTest, ColoursThatBecomeOneGrayAreHintedUntilLuminanceIsChosen) {
+    const std::string hint = "red and blue areas became the same gray; --gray=luma keeps them apart";
+    std::vector<std::uint32_t> pixels(4, 0xFFFF0000u);
+    pixels.resize(8, 0xFF0000FFu);
+    WriteFile(source / "rb.bmp", testing_support::BuildBmp(4, 2, pixels));
+    Open({"panelcast", source.Path().string()});
+    ASSERT_TRUE(testing_support::RunUntil([this] { return !messages.empty(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("rb.bmp"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(hint), std::string::npos) << messages[0];
+    const std::string hinted = ReadFile(work.Path() / "adv/rb.dob");
+
+    dialog->OnOptionsMenu(kIdGrayFromLuminance);
+    messages.clear();
+    Open({"panelcast", source.Path().string()});
+    testing_support::RunUntil([this] { return !messages.empty(); }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_NE(ReadFile(work.Path() / "adv/rb.dob"), hinted) << "luminance keeps red and blue apart";
 }
 
 }  // namespace
