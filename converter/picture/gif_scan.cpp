@@ -134,7 +134,8 @@ bool ScanGif(const std::uint8_t* data, std::uint32_t size, bool fit, GifScan& sc
     DecoderCheck check(data, size, scan.globalColorTableSize);
     // Every frame inside the screen, none empty, the first kept after it shows.
     bool plain = true;
-    for (FrameInfo frame; gif.NextFrame(frame, &check);) {
+    // One frame past the bound is enough to refuse the GIF.
+    for (FrameInfo frame; scan.frames.size() <= kMaxAnimationFrames && gif.NextFrame(frame, &check);) {
         plain = plain && frame.frameSize.width > 0 && frame.frameSize.height > 0 &&
                 frame.frameOffset.left + frame.frameSize.width <= scan.screenWidth &&
                 frame.frameOffset.top + frame.frameSize.height <= scan.screenHeight &&
@@ -143,6 +144,19 @@ bool ScanGif(const std::uint8_t* data, std::uint32_t size, bool fit, GifScan& sc
     }
     if (scan.frames.empty()) {
         reason = "the GIF holds no frame that can be read";
+        return false;
+    }
+    if (scan.frames.size() > kMaxAnimationFrames) {
+        reason = "it has more than " + std::to_string(kMaxAnimationFrames) +
+                 " frames, more than an animation may have; none of it is written";
+        return false;
+    }
+    const std::int64_t screenPixels = std::int64_t{scan.screenWidth} * scan.screenHeight;
+    if (scan.frames.size() >= 2 &&
+        screenPixels * static_cast<std::int64_t>(scan.frames.size()) > kMaxAnimationPixels) {
+        reason = screen + " in each of its " + std::to_string(scan.frames.size()) +
+                 " frames, more than the " + std::to_string(kMaxAnimationPixels) +
+                 " screen pixels an animation may have in all";
         return false;
     }
     // A frame larger than a DOB image can hold is refused with its file

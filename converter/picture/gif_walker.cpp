@@ -175,11 +175,58 @@ std::optional<std::vector<std::uint8_t>> GifStream::CutFrame(const FrameInfo& fr
     if (gifData == nullptr || head > gifSize || frame.dataAt < head || frame.dataEnd <= frame.dataAt ||
         frame.dataEnd > gifSize)
         return std::nullopt;
-    const std::uint32_t frameLength = frame.dataEnd - frame.dataAt;
-    std::vector<std::uint8_t> memory(std::size_t{head} + frameLength + 1);
-    std::memcpy(memory.data(), gifData, head);
-    std::memcpy(memory.data() + head, gifData + frame.dataAt, frameLength);
-    memory.back() = kTrailer;
+    std::vector<std::uint8_t> memory;
+    memory.reserve(std::size_t{head} + (frame.dataEnd - frame.dataAt) + 1);
+    memory.insert(memory.end(), gifData, gifData + head);
+    GifStream blocks = *this;
+    blocks.gifPos = frame.dataAt;
+    // Whether the decoder reads the blocks before the image as the walker
+    // does: nothing, or one whole control extension (block size 4, then its
+    // terminator).
+    bool readAsWalked = true;
+    while (blocks.gifPos < frame.dataEnd) {
+        const std::uint32_t at = blocks.gifPos;
+        const GifBlockKind kind = blocks.BlockKind();
+        // Skipped, so the block and its chain lie inside the data.
+        if (!blocks.SkipBlock() || blocks.gifPos > frame.dataEnd) return std::nullopt;
+        if (kind != GifBlockKind::Image || !readAsWalked) {
+            readAsWalked = readAsWalked && at == frame.dataAt && kind == GifBlockKind::ControlExtension &&
+                           gifData[at + 2] == 4 && gifData[at + kControlLength - 1] == 0;
+            memory.insert(memory.end(), gifData + at, gifData + blocks.gifPos);
+            continue;
+        }
+        // The decoder spends time on every sub-block in proportion to the
+        // frame (a frame of one-byte sub-blocks takes minutes), so the image
+        // data is passed on in sub-blocks of the greatest length: the LZW
+        // stream, and so every pixel, stays what it was. Only where the
+        // decoder reads the blocks as the walker does is the image data
+        // where the walker takes it to be.
+        const std::uint8_t packed = gifData[at + kImagePacked];
+        const std::uint32_t localTable = (packed & 0x80) ? 3u * (2u << (packed & 7)) : 0u;
+        const std::uint32_t chain = at + static_cast<std::uint32_t>(kImageFixed) + localTable;
+        memory.insert(memory.end(), gifData + at, gifData + chain);
+        std::size_t countAt = 0;  // the length byte of the sub-block being filled
+        std::size_t room = 0;     // what it still takes
+        for (std::uint32_t p = chain; gifData[p] != 0; p += 1u + gifData[p]) {
+            const std::uint8_t* from = gifData + p + 1;
+            std::size_t left = gifData[p];
+            while (left > 0) {
+                if (room == 0) {
+                    countAt = memory.size();
+                    memory.push_back(0);
+                    room = 255;
+                }
+                const std::size_t take = left < room ? left : room;
+                memory.insert(memory.end(), from, from + take);
+                memory[countAt] = static_cast<std::uint8_t>(memory[countAt] + take);
+                room -= take;
+                from += take;
+                left -= take;
+            }
+        }
+        memory.push_back(0);  // the terminator
+    }
+    memory.push_back(kTrailer);
     return memory;
 }
 

@@ -84,7 +84,8 @@ struct GifStream {
     // block looked at is told to seen, when given.
     bool NextFrame(FrameInfo& frame, GifBlockObserver* seen = nullptr);
     // The frame found by NextFrame in these bytes as a standalone GIF: the
-    // file's first 13 bytes and global colour table, the frame's blocks, a
+    // file's first 13 bytes and global colour table, the frame's blocks (its
+    // image data in sub-blocks of 255 bytes, however the file divides it), a
     // trailer. Nothing when the frame does not lie inside the data.
     std::optional<std::vector<std::uint8_t>> CutFrame(const FrameInfo& frame) const;
 

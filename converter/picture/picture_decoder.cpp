@@ -9,6 +9,7 @@
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/fit.h"
+#include "converter/picture/picture_stream.h"
 #include "converter/picture/scaled_jpeg.h"
 #include "converter/picture/tiff_reader.h"
 
@@ -138,6 +139,10 @@ struct SizeGuard {
     // Asks the loader for 1/denom of each side (rounded up), which the JPEG
     // loader turns into a scaled decode.
     int denom = 1;
+    // Without fitting, a side over maxSide (when set) is refused as soon
+    // as the size is known; overSide tells that refusal from the others.
+    int maxSide = 0;
+    bool overSide = false;
 };
 
 // The loaders call this once they know the picture's size and before they
@@ -152,7 +157,11 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     guard->width = drawn.width;
     guard->height = drawn.height;
     const std::int64_t limit = guard->fitted ? kMaxFittedDecodePixels : kMaxPicturePixels;
-    if (drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > limit) {
+    const bool tooLarge =
+        drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > limit;
+    guard->overSide = !tooLarge && !guard->fitted && guard->maxSide > 0 &&
+                      (drawn.width > guard->maxSide || drawn.height > guard->maxSide);
+    if (tooLarge || guard->overSide) {
         guard->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
     } else if (drawn.width != width || drawn.height != height) {
@@ -196,9 +205,14 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     g_clear_error(&error);
     if (guard.refused) {
         const std::int64_t pixels = std::int64_t{guard.width} * guard.height;
-        SetReason(reason, guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
-                                                             static_cast<std::uint64_t>(pixels) * 4)
-                                       : TooLargeReason(guard.width, guard.height));
+        if (guard.overSide)
+            SetReason(reason, "the picture is " + SizeText(guard.width, guard.height) +
+                                  ", and a DOB image holds at most " + std::to_string(guard.maxSide) + " x " +
+                                  std::to_string(guard.maxSide));
+        else
+            SetReason(reason, guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
+                                                                 static_cast<std::uint64_t>(pixels) * 4)
+                                           : TooLargeReason(guard.width, guard.height));
         return nullptr;
     }
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
@@ -297,14 +311,34 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                                               std::size_t size, std::string* reason,
                                               const DecodeRequest& request) {
     const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
+    const bool isJpeg = std::strcmp(format.loader, "jpeg") == 0;
+    // What the byte stream tells before any decoder sees it: every decoder
+    // below draws a picture cut short without a word, and makes a pass over
+    // the whole picture for every scan of a progressive JPEG.
+    PictureStream stream;
+    if (std::strcmp(format.loader, "png") == 0) stream = WalkPng(data, size);
+    if (isJpeg) stream = WalkJpeg(data, size);
+    if (stream.scans > kMaxJpegScans) {
+        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
+                              " scans, more than are decoded (a progressive JPEG has about ten)");
+        return nullptr;
+    }
+    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
+        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
+        return nullptr;
+    }
+    // Given only once a decoder has made a picture of the data: when it
+    // fails, its own reason says more.
+    constexpr const char* kEndsEarlyReason = "the picture data ends early";
     const PictureSize box{request.fitWidth, request.fitHeight};
     const bool fit = box.width > 0 && box.height > 0;
     SizeGuard guard;
     guard.fitted = fit;
+    guard.maxSide = request.maxSide;
     if (format.scalable) guard.drawWithin = box;
     std::unique_ptr<RasterPicture> tiffPage;
     PixbufPtr pixbuf;
-    if (fit && std::strcmp(format.loader, "jpeg") == 0) {
+    if (fit && isJpeg) {
         // The orientation is read before the pixels, so that the picture is
         // decoded at the size it has once it stands upright and is fitted.
         ScaledJpeg jpeg(data, size);
@@ -338,11 +372,19 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             decoded = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
             if (!decoded) return nullptr;
         }
+        if (stream.endsEarly) {
+            SetReason(reason, kEndsEarlyReason);
+            return nullptr;
+        }
         pixbuf = ScaleAndTurn(std::move(decoded), target, orientation);
     } else {
         pixbuf = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
         if (tiffPage) return tiffPage;
         if (!pixbuf) return nullptr;
+        if (stream.endsEarly) {
+            SetReason(reason, kEndsEarlyReason);
+            return nullptr;
+        }
         if (fit) {
             const int orientation = request.upright ? OrientationOption(pixbuf.get()) : 1;
             const PictureSize target = StoredFit(gdk_pixbuf_get_width(pixbuf.get()),
@@ -386,7 +428,8 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
     return PixelsOf(raster->Rows());
 }
 
-std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory,
+                                                    std::string* reason) {
     // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
     // Image descriptor: +1 left, +3 top, +5 width, +7 height.
     GifStream stream;

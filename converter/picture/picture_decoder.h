@@ -84,6 +84,10 @@ struct DecodeRequest {
     // other pictures are decoded whole and scaled down at once.
     int fitWidth = 0;
     int fitHeight = 0;
+    // When set, a picture over maxSide in a side (a DOB image's, when it is
+    // not fitted) is refused as soon as the loader knows its size, before
+    // any pixel is decoded.
+    int maxSide = 0;
 };
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when

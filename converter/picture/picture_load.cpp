@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "converter/output/dob.h"
 #include "converter/picture/gif_scan.h"
 
 namespace panelcast {
@@ -35,10 +36,12 @@ std::unique_ptr<DecodedPicture> PlaceOnScreen(const DecodedPicture& source, cons
 std::unique_ptr<FrameSource> SourceOf(const std::uint8_t* data, std::uint32_t size,
                                       std::unique_ptr<InputFile>* file, const GifScan& scan) {
     if (file && *file)
-        return FramesFromFile(std::move(*file),
-                              std::string(reinterpret_cast<const char*>(data), std::min(scan.HeadLength(), size)),
-                              scan.globalColorTableSize);
-    return FramesFromMemory(std::string(reinterpret_cast<const char*>(data), size), scan.globalColorTableSize);
+        return FramesFromFile(
+            std::move(*file),
+            std::string(reinterpret_cast<const char*>(data), std::min(scan.HeadLength(), size)),
+            scan.globalColorTableSize);
+    return FramesFromMemory(std::string(reinterpret_cast<const char*>(data), size),
+                            scan.globalColorTableSize);
 }
 
 }  // namespace
@@ -51,6 +54,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     if (!IsGifData(data, size)) {
         DecodeRequest request{fit};
         if (fit) request.fitWidth = options.fitWidth, request.fitHeight = options.fitHeight;
+        // Unfitted, a picture is written as it is, and a DOB image holds no
+        // larger one.
+        if (!fit) request.maxSide = kMaxDobSide;
         loaded.raster = DecodeRasterAs(format, data, size, &reason, request);
         if (!loaded.raster) return false;
         loaded.width = loaded.raster->Width();
@@ -96,8 +102,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
         loaded.frames.push_back(frame);
     }
     if (loaded.frames.empty()) {
-        reason = found == 1 ? frameReason
-                            : "none of its " + std::to_string(found) + " frames can be decoded: " + frameReason;
+        reason = found == 1
+                     ? frameReason
+                     : "none of its " + std::to_string(found) + " frames can be decoded: " + frameReason;
         return false;
     }
     if (found == 1) {
@@ -112,7 +119,8 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     return true;
 }
 
-std::unique_ptr<RasterPicture> DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, std::string& why) {
+std::unique_ptr<RasterPicture> DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame,
+                                           std::string& why) {
     auto frameMemory = loaded.source->Cut(frame, why);
     if (!frameMemory) return nullptr;
     return DecodeGifFrameRaster(std::move(*frameMemory));

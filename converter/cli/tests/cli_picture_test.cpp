@@ -111,8 +111,10 @@ TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
 
     const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("wide.bmp: wide.dob is not written: the picture is 300 x 1 pixels"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("wide.bmp: not a picture that can be read: the picture is 300 x 1 pixels, and a DOB "
+                     "image holds at most 255 x 255"),
+        std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos)
         << run.err;

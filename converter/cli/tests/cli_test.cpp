@@ -153,8 +153,8 @@ TEST(CliTest, PictureOverTheLargestSideNamesFit) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(
         refused.err,
-        "panelcast-cli: wide.bmp: wide.dob is not written: the picture is 300 x 2 pixels, and a DOB image "
-        "holds at most 255 x 255; use --fit to scale it down\n"
+        "panelcast-cli: wide.bmp: not a picture that can be read: the picture is 300 x 2 pixels, and a DOB "
+        "image holds at most 255 x 255; use --fit to scale it down\n"
         "panelcast-cli: screen.gif: not a picture that can be read: its logical screen is 256 x 2 pixels, "
         "and a DOB image holds at most 255 x 255; use --fit to scale it down\n");
     const auto fitted = RunCli(dir, "convert --clear --fit wide.bmp screen.gif");

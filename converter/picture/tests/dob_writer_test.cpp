@@ -120,11 +120,15 @@ TEST(DobWriterPaths, FolderNamedLikeABitmapKeepsItsName) {
     EXPECT_EQ(testing_support::ReadFile(currentDir / "adv" / "advertising.index"), "photo.dob,3000\n\n");
 }
 
-TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
+// Found when the decoder learns the size, before a pixel is decoded.
+TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsRefusedUnwritten) {
     for (const auto& [width, height] : {std::pair{256, 1}, std::pair{2, 300}}) {
-        const std::string path = LoadPhoto(
-            std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF000000), width, height);
-        control.Draw();
+        const std::string path = Source(
+            "photo.bmp",
+            BuildBmp(width, height,
+                     std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFF000000)));
+        EXPECT_EQ(control.Load(path), 0);
+        EXPECT_TRUE(control.IsUnreadablePicture()) << "refused, and no text either";
         EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
         EXPECT_EQ(Index(), "");
         const auto problems = reporter.Problems();
@@ -132,7 +136,8 @@ TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsReportedNotWritten) {
         EXPECT_EQ(problems.back().file, path);
         const std::string size = std::to_string(width) + " x " + std::to_string(height);
         EXPECT_NE(problems.back().message.find(size), std::string::npos) << problems.back().message;
-        EXPECT_NE(problems.back().message.find("photo.dob"), std::string::npos) << problems.back().message;
+        EXPECT_NE(problems.back().message.find("a DOB image holds at most 255 x 255"), std::string::npos)
+            << problems.back().message;
     }
     LoadPhoto(std::vector<std::uint32_t>(255 * 255, 0xFFFFFFFF), 255, 255);
     control.Draw();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+
+#include "tests/support/picture_bytes.h"
 
 namespace panelcast {
 namespace {
@@ -281,13 +284,60 @@ TEST(GifWalker, EveryPrefixWalksInsideTheData) {
             for (;;) {
                 const Cut cut = CutNext(stream);
                 ASSERT_EQ(cut.whole, cut.memory.has_value()) << "prefix " << length;
-                ASSERT_LE(stream.gifPos, std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
+                ASSERT_LE(stream.gifPos,
+                          std::max<std::uint32_t>(static_cast<std::uint32_t>(length), kFirstBlock));
                 if (!cut.whole) break;
                 ASSERT_EQ(cut.frame.dataEnd, stream.gifPos);
             }
         }
     }
 }
+
+// The image data of the frame at frameAt (a control extension, then an
+// image without a local table) divided into sub-blocks of length bytes.
+Bytes WithSubBlocksOf(const Bytes& gif, std::size_t frameAt, std::size_t length) {
+    const std::size_t chainAt = frameAt + 8 + 11;
+    Bytes data;
+    std::size_t at = chainAt;
+    for (; gif.at(at) != 0; at += 1 + gif[at])
+        data.insert(data.end(), gif.begin() + at + 1, gif.begin() + at + 1 + gif[at]);
+    Bytes out = Slice(gif, 0, chainAt);
+    for (std::size_t k = 0; k < data.size(); k += length) {
+        const std::size_t n = std::min(length, data.size() - k);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.insert(out.end(), data.begin() + k, data.begin() + k + n);
+    }
+    out.insert(out.end(), gif.begin() + at, gif.end());
+    return out;
+}
+
+class GifWalkerSubBlocks : public testing::TestWithParam<std::size_t> {};
+
+// However the file divides a frame's image data, the frame is cut out with
+// it in sub-blocks of 255 bytes, the same bytes every time: the decoder's
+// time grows with sub-blocks times the frame, so a frame of one-byte
+// sub-blocks would take minutes.
+TEST_P(GifWalkerSubBlocks, CutFrameJoinsThem) {
+    std::vector<std::uint8_t> indices(40 * 40);
+    for (std::size_t k = 0; k < indices.size(); ++k) indices[k] = static_cast<std::uint8_t>((k * 7 / 5) % 2);
+    const Bytes plain = testing_support::BuildGif(40, 40, {0xFFFFFF, 0x000000},
+                                                  {testing_support::FrameSpec(0, 0, 40, 40, indices)});
+    ASSERT_EQ(plain.at(kFirstBlock), 0x21) << "a control extension first";
+    const Bytes divided = WithSubBlocksOf(plain, kFirstBlock, GetParam());
+    GifStream plainStream = StreamOver(plain);
+    GifStream dividedStream = StreamOver(divided);
+    const Cut expected = CutNext(plainStream);
+    const Cut cut = CutNext(dividedStream);
+    ASSERT_TRUE(expected.whole && cut.whole);
+    ASSERT_GT(expected.memory->size(), 600u) << "more than two sub-blocks";
+    EXPECT_EQ(*cut.memory, *expected.memory);
+    EXPECT_EQ(CountFrames(StreamOver(divided)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, GifWalkerSubBlocks, testing::Values(1, 2, 100, 254, 255),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return "Of" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace panelcast

@@ -1,5 +1,6 @@
 // Loading: the GIF test, the frame list, the display time, the states and
 // the failures.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include "converter/picture/tests/picture_fixture.h"
@@ -270,6 +271,52 @@ Bytes Prefix(Bytes bytes, std::size_t length) {
     return bytes;
 }
 
+// A 64 x 64 gradient as GdkPixbuf saves it as type ("jpeg").
+Bytes SavedGradient(const char* type) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 64, 64);
+    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + 3 * x;
+            p[0] = static_cast<guint8>(4 * x);
+            p[1] = static_cast<guint8>(4 * y);
+            p[2] = static_cast<guint8>(x * y);
+        }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    const gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr);
+    g_object_unref(pixbuf);
+    Bytes bytes = saved ? Bytes(buffer, buffer + size) : Bytes();
+    g_free(buffer);
+    return bytes;
+}
+
+// Start of image, count scans of one component with one byte of data
+// each, end of image: the scans are found before anything is decoded.
+Bytes JpegOfScans(int count) {
+    Bytes out = {0xFF, 0xD8};
+    // +0 marker SOS, +2 length 8, +4 one component (1, tables 0), +7
+    // spectral selection 0 to 63, +9 successive approximation 0.
+    const Bytes scan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x00};
+    for (int k = 0; k < count; ++k) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// An animated WebP as far as its VP8X chunk (the animation flag) and its
+// ANIM chunk: no frame is needed for it to be refused.
+Bytes AnimatedWebP() {
+    return Text(
+        std::string("RIFF\x24\0\0\0WEBPVP8X\x0a\0\0\0\x02\0\0\0\x0f\0\0\x0f\0\0"
+                    "ANIM\x06\0\0\0\0\0\0\0\0\0",
+                    44));
+}
+
+std::vector<GifFrameSpec> OnePixelFrames(int count) {
+    return std::vector<GifFrameSpec>(count, Frame(0, 0, 1, 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PictureLoadFailure,
     testing::Values(
@@ -293,6 +340,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "its frame 2 is 300 x 1 pixels"},
         NotAPicture{"BmpCutShort", Prefix(BuildBmp(4, 4, std::vector<std::uint32_t>(16, 0xFF000000)), 20),
                     "the BMP file ends inside its header"},
+        NotAPicture{"GifOfMoreThan10000Frames", BuildGif(2, 2, kColors, OnePixelFrames(10001)),
+                    "it has more than 10000 frames, more than an animation may have; none of it is written"},
+        // Refused when the loader learns the size: these have no pixels.
+        NotAPicture{"PngOver255", testing_support::BuildPngWithoutPixels(300, 2),
+                    "the picture is 300 x 2 pixels, and a DOB image holds at most 255 x 255"},
+        NotAPicture{
+            "PngCutInItsPixels",
+            Prefix(testing_support::BuildPng(16, 16, std::vector<std::uint32_t>(256, 0xFF000000)), 500),
+            "the picture data ends early"},
+        NotAPicture{
+            "PngWithoutItsEndChunk",
+            Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)),
+                   testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)).size() - 12),
+            "the picture data ends early"},
+        NotAPicture{"JpegCutInItsScan", Prefix(SavedGradient("jpeg"), SavedGradient("jpeg").size() / 2),
+                    "the picture data ends early"},
+        NotAPicture{"JpegWithoutItsEndMarker",
+                    Prefix(SavedGradient("jpeg"), SavedGradient("jpeg").size() - 2),
+                    "the picture data ends early"},
+        NotAPicture{"JpegOfTooManyScans", JpegOfScans(257), "the JPEG has more than 256 scans"},
+        NotAPicture{"AnimatedWebP", AnimatedWebP(), "it is an animated WebP"},
         NotAPicture{"PngCutShort",
                     Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
                     "the PNG data is damaged"},
@@ -318,7 +386,8 @@ TEST_F(PictureLoad, UnreadableFileKeepsThePreviousPicture) {
         EXPECT_EQ(control.Frames().size(), 2u) << path;
         EXPECT_TRUE(control.IsConverting()) << path;
     }
-    EXPECT_EQ(control.BaseName(), dir.Path().filename().string()) << "a name without an extension stays whole";
+    EXPECT_EQ(control.BaseName(), dir.Path().filename().string())
+        << "a name without an extension stays whole";
 }
 
 TEST_F(PictureLoad, ScreenTooLargeToDrawIsReported) {

@@ -89,9 +89,8 @@ TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
     // averaged, they would come out as black and white bands.
     const std::string path = Source(
         "photo.png", SavedPicture(4000, 3000, "png", [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }));
-    ASSERT_EQ(control.Load(path), 1);
-    EXPECT_EQ(control.Draw(), 1);
-    EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));  // too large without --fit
+    EXPECT_EQ(control.Load(path), 0);  // too large without --fit
+    EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
     ASSERT_EQ(reporter.Problems().size(), 1u);
     EXPECT_NE(reporter.Problems()[0].message.find("4000 x 3000"), std::string::npos);
 
