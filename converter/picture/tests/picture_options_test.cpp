@@ -318,5 +318,55 @@ TEST_F(PictureOptionsTest, TransparentPixelsAreWhiteUnderTheOptions) {
     EXPECT_EQ(shown[1], PixelOfColor(kButtonFaceColor));
 }
 
+// Under --fit the stream checks come before either decoder: the photo
+// decoded scaled (a JPEG over twice the box) and the one decoded whole.
+TEST_F(PictureOptionsTest, FitRefusesWhatEndsEarlyHasTooManyScansOrMoves) {
+    const auto gradient = [](int x, int y) { return std::uint32_t(x) << 16 | std::uint32_t(y) << 8; };
+    const Bytes jpeg = SavedPicture(1200, 900, "jpeg", gradient);
+    const Bytes png = SavedPicture(600, 400, "png", gradient);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(png.empty());
+    auto prefix = [](const Bytes& bytes, std::size_t length) {
+        return Bytes(bytes.begin(), bytes.begin() + length);
+    };
+    // Start of image, 257 scans of one byte each, end of image.
+    Bytes scans = {0xFF, 0xD8};
+    for (int k = 0; k < 257; ++k)
+        scans.insert(scans.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x00});
+    scans.insert(scans.end(), {0xFF, 0xD9});
+    const std::string webp(
+        "RIFF\x24\0\0\0WEBPVP8X\x0a\0\0\0\x02\0\0\0\x0f\0\0\x0f\0\0ANIM\x06\0\0\0\0\0\0\0\0\0", 44);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"JpegCutInItsScan", prefix(jpeg, jpeg.size() / 2), "data ends early"},
+        {"JpegWithoutItsEndMarker", prefix(jpeg, jpeg.size() - 2), "data ends early"},
+        {"PngCutInItsPixels", prefix(png, png.size() / 2), "data ends early"},
+        {"PngWithoutItsEndChunk", prefix(png, png.size() - 12), "the picture data ends early"},
+        {"JpegOfTooManyScans", scans, "the JPEG has more than 256 scans"},
+        {"AnimatedWebP", Bytes(webp.begin(), webp.end()), "it is an animated WebP"},
+    };
+    Use(Fit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter.Clear();
+        EXPECT_EQ(control.Load(Source(std::string(c.name) + ".pic", c.bytes)), 0);
+        EXPECT_FALSE(std::filesystem::exists(Output(std::string(c.name) + ".dob")));
+        ASSERT_EQ(reporter.Problems().size(), 1u);
+        EXPECT_NE(reporter.Problems()[0].message.find(c.reason), std::string::npos)
+            << reporter.Problems()[0].message;
+    }
+    // Whole, both are fitted.
+    for (const Bytes* whole : {&jpeg, &png}) {
+        reporter.Clear();
+        ASSERT_EQ(control.Load(Source(whole == &jpeg ? "whole.jpg" : "whole.png", *whole)), 1);
+        EXPECT_EQ(control.PictureWidth(), 255);
+        EXPECT_TRUE(reporter.Problems().empty());
+    }
+}
+
 }  // namespace
 }  // namespace panelcast
