@@ -25,7 +25,8 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [--no-wait] [--all] [-j N] [PICTURE OPTIONS] [--wrap=words] PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [--all] [-j N] [PICTURE OPTIONS] [--wrap=words] "
+    "PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -54,12 +55,17 @@ constexpr const char* kUsage =
     "               EXIF orientation; an animation as a whole\n"
     "  --gray=mean|luma\n"
     "               gray as the mean of red, green and blue (default), or as\n"
-    "               their luminance (Rec. 709), to the nearest level\n"
+    "               their luminance (Rec. 709), to the nearest level; without\n"
+    "               it, a warning names two large areas that the mean merges\n"
     "  --dither=none|ordered|diffusion\n"
     "               no dithering (default), an 8x8 Bayer pattern, or error\n"
     "               diffusion; still parts of an animation never flicker\n"
     "  --invert     level 15 - level, for panels wired the other way\n"
     "  --photo      what most photos want: --fit --gray=luma --dither=diffusion\n"
+    "  --frame-times=last|gif\n"
+    "               every frame of an animation but the last shown for the last\n"
+    "               frame's delay (default), or each for its own, runs of frames\n"
+    "               shorter than 500 ms merged into the frame that ends them\n"
     "\n"
     "  Text options, for every text of the run:\n"
     "  --wrap=cells|words\n"
@@ -118,7 +124,13 @@ struct ConvertArgs {
     bool wait = true;
     unsigned jobs = 0;  // none asked for
     PlanOptions plan;
-    PictureOptions pictures;
+    // Until --gray says which formula, a picture whose colours the plain one
+    // merges is pointed out.
+    PictureOptions pictures = [] {
+        PictureOptions options;
+        options.hintMergedColors = true;
+        return options;
+    }();
     TextOptions texts;
     std::vector<std::string> paths;
 };

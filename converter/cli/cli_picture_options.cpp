@@ -42,6 +42,8 @@ std::vector<OptionSyntax> PictureOptionSyntax(PictureOptions& options) {
         {"--gray", OptionSyntax::Alone | OptionSyntax::Equals,
          [&options](const Value& mode) -> std::string {
              if (!mode || !ParseGrayMode(*mode, options.tone.gray)) return "--gray takes mean or luma";
+             // The user chose the formula: no hint to choose it.
+             options.hintMergedColors = false;
              return {};
          }},
         {"--dither", OptionSyntax::Alone | OptionSyntax::Equals,
@@ -53,6 +55,12 @@ std::vector<OptionSyntax> PictureOptionSyntax(PictureOptions& options) {
         {"--photo", OptionSyntax::Alone,
          [&options](const Value&) -> std::string {
              SetPhotoOptions(options);
+             return {};
+         }},
+        {"--frame-times", OptionSyntax::Alone | OptionSyntax::Equals,
+         [&options](const Value& times) -> std::string {
+             if (!times || !ParseFrameTimes(*times, options.frameTimes))
+                 return "--frame-times takes last or gif";
              return {};
          }},
         {"--invert", OptionSyntax::Alone,

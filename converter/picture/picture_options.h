@@ -36,6 +36,7 @@ inline void SetPhotoOptions(PictureOptions& options) {
     options.fitWidth = options.fitHeight = kMaxDobSide;
     options.tone.gray = GrayMode::Luma;
     options.tone.dither = DitherMode::Diffusion;
+    options.hintMergedColors = false;
 }
 
 }  // namespace panelcast

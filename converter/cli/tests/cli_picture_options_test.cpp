@@ -73,17 +73,18 @@ TEST(CliPictureOptions, AllOptionsTogetherWithJobsGiveTheSerialPackage) {
 TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     TempDir dir;
     testing_support::WriteFile(dir / "a.txt", "text");
-    for (const char* args : {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10",
-                             "--fit=10x10x", "--fit=", "--gray", "--gray=", "--gray=lightness",
-                             "--dither=floyd", "--dither", "--invert=yes", "--photo=yes"}) {
+    for (const char* args :
+         {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
+          "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither", "--invert=yes",
+          "--photo=yes", "--frame-times", "--frame-times=", "--frame-times=own"}) {
         const auto run = RunCli(dir, std::string("convert ") + args + " a.txt");
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_NE(run.err.find(std::string(args).substr(0, 5)), std::string::npos) << args << ": " << run.err;
     }
     EXPECT_FALSE(fs::exists(dir / "adv"));
     const auto help = RunCli(dir, "--help");
-    for (const char* option :
-         {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion", "--invert"})
+    for (const char* option : {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion",
+                               "--invert", "--frame-times=last|gif"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -122,6 +123,48 @@ TEST(CliPictureOptions, PhotoIsFitLumaAndDiffusionInOne) {
     WritePhoto(spelled / "photo.png");
     EXPECT_EQ(ReadFile(convert(ordered, "--photo --dither=ordered") / "photo.dob"),
               ReadFile(convert(spelled, "--fit --gray=luma --dither=ordered") / "photo.dob"));
+}
+
+// Red over blue is one plain gray; red over white is not.
+void WriteColourPictures(const TempDir& dir) {
+    std::vector<std::uint32_t> redBlue, redWhite;
+    for (int k = 0; k < 200; ++k) {
+        redBlue.push_back(k < 100 ? 0xFFFF0000u : 0xFF0000FFu);
+        redWhite.push_back(k < 100 ? 0xFFFF0000u : 0xFFFFFFFFu);
+    }
+    testing_support::WriteFile(dir / "rb.png", testing_support::BuildPng(20, 10, redBlue));
+    testing_support::WriteFile(dir / "rw.png", testing_support::BuildPng(20, 10, redWhite));
+}
+
+TEST(CliPictureOptions, ColoursThatBecomeOneGrayAreNamedUntilGrayIsChosen) {
+    const std::string hint =
+        "panelcast-cli: warning: rb.png: red and blue areas became the same gray; --gray=luma keeps them "
+        "apart\n";
+    const struct {
+        const char* options;
+        bool warned;
+    } cases[] = {{"", true},
+                 {"-j 2", true},
+                 {"--dither=ordered --invert", true},
+                 {"--gray=mean", false},
+                 {"--gray=luma", false},
+                 {"--photo", false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteColourPictures(dir);
+        const auto run = RunCli(dir, std::string("convert ") + c.options + " rb.png rw.png");
+        EXPECT_EQ(run.status, 0) << c.options;
+        EXPECT_EQ(run.err, c.warned ? hint : "") << c.options;
+    }
+    // The package is the one written without the hint.
+    TempDir hinted, quiet;
+    WriteColourPictures(hinted);
+    WriteColourPictures(quiet);
+    EXPECT_EQ(RunCli(hinted, "convert -j 1 rb.png rw.png").err, hint);
+    EXPECT_EQ(RunCli(quiet, "convert -j 1 --gray=mean rb.png rw.png").err, "");
+    ASSERT_EQ(FileNames(hinted / "adv"), FileNames(quiet / "adv"));
+    for (const std::string& name : FileNames(hinted / "adv"))
+        EXPECT_EQ(ReadFile(hinted.Path() / "adv" / name), ReadFile(quiet.Path() / "adv" / name)) << name;
 }
 
 }  // namespace

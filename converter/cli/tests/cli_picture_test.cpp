@@ -65,9 +65,12 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
 
     const auto run = RunCli(dir, "convert --clear in");
     ASSERT_EQ(run.status, 0) << run.err;
+    // Red, green and blue are each a sixth of photo.bmp and one plain gray.
     EXPECT_EQ(run.err,
               "panelcast-cli: warning: in: left out 1 file that is neither *.bmp nor *.txt: "
-              "skipped.gif (pass it by name to convert it)\n");
+              "skipped.gif (pass it by name to convert it)\n"
+              "panelcast-cli: warning: in/photo.bmp: red and blue areas became the same gray; --gray=luma "
+              "keeps them apart\n");
 
     // Levels: 0 white (and the 240 gray background), 15 black, 10 red.
     const std::map<std::string, std::string> expected = {

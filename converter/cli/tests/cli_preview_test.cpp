@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "converter/show/show.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/package_builder.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
@@ -250,5 +253,66 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CliPreviewUsageTest,
                          [](const testing::TestParamInfo<UsageCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The index's display times, and their sum.
+std::pair<std::vector<std::string>, long long> IndexTimes(const fs::path& index) {
+    std::vector<std::string> lines;
+    long long total = 0;
+    std::istringstream text(testing_support::ReadFile(index));
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty()) continue;
+        lines.push_back(line);
+        total += std::stoll(line.substr(line.find(',') + 1));
+    }
+    return {lines, total};
+}
+
+// A screencast's clip: nine 80 ms frames and a 1 s hold. By default every
+// frame but the last shows for the last one's 1000 ms, the last for the
+// settings' 1500 ms; with --frame-times=gif the clip keeps its 1.72 s, and
+// the preview plays it so.
+TEST(CliPreviewTest, FrameTimesFromTheGifKeepTheClipsLength) {
+    std::vector<testing_support::GifFrameSpec> frames;
+    for (int k = 0; k < 10; ++k)
+        frames.push_back(testing_support::FrameSpec(
+            0, 0, 2, 1, {std::uint8_t(k % 2), std::uint8_t(1 - k % 2)}, 1, k < 9 ? 8 : 100, -1));
+    frames[6].indices = {1, 1};
+    const auto gif = testing_support::BuildGif(2, 1, {0xFFFFFF, 0x000000}, frames);
+    TempDir plain, own;
+    testing_support::WriteFile(plain / "clip.gif", gif);
+    testing_support::WriteFile(own / "clip.gif", gif);
+
+    auto run = RunCli(plain, "convert clip.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto [plainLines, plainTotal] = IndexTimes(plain / "adv/advertising.index");
+    EXPECT_EQ(plainLines.size(), 10u);
+    EXPECT_EQ(plainLines.front(), "clip-01.dob,1000");
+    EXPECT_EQ(plainTotal, 9 * 1000 + 1500);
+    EXPECT_EQ(RunCli(plain, "convert --frame-times=last clip.gif --clear").status, 0);
+    EXPECT_EQ(IndexTimes(plain / "adv/advertising.index").first, plainLines) << "last is the default";
+
+    for (const char* jobs : {"-j 1", "-j 2"}) {
+        run = RunCli(own, std::string("convert --clear ") + jobs + " --frame-times=gif clip.gif");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  "panelcast-cli: warning: clip.gif: 8 of its 10 frames are merged into later ones (the "
+                  "panel shows none shorter than 500 ms); the animation lasts 1.72 s in 2 frames\n")
+            << jobs;
+        EXPECT_EQ(testing_support::ReadFile(own / "adv/advertising.index"),
+                  "clip-01.dob,560\nclip-02.dob,1160\n\n");
+    }
+    EXPECT_EQ(IndexTimes(own / "adv/advertising.index").second, 9 * 80 + 1000);
+    // Each entry is the last frame of its run, as composed then.
+    EXPECT_EQ(testing_support::ReadFile(own / "adv/clip-01.dob"),
+              testing_support::ReadFile(plain / "adv/clip-07.dob"));
+    EXPECT_EQ(testing_support::ReadFile(own / "adv/clip-02.dob"),
+              testing_support::ReadFile(plain / "adv/clip-10.dob"));
+    EXPECT_FALSE(fs::exists(own / "adv/clip-03.dob"));
+
+    run = RunCli(own, "preview -o show.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(DecodeGif(own / "show.gif").delays, (std::vector<int>{56, 116}));
+}
 
 }  // namespace
