@@ -1,5 +1,7 @@
-// make_photo OUT WIDTH HEIGHT [SEED]: writes a photo-like picture for the
-// photo bench, a JPEG (OUT ending in .jpg) or a PNG (.png), of any size.
+// make_photo OUT WIDTH HEIGHT [SEED [RESTART-ROWS]]: writes a photo-like
+// picture for the photo bench, a JPEG (OUT ending in .jpg) or a PNG (.png),
+// of any size. With RESTART-ROWS a JPEG has a restart marker after every
+// that many rows of MCUs, as cameras whose encoders work in strips write.
 // The content is what a phone photo gives a decoder to do: a sky that grows
 // lighter to the horizon, a soft sun, hills with a hard edge, a field with
 // texture, and sensor noise in every channel, so the compressed data is as
@@ -83,7 +85,7 @@ private:
     int sunX = 0, sunY = 0, sunR = 1;
 };
 
-bool WriteJpeg(Photo& photo, const char* path) {
+bool WriteJpeg(Photo& photo, const char* path, int restartRows) {
     FILE* out = std::fopen(path, "wb");
     if (!out) return false;
     jpeg_compress_struct jpeg{};
@@ -97,6 +99,7 @@ bool WriteJpeg(Photo& photo, const char* path) {
     jpeg.in_color_space = JCS_RGB;
     jpeg_set_defaults(&jpeg);
     jpeg_set_quality(&jpeg, 90, TRUE);  // what phones write
+    jpeg.restart_in_rows = restartRows;
     jpeg_start_compress(&jpeg, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(photo.width) * 3);
     for (int y = 0; y < photo.height; ++y) {
@@ -128,21 +131,26 @@ bool WritePng(Photo& photo, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: make_photo OUT.jpg|OUT.png WIDTH HEIGHT [SEED]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: make_photo OUT.jpg|OUT.png WIDTH HEIGHT [SEED [RESTART-ROWS]]\n");
         return 2;
     }
     const std::string path = argv[1];
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-    const auto seed = static_cast<std::uint32_t>(argc == 5 ? std::strtoul(argv[4], nullptr, 10) : 1);
+    const auto seed = static_cast<std::uint32_t>(argc >= 5 ? std::strtoul(argv[4], nullptr, 10) : 1);
+    const int restartRows = argc == 6 ? std::atoi(argv[5]) : 0;
     if (width < 1 || height < 1 || width > 65500 || height > 65500) {
         std::fprintf(stderr, "make_photo: a side of 1 to 65500 pixels\n");
+        return 2;
+    }
+    if (restartRows < 0 || restartRows > 65535) {
+        std::fprintf(stderr, "make_photo: restart rows from 0 (none) to 65535\n");
         return 2;
     }
     Photo photo(width, height, seed);
     bool written = false;
     if (path.ends_with(".jpg"))
-        written = WriteJpeg(photo, path.c_str());
+        written = WriteJpeg(photo, path.c_str(), restartRows);
     else if (path.ends_with(".png"))
         written = WritePng(photo, path.c_str());
     else {

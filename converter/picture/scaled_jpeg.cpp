@@ -2,9 +2,14 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
@@ -86,6 +91,7 @@ struct ScaledJpeg::State {
     std::size_t size = 0;
     bool created = false;
     bool headerRead = false;
+    unsigned bandsDecoded = 0;
 };
 
 std::uint64_t ScaledJpegDecodeBytes(const JpegInfo& info, int denom) {
@@ -143,9 +149,265 @@ bool ScaledJpeg::ReadInfo(JpegInfo& result, std::string& reason) {
     return true;
 }
 
-void* ScaledJpeg::Decode(int denom, std::uint64_t memoryLimit, std::string& reason) {
+namespace {
+
+// Decodes of this process running now: the processors are shared among them.
+std::atomic<int> runningDecodes{0};
+
+struct RunningDecode {
+    RunningDecode() { ++runningDecodes; }
+    ~RunningDecode() { --runningDecodes; }
+    RunningDecode(const RunningDecode&) = delete;
+    RunningDecode& operator=(const RunningDecode&) = delete;
+};
+
+// A band of the picture that can be decoded on its own: it starts at a
+// restart marker that begins a row of MCUs, where the DC predictions start
+// again from zero.
+struct Band {
+    std::size_t entropyAt = 0;  // where its entropy-coded data starts
+    unsigned interval = 0;      // the restart interval it starts with
+    unsigned mcuRow = 0;        // the first row of MCUs it holds
+};
+
+// The data a band decoder reads: the file's headers up to its start of
+// scan, then the entropy-coded data from the band's start on. Its restart
+// markers go on counting from the band's first interval, not from 0.
+struct BandSource {
+    jpeg_source_mgr base;
+    const JOCTET* rest = nullptr;
+    std::size_t restSize = 0;
+    bool restGiven = false;
+    unsigned firstInterval = 0;
+    bool restartsMismatched = false;
+};
+
+void BandInit(j_decompress_ptr) {}
+void BandTerm(j_decompress_ptr) {}
+
+boolean BandFill(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<BandSource*>(info->src);
+    if (!source->restGiven && source->restSize > 0) {
+        source->restGiven = true;
+        source->base.next_input_byte = source->rest;
+        source->base.bytes_in_buffer = source->restSize;
+        return TRUE;
+    }
+    // As libjpeg's memory source: the data ends, an end of image follows.
+    static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->base.next_input_byte = kEnd;
+    source->base.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void BandSkip(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<BandSource*>(info->src);
+    if (count <= 0) return;
+    auto left = static_cast<std::size_t>(count);
+    while (left > source->base.bytes_in_buffer) {
+        left -= source->base.bytes_in_buffer;
+        BandFill(info);
+    }
+    source->base.next_input_byte += left;
+    source->base.bytes_in_buffer -= left;
+}
+
+boolean BandResync(j_decompress_ptr info, int desired) {
+    auto* source = reinterpret_cast<BandSource*>(info->src);
+    if (info->unread_marker == static_cast<int>(JPEG_RST0 + ((desired + source->firstInterval) & 7))) {
+        info->unread_marker = 0;
+        return TRUE;
+    }
+    source->restartsMismatched = true;
+    return jpeg_resync_to_restart(info, desired);
+}
+
+// The bands a single-scan JPEG with restart markers falls into, at most
+// wanted of them, of about equal height; one (the whole) when the markers are
+// not all where the header says they are, so that the serial decoder sees
+// the damage and treats it as it does.
+std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size,
+                            std::size_t entropyStart, unsigned wanted) {
+    std::vector<Band> bands{Band{entropyStart, 0, 0}};
+    const unsigned mcuWidth = static_cast<unsigned>(info.max_h_samp_factor) * DCTSIZE;
+    const unsigned mcuHeight = static_cast<unsigned>(info.max_v_samp_factor) * DCTSIZE;
+    const std::uint64_t mcusPerRow = (info.image_width + mcuWidth - 1) / mcuWidth;
+    const std::uint64_t mcuRows = (info.image_height + mcuHeight - 1) / mcuHeight;
+    const std::uint64_t interval = info.restart_interval;
+    const std::uint64_t intervals = (mcusPerRow * mcuRows + interval - 1) / interval;
+    // Each band is at least this many rows of MCUs, so that starting a
+    // decoder is a small part of its work.
+    constexpr std::uint64_t kMinBandRows = 16;
+    wanted = static_cast<unsigned>(std::min<std::uint64_t>(wanted, mcuRows / kMinBandRows));
+    if (wanted < 2) return bands;
+    std::vector<Band> starts;  // every interval that starts a row of MCUs
+    std::uint64_t seen = 0;    // restart markers so far
+    std::size_t at = entropyStart;
+    for (;;) {
+        const void* found = std::memchr(data + at, 0xFF, size - at);
+        if (found == nullptr) return bands;  // cut short: the serial decoder says so
+        std::size_t code = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) + 1;
+        while (code < size && data[code] == 0xFF) ++code;  // fill bytes
+        if (code >= size) return bands;
+        const std::uint8_t kind = data[code];
+        at = code + 1;
+        if (kind == 0) continue;  // a stuffed 0xFF in the data
+        if (kind < JPEG_RST0 || kind > JPEG_RST0 + 7) break;  // the scan ends
+        if (kind != JPEG_RST0 + (seen & 7)) return bands;
+        ++seen;
+        const std::uint64_t firstMcu = seen * interval;
+        if (firstMcu % mcusPerRow == 0)
+            starts.push_back(Band{at, static_cast<unsigned>(seen), static_cast<unsigned>(firstMcu / mcusPerRow)});
+    }
+    if (seen + 1 != intervals || starts.empty()) return bands;
+    for (unsigned b = 1; b < wanted; ++b) {
+        const std::uint64_t row = mcuRows * b / wanted;
+        const auto next = std::lower_bound(starts.begin(), starts.end(), row,
+                                           [](const Band& band, std::uint64_t r) { return band.mcuRow < r; });
+        if (next == starts.end()) break;
+        if (next->mcuRow - bands.back().mcuRow >= kMinBandRows && mcuRows - next->mcuRow >= kMinBandRows)
+            bands.push_back(*next);
+    }
+    return bands;
+}
+
+// What a band decoder is given and what it tells.
+struct BandJob {
+    const std::uint8_t* data = nullptr;
+    std::size_t entropyStart = 0;
+    std::size_t size = 0;
+    Band band;
+    int denom = 1;
+    long memoryLimit = 0;
+    JDIMENSION outputWidth = 0;
+    JDIMENSION firstRow = 0;  // of the output picture
+    JDIMENSION rows = 0;
+    guint8* pixels = nullptr;
+    int stride = 0;
+    bool done = false;
+};
+
+// Decodes one band into its rows of the picture; done stays false on any
+// error or warning, and the caller decodes the whole picture serially.
+void DecodeBand(BandJob* job) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    BandSource source{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.base.output_message = OnOutput;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    source.base.init_source = BandInit;
+    source.base.fill_input_buffer = BandFill;
+    source.base.skip_input_data = BandSkip;
+    source.base.resync_to_restart = BandResync;
+    source.base.term_source = BandTerm;
+    const bool first = job->band.interval == 0;
+    source.base.next_input_byte = job->data;
+    source.base.bytes_in_buffer = first ? job->size : job->entropyStart;
+    source.rest = job->data + job->band.entropyAt;
+    source.restSize = first ? 0 : job->size - job->band.entropyAt;
+    source.firstInterval = job->band.interval;
+    info.src = &source.base;
+    jpeg_read_header(&info, TRUE);
+    const long warnings = info.err->num_warnings;
+    info.mem->max_memory_to_use = job->memoryLimit;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(job->denom);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    // The header is the whole file's: the band's rows are its first ones.
+    bool ok = info.output_width == job->outputWidth && info.output_height >= job->rows;
+    while (ok && info.output_scanline < job->rows) {
+        JSAMPROW row = job->pixels + static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline) * job->stride;
+        jpeg_read_scanlines(&info, &row, 1);
+        ok = info.err->num_warnings == warnings && !source.restartsMismatched;
+    }
+    job->done = ok;
+    jpeg_destroy_decompress(&info);
+}
+
+// The processors not taken by the other decodes running now (each of -j's
+// workers decodes its own pictures), at least 1.
+unsigned DecodeBandsAvailable() {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    return std::max(1u, processors / static_cast<unsigned>(std::max(1, runningDecodes.load())));
+}
+
+}  // namespace
+
+bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimit, unsigned bandsWanted) {
+    State& s = *state;
+    // A band's rows must not need the rows of the next: one scan holding
+    // every component (no progressive or multi-scan picture), restart
+    // markers, Huffman coding, and no colour component that is upsampled
+    // vertically at this scale (that would blend rows across a band's edge).
+    if (bandsWanted < 2 || s.info.progressive_mode || s.info.arith_code || s.info.restart_interval == 0 ||
+        s.info.comps_in_scan != s.info.num_components)
+        return false;
+    // A scan of one component has MCUs of one block at its own sampling;
+    // only a plain gray picture, whose blocks are the picture's, is cut.
+    if (s.info.num_components == 1 && (s.info.max_h_samp_factor != 1 || s.info.max_v_samp_factor != 1))
+        return false;
+    for (int c = 0; c < s.info.num_components; ++c) {
+        const jpeg_component_info& component = s.info.comp_info[c];
+        if (component.v_samp_factor * component.DCT_scaled_size != s.info.max_v_samp_factor * s.info.min_DCT_scaled_size)
+            return false;
+    }
+    const std::size_t entropyStart = s.size - s.info.src->bytes_in_buffer;
+    const std::vector<Band> bands = FindBands(s.info, s.data, s.size, entropyStart, bandsWanted);
+    if (bands.size() < 2) return false;
+
+    auto* pixbuf = static_cast<GdkPixbuf*>(target);
+    const auto outputHeight = static_cast<JDIMENSION>(gdk_pixbuf_get_height(pixbuf));
+    const unsigned mcuHeight = static_cast<unsigned>(s.info.max_v_samp_factor) * DCTSIZE;
+    std::vector<BandJob> jobs(bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        BandJob& job = jobs[b];
+        job.data = s.data;
+        job.entropyStart = entropyStart;
+        job.size = s.size;
+        job.band = bands[b];
+        job.denom = denom;
+        // Each band's decoder takes its share of what the picture may take.
+        job.memoryLimit = static_cast<long>(memoryLimit / bands.size());
+        job.outputWidth = static_cast<JDIMENSION>(gdk_pixbuf_get_width(pixbuf));
+        // A band starts at a row of MCUs, 8 or more rows high: a whole
+        // number of output rows at 1/2, 1/4 and 1/8.
+        job.firstRow = static_cast<JDIMENSION>(std::uint64_t{bands[b].mcuRow} * mcuHeight / denom);
+        job.pixels = gdk_pixbuf_get_pixels(pixbuf);
+        job.stride = gdk_pixbuf_get_rowstride(pixbuf);
+    }
+    for (std::size_t b = 0; b < jobs.size(); ++b)
+        jobs[b].rows = (b + 1 < jobs.size() ? jobs[b + 1].firstRow : outputHeight) - jobs[b].firstRow;
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size() - 1);
+    try {
+        for (std::size_t b = 1; b < jobs.size(); ++b) threads.emplace_back(DecodeBand, &jobs[b]);
+    } catch (const std::system_error&) {
+        // No thread to be had: what has started finishes, the rest is
+        // decoded here.
+    }
+    DecodeBand(&jobs[0]);
+    for (std::size_t b = threads.size() + 1; b < jobs.size(); ++b) DecodeBand(&jobs[b]);
+    for (std::thread& thread : threads) thread.join();
+    if (!std::all_of(jobs.begin(), jobs.end(), [](const BandJob& job) { return job.done; })) return false;
+    s.bandsDecoded = static_cast<unsigned>(jobs.size());
+    return true;
+}
+
+unsigned ScaledJpeg::BandsDecoded() const { return state->bandsDecoded; }
+
+void* ScaledJpeg::Decode(int denom, std::uint64_t memoryLimit, std::string& reason, unsigned bands) {
     State& s = *state;
     if (!s.headerRead) return nullptr;
+    RunningDecode running;
     GdkPixbuf* volatile pixbuf = nullptr;
     if (setjmp(s.errors.jump)) {
         if (pixbuf) g_object_unref(pixbuf);
@@ -163,6 +425,8 @@ void* ScaledJpeg::Decode(int denom, std::uint64_t memoryLimit, std::string& reas
         reason = "there is not enough memory to decode the picture";
         return nullptr;
     }
+    if (DecodeInBands(pixbuf, denom, memoryLimit, bands ? bands : DecodeBandsAvailable())) return pixbuf;
+    s.bandsDecoded = 1;
     guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     jpeg_start_decompress(&s.info);

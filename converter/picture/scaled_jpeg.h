@@ -42,9 +42,22 @@ public:
     // After ReadInfo: the pixels at 1/denom of the stored size (each side
     // rounded up), as a new GdkPixbuf (RGB, 8 bits) the caller owns, or
     // null with the reason. memoryLimit bounds what the decoder allocates.
-    void* Decode(int denom, std::uint64_t memoryLimit, std::string& reason);
+    //
+    // A JPEG with restart markers at the start of rows of MCUs is decoded
+    // in up to bands bands side by side (0: as many as there are processors
+    // not taken by other decodes), when no band's rows need another's
+    // (one scan, and no colour upsampled vertically at this scale). The
+    // result is the same as one decoder's, pixel for pixel; a band that
+    // meets anything amiss (a marker out of place, a warning, an error)
+    // has the whole picture decoded again by one decoder, which reports it
+    // as it always does.
+    void* Decode(int denom, std::uint64_t memoryLimit, std::string& reason, unsigned bands = 0);
+    // The bands the last Decode's picture came from: 1 for one decoder.
+    unsigned BandsDecoded() const;
 
 private:
+    bool DecodeInBands(void* pixbuf, int denom, std::uint64_t memoryLimit, unsigned bands);
+
     struct State;
     std::unique_ptr<State> state;
 };

@@ -1,0 +1,328 @@
+// JPEGs decoded scaled by libjpeg straight from memory: the same pixels as
+// GdkPixbuf's loader gives at that size, the same in bands as in one
+// decoder, and damage reported as the one decoder reports it.
+#include "converter/picture/scaled_jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "converter/picture/picture_decoder.h"
+
+namespace panelcast {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Kind { Yuv420, Yuv422, Yuv444, Gray, Cmyk };
+
+struct JpegSpec {
+    Kind kind = Kind::Yuv420;
+    int width = 72;
+    int height = 40;
+    bool progressive = false;
+    int restartRows = 0;     // a restart marker after every that many rows of MCUs
+    int restartMcus = 0;     // or after every that many MCUs
+};
+
+// A picture with colour detail finer than the chroma sampling, sharp edges
+// and noise, so that upsampling, the inverse DCT and rounding all show.
+std::uint8_t Sample(int x, int y, int channel) {
+    std::uint32_t noise = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                          static_cast<std::uint32_t>(channel) * 83492791u;
+    noise = (noise ^ (noise >> 13)) * 0x5bd1e995u;
+    const int base = channel == 0 ? (x * 5 + y * 3) : channel == 1 ? ((x / 3 + y / 5) % 2) * 180 : (x * y) / 7;
+    return static_cast<std::uint8_t>((base + static_cast<int>((noise >> 24) & 31)) & 0xFF);
+}
+
+Bytes EncodeJpeg(const JpegSpec& spec) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(spec.width);
+    info.image_height = static_cast<JDIMENSION>(spec.height);
+    const bool gray = spec.kind == Kind::Gray, cmyk = spec.kind == Kind::Cmyk;
+    info.input_components = gray ? 1 : cmyk ? 4 : 3;
+    info.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (!gray && !cmyk) {
+        const int h = spec.kind == Kind::Yuv444 ? 1 : 2, v = spec.kind == Kind::Yuv420 ? 2 : 1;
+        info.comp_info[0].h_samp_factor = h;
+        info.comp_info[0].v_samp_factor = v;
+    }
+    if (spec.progressive) jpeg_simple_progression(&info);
+    info.restart_in_rows = spec.restartRows;
+    info.restart_interval = static_cast<unsigned>(spec.restartMcus);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * info.input_components);
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < info.input_components; ++c)
+                row[static_cast<std::size_t>(x) * info.input_components + c] = Sample(x, y, c);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // packed, top row first
+};
+
+Pixels PixelsOf(GdkPixbuf* pixbuf) {
+    Pixels pixels;
+    if (pixbuf == nullptr) return pixels;
+    pixels.width = gdk_pixbuf_get_width(pixbuf);
+    pixels.height = gdk_pixbuf_get_height(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                pixels.rgb.push_back(bytes[static_cast<std::ptrdiff_t>(y) * stride + x * channels + c]);
+    return pixels;
+}
+
+// Decoded in up to bands bands; usedBands, when given, says in how many.
+Pixels Scaled(const Bytes& jpeg, int denom, unsigned bands, std::string* reason = nullptr,
+              unsigned* usedBands = nullptr) {
+    ScaledJpeg decoder(jpeg.data(), jpeg.size());
+    JpegInfo info;
+    std::string why;
+    if (!decoder.ReadInfo(info, why)) {
+        if (reason) *reason = why;
+        return {};
+    }
+    auto* pixbuf = static_cast<GdkPixbuf*>(decoder.Decode(denom, kMaxDecodeBytes, why, bands));
+    if (reason) *reason = why;
+    if (usedBands) *usedBands = decoder.BandsDecoded();
+    Pixels pixels = PixelsOf(pixbuf);
+    if (pixbuf) g_object_unref(pixbuf);
+    return pixels;
+}
+
+void AskForSize(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    const int denom = *static_cast<int*>(data);
+    gdk_pixbuf_loader_set_size(loader, (width + denom - 1) / denom, (height + denom - 1) / denom);
+}
+
+// GdkPixbuf's loader asked for 1/denom of each side, which it turns into
+// the same libjpeg scaling.
+Pixels ThroughLoader(const Bytes& jpeg, int denom) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("jpeg", nullptr);
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(AskForSize), &denom);
+    const bool written = gdk_pixbuf_loader_write(loader, jpeg.data(), jpeg.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    Pixels pixels = written && closed ? PixelsOf(gdk_pixbuf_loader_get_pixbuf(loader)) : Pixels{};
+    g_object_unref(loader);
+    return pixels;
+}
+
+struct Difference {
+    int largest = 0;
+    double share = 0;  // of the samples that differ at all
+};
+
+Difference Compare(const Pixels& a, const Pixels& b) {
+    Difference difference;
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < a.rgb.size() && k < b.rgb.size(); ++k) {
+        const int d = std::abs(int{a.rgb[k]} - int{b.rgb[k]});
+        difference.largest = std::max(difference.largest, d);
+        differing += d != 0;
+    }
+    difference.share = a.rgb.empty() ? 0 : static_cast<double>(differing) / static_cast<double>(a.rgb.size());
+    return difference;
+}
+
+struct LoaderCase {
+    const char* name;
+    JpegSpec spec;
+};
+
+void PrintTo(const LoaderCase& c, std::ostream* out) { *out << c.name; }
+
+class ScaledJpegAgainstLoader : public testing::TestWithParam<LoaderCase> {};
+
+// The decoder leaves libjpeg's choices (inverse DCT, fancy upsampling) as
+// GdkPixbuf's loader leaves them, so the pixels are the loader's at every
+// scale.
+TEST_P(ScaledJpegAgainstLoader, GivesTheLoadersPixels) {
+    const Bytes jpeg = EncodeJpeg(GetParam().spec);
+    for (int denom : {1, 2, 4, 8}) {
+        const Pixels ours = Scaled(jpeg, denom, 1);
+        const Pixels theirs = ThroughLoader(jpeg, denom);
+        ASSERT_EQ(ours.width, (GetParam().spec.width + denom - 1) / denom) << denom;
+        ASSERT_EQ(ours.height, (GetParam().spec.height + denom - 1) / denom) << denom;
+        ASSERT_EQ(ours.width, theirs.width) << denom;
+        ASSERT_EQ(ours.height, theirs.height) << denom;
+        const Difference difference = Compare(ours, theirs);
+        EXPECT_EQ(difference.largest, 0) << "1/" << denom << ": " << difference.share * 100 << " % differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegAgainstLoader,
+                         testing::Values(LoaderCase{"Yuv420", {Kind::Yuv420, 75, 41}},
+                                         LoaderCase{"Yuv422", {Kind::Yuv422, 75, 41}},
+                                         LoaderCase{"Yuv444", {Kind::Yuv444, 75, 41}},
+                                         LoaderCase{"Gray", {Kind::Gray, 75, 41}},
+                                         LoaderCase{"Progressive", {Kind::Yuv420, 75, 41, true}},
+                                         LoaderCase{"Restarts", {Kind::Yuv420, 75, 41, false, 1}}),
+                         [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
+
+TEST(ScaledJpeg, CmykIsLeftToTheGeneralDecoder) {
+    const Bytes jpeg = EncodeJpeg({Kind::Cmyk, 64, 48});
+    ScaledJpeg decoder(jpeg.data(), jpeg.size());
+    JpegInfo info;
+    std::string reason;
+    ASSERT_TRUE(decoder.ReadInfo(info, reason)) << reason;
+    EXPECT_FALSE(info.rgbOutput);
+    // Fitted, it goes through GdkPixbuf's loader and still fits.
+    const auto fitted = DecodeFitted(jpeg.data(), jpeg.size(), 16, 16, &reason);
+    ASSERT_TRUE(fitted) << reason;
+    EXPECT_EQ(fitted->Width(), 16);
+    EXPECT_EQ(fitted->Height(), 12);
+}
+
+struct BandCase {
+    const char* name;
+    JpegSpec spec;
+    unsigned bands;
+    unsigned used;  // the bands it is cut into
+};
+
+void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
+
+class ScaledJpegInBands : public testing::TestWithParam<BandCase> {};
+
+// Tall enough for several bands of 16 rows of MCUs at least.
+TEST_P(ScaledJpegInBands, GivesOneDecodersPixels) {
+    const Bytes jpeg = EncodeJpeg(GetParam().spec);
+    for (int denom : {2, 4, 8}) {
+        unsigned used = 0;
+        const Pixels serial = Scaled(jpeg, denom, 1);
+        const Pixels banded = Scaled(jpeg, denom, GetParam().bands, nullptr, &used);
+        ASSERT_GT(serial.width, 0);
+        EXPECT_EQ(used, GetParam().used) << "1/" << denom;
+        EXPECT_EQ(banded.width, serial.width);
+        EXPECT_EQ(banded.height, serial.height);
+        EXPECT_TRUE(banded.rgb == serial.rgb) << "1/" << denom;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScaledJpegInBands,
+    testing::Values(
+        // 4:2:0 has MCUs of 16 rows; 1001 rows end in a part of one.
+        BandCase{"Yuv420EveryRow", {Kind::Yuv420, 40, 1001, false, 1}, 4, 3},
+        BandCase{"Yuv420EveryThirdRow", {Kind::Yuv420, 40, 1001, false, 3}, 3, 3},
+        // 3 MCUs across, a marker after every 2: a row starts at every third.
+        BandCase{"Yuv420EveryTwoMcus", {Kind::Yuv420, 40, 900, false, 0, 2}, 5, 3},
+        BandCase{"Yuv422", {Kind::Yuv422, 40, 520, false, 1}, 3, 3},
+        BandCase{"Yuv444", {Kind::Yuv444, 40, 520, false, 1}, 3, 3},
+        BandCase{"Gray", {Kind::Gray, 40, 520, false, 1}, 3, 3},
+        // 37 rows of MCUs: two bands of at least 16.
+        BandCase{"MoreBandsThanRows", {Kind::Yuv444, 40, 300, false, 1}, 64, 2},
+        // Several scans, or no restart markers: one decoder.
+        BandCase{"Progressive", {Kind::Yuv444, 40, 520, true, 1}, 3, 1},
+        BandCase{"NoMarkers", {Kind::Yuv444, 40, 520}, 3, 1}),
+    [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+
+// The offset of the n-th restart marker (its 0xFF) in jpeg.
+std::size_t RestartMarker(const Bytes& jpeg, int n) {
+    for (std::size_t k = 0; k + 1 < jpeg.size(); ++k)
+        if (jpeg[k] == 0xFF && jpeg[k + 1] >= JPEG_RST0 && jpeg[k + 1] <= JPEG_RST0 + 7 && n-- == 0) return k;
+    return 0;
+}
+
+// Damage is what one decoder makes of it: the bands give up and the whole
+// picture is decoded again, so the reason or the picture is the same.
+TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
+    const Bytes whole = EncodeJpeg({Kind::Yuv420, 40, 1001, false, 1});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;  // null when a picture comes out
+        bool markersSound;   // the markers are where the header says
+    };
+    const std::size_t marker20 = RestartMarker(whole, 20), marker30 = RestartMarker(whole, 30),
+                      marker40 = RestartMarker(whole, 40), marker50 = RestartMarker(whole, 50);
+    ASSERT_GT(marker20, 0u);
+    ASSERT_GT(marker50, marker40);
+    Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(marker40 + 10));
+    Bytes renumbered = whole;
+    renumbered.at(marker30 + 1) ^= 1;
+    Bytes garbled = whole;
+    for (std::size_t k = marker50 + 2; k < marker50 + 12; ++k) garbled.at(k) = 0x5A;
+    Bytes noMarker = whole;
+    noMarker.erase(noMarker.begin() + static_cast<std::ptrdiff_t>(marker20),
+                   noMarker.begin() + static_cast<std::ptrdiff_t>(marker20) + 2);
+    const Case cases[] = {
+        {"cut short", cut, "the JPEG data ends early", false},
+        {"a marker out of turn", renumbered, nullptr, false},
+        {"garbled data", garbled, nullptr, true},
+        {"a marker missing", noMarker, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::string serialReason, bandReason;
+        unsigned used = 0;
+        const Pixels serial = Scaled(c.bytes, 8, 1, &serialReason);
+        const Pixels banded = Scaled(c.bytes, 8, 4, &bandReason, &used);
+        // Garbled data may pass unnoticed: then the bands decode it as one
+        // decoder does, each interval from its own marker.
+        if (!c.markersSound) {
+            EXPECT_EQ(used, 1u) << c.name;
+        }
+        EXPECT_EQ(bandReason, serialReason) << c.name;
+        EXPECT_TRUE(banded.rgb == serial.rgb) << c.name;
+        if (c.reason) {
+            EXPECT_EQ(bandReason, c.reason) << c.name;
+        } else {
+            EXPECT_EQ(banded.height, 126) << c.name << ": " << bandReason;
+        }
+    }
+}
+
+// A fitted decode of a JPEG with restart markers goes through the bands and
+// gives the picture the one without markers gives: same pixels, same size.
+TEST(ScaledJpeg, FittedDecodeIsTheSameWithRestartMarkers) {
+    const Bytes plain = EncodeJpeg({Kind::Yuv420, 600, 1200});
+    const Bytes marked = EncodeJpeg({Kind::Yuv420, 600, 1200, false, 1});
+    std::string reason;
+    const auto a = DecodeFitted(plain.data(), plain.size(), 64, 64, &reason);
+    const auto b = DecodeFitted(marked.data(), marked.size(), 64, 64, &reason);
+    ASSERT_TRUE(a && b) << reason;
+    const PixelRows ra = a->Rows(), rb = b->Rows();
+    ASSERT_EQ(ra.width, 32);
+    ASSERT_EQ(ra.height, 64);
+    ASSERT_EQ(rb.width, ra.width);
+    ASSERT_EQ(rb.height, ra.height);
+    for (int y = 0; y < ra.height; ++y)
+        EXPECT_EQ(0, std::memcmp(ra.bytes + static_cast<std::ptrdiff_t>(y) * ra.stride,
+                                 rb.bytes + static_cast<std::ptrdiff_t>(y) * rb.stride,
+                                 static_cast<std::size_t>(ra.width) * ra.channels))
+            << y;
+}
+
+}  // namespace
+}  // namespace panelcast
