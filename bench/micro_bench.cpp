@@ -1,5 +1,6 @@
-// Microbenchmarks of the three inner loops: the DOB encoder, the GIF block
-// walk and the text pager.
+// Microbenchmarks of the inner loops: the DOB encoder, the merged-colour
+// analysis that a default run makes of every picture it writes, the GIF
+// block walk and the text pager.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "converter/output/dob.h"
+#include "converter/output/merged_colors.h"
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/gif_walker.h"
@@ -27,6 +29,19 @@ void BM_EncodeDob(benchmark::State& state) {
     state.SetLabel("items = pixels");
 }
 BENCHMARK(BM_EncodeDob)->Arg(16)->Arg(96)->Arg(255);
+
+// A 255 x 255 screen, of range(0) colours that change every pixel (the worst
+// case: no runs); 256 is a GIF frame's palette, 0 every pixel its own colour.
+void BM_FindMergedColors(benchmark::State& state) {
+    const auto colours = static_cast<std::uint32_t>(state.range(0));
+    std::vector<std::uint32_t> pixels(255 * 255);
+    for (std::uint32_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = ((colours != 0 ? k % colours : k) * 2654435761u) & 0xFFFFFFu;
+    for (auto _ : state) benchmark::DoNotOptimize(panelcast::FindMergedColors(pixels.data(), pixels.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pixels.size()));  // pixels
+    state.SetLabel("items = pixels");
+}
+BENCHMARK(BM_FindMergedColors)->Arg(256)->Arg(0);
 
 // A 200-frame animation of 255 x 255, every frame a quarter of the screen.
 std::vector<std::uint8_t> BigAnimation(int count) {

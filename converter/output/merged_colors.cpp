@@ -33,8 +33,12 @@ const std::array<double, 15>& LumaSteps() {
 
 int LumaBrightnessLevel(std::uint32_t pixel) {
     const auto& steps = LumaSteps();
-    return static_cast<int>(std::upper_bound(steps.begin(), steps.end(), LinearLuminance(pixel)) -
-                            steps.begin());
+    // The steps passed, counted without a branch: the count of a
+    // sorted array is where upper_bound would land.
+    const double luminance = LinearLuminance(pixel);
+    int level = 0;
+    for (const double step : steps) level += luminance >= step ? 1 : 0;
+    return level;
 }
 
 struct Area {
@@ -56,14 +60,26 @@ std::optional<MergedColors> FindMergedColors(const std::uint32_t* pixels, std::s
     // [plain brightness][luminance brightness], each 0 (black) to 15.
     std::array<std::array<Area, 16>, 16> areas{};
     // Pictures come in runs of one colour (a GIF's flat areas, text on a
-    // ground): a run's pixels go where its first went.
+    // ground): a run's pixels go where its first went. And most have few
+    // colours (a GIF at most 256 a frame): each colour's area is looked up
+    // once and kept in a small table by the colour's hash.
+    struct Known {
+        std::uint32_t pixel = 0xFFFFFFFFu;  // no colour: pixels are 24 bits here
+        Area* area = nullptr;
+    };
+    std::array<Known, 1024> known{};
     Area* area = nullptr;
     std::uint32_t last = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t pixel = pixels[k] & 0x00FFFFFFu;
         if (area == nullptr || pixel != last) {
-            area = &areas[static_cast<std::size_t>(15 - GrayLevel(pixel))]
-                         [static_cast<std::size_t>(LumaBrightnessLevel(pixel))];
+            Known& slot = known[(pixel * 2654435761u) >> 22];
+            if (slot.pixel != pixel) {
+                slot.pixel = pixel;
+                slot.area = &areas[static_cast<std::size_t>(15 - GrayLevel(pixel))]
+                                  [static_cast<std::size_t>(LumaBrightnessLevel(pixel))];
+            }
+            area = slot.area;
             last = pixel;
         }
         ++area->pixels;
