@@ -15,6 +15,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "converter/platform/process.h"
+
 namespace panelcast {
 
 namespace {
@@ -336,7 +338,7 @@ void DecodeBand(BandJob* job) {
 // The processors not taken by the other decodes running now (each of -j's
 // workers decodes its own pictures), at least 1.
 unsigned DecodeBandsAvailable() {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = std::max(1u, platform::UsableProcessors());
     return std::max(1u, processors / static_cast<unsigned>(std::max(1, runningDecodes.load())));
 }
 
