@@ -13,9 +13,11 @@ namespace {
 constexpr const char* kCheckUsage =
     "Usage: panelcast-cli check [DIR]\n"
     "\n"
-    "Reads the package in DIR (default ./adv) as the device does and lists every\n"
-    "problem with its index line, then a summary. Exit status: 0 for a sound\n"
-    "package (warnings allowed), 1 otherwise, 2 for a usage error.\n";
+    "Reads the package in DIR (default ./adv) as the device does and lists its\n"
+    "problems with their index lines (the first 1000, then how many more), then\n"
+    "a summary. Exit status: 0 for a sound package (warnings allowed), 1\n"
+    "otherwise, 2 for a usage error.\n";
+static_assert(kKeptFindings == 1000, "the usage names how many findings are listed");
 
 }  // namespace
 
@@ -36,6 +38,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
 
     const PackageCheck check = CheckPackage(folder);
     for (const auto& finding : check.findings) out << DescribeFinding(folder, finding) << '\n';
+    if (const std::string more = DescribeLeftOut(folder, check); !more.empty()) out << more << '\n';
     const std::size_t errors = check.Count(ProblemKind::Failure);
     const std::size_t warnings = check.Count(ProblemKind::Warning);
     out << folder << ": " << (errors == 0 ? "sound package" : "faulty package") << ", " << check.entries

@@ -43,10 +43,11 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream& out, s
 
     Show show;
     std::vector<std::string> errors;
-    if (!ReadShow(folder, show, &errors)) {
+    std::size_t errorCount = 0;
+    if (!ReadShow(folder, show, &errors, &errorCount)) {
         for (const auto& line : errors) err << line << '\n';
-        err << "panelcast-cli: preview: " << folder << ": the package has " << errors.size()
-            << (errors.size() == 1 ? " error" : " errors") << " the device would trip over; nothing drawn\n";
+        err << "panelcast-cli: preview: " << folder << ": the package has " << errorCount
+            << (errorCount == 1 ? " error" : " errors") << " the device would trip over; nothing drawn\n";
         return 1;
     }
     if (show.entries.empty()) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "converter/output/codepage.h"
@@ -82,7 +83,7 @@ std::string Quote(std::string_view text) {
 
 class Checker {
 public:
-    explicit Checker(const std::string& folder) : folder(folder) {}
+    Checker(const std::string& folder, const IndexEntryVisitor& visit) : folder(folder), visit(visit) {}
 
     PackageCheck Run() {
         std::error_code ec;
@@ -106,7 +107,8 @@ public:
             Add(ProblemKind::Failure, 0, kIndexFileName,
                 "the index is too large to read (" + std::to_string(indexSize) + " bytes)");
         } else if (std::string why; auto text = ReadWhole(indexPath, indexSize, why)) {
-            ReadIndex(*text);
+            indexText = std::move(*text);
+            ReadIndex(indexText);
         } else {
             Add(ProblemKind::Failure, 0, kIndexFileName, "cannot read the index: " + why);
         }
@@ -116,7 +118,7 @@ public:
 
 private:
     void Add(ProblemKind severity, std::size_t line, std::string file, std::string message) {
-        result.findings.push_back({severity, line, std::move(file), std::move(message)});
+        result.Add({severity, line, std::move(file), std::move(message)});
     }
 
     void ReadIndex(std::string_view text) {
@@ -138,16 +140,16 @@ private:
             ReadLine(text.substr(start, end - start), lineNumber);
             start = end + 1;
         }
-        if (!group.empty())
-            Add(ProblemKind::Failure, group.back().line, "",
-                "the picture group from line " + std::to_string(group.front().line) +
+        if (groupLines > 0)
+            Add(ProblemKind::Failure, groupLast.line, "",
+                "the picture group from line " + std::to_string(groupFirst.line) +
                     " is not closed by an empty line at the end of the index");
     }
 
     void ReadLine(std::string_view line, std::size_t lineNumber) {
         if (line.empty()) {
-            if (!group.empty()) {
-                group.clear();
+            if (groupLines > 0) {
+                groupLines = 0;
             } else if (lineNumber == 1) {
                 Add(ProblemKind::Failure, lineNumber, "", "the index starts with an empty line");
             } else if (previousWasEmpty) {
@@ -165,7 +167,8 @@ private:
         if (line.find('\r') != std::string_view::npos) {
             Add(ProblemKind::Failure, lineNumber, "",
                 "a carriage return in the line: index lines end in a bare line feed");
-            std::string cleaned(line);
+            // Kept: the names of the index are looked up by views of it.
+            std::string& cleaned = cleanedLines.emplace_back(line);
             std::erase(cleaned, '\r');
             ReadEntry(cleaned, lineNumber);
             return;
@@ -194,6 +197,7 @@ private:
         return first;
     }
 
+    // line: a view of the index text, or of a line kept in cleanedLines.
     void ReadEntry(std::string_view line, std::size_t lineNumber) {
         ++result.entries;
         const auto comma = SplitEntry(line);
@@ -204,9 +208,10 @@ private:
                     : "names neither a DOB image (.dob) nor a text page (.txt)");
             return;
         }
-        const std::string name(line.substr(0, *comma));
+        const std::string_view key = line.substr(0, *comma);
+        const std::string name(key);
         const std::string_view time = line.substr(*comma + 1);
-        result.played.push_back({lineNumber, name, std::string(time)});
+        if (visit) visit(IndexEntry{lineNumber, name, std::string(time)}, result);
         if (!IsDecimal(time))
             Add(ProblemKind::Warning, lineNumber, name,
                 "the display time " + Quote(time) + " is not a number of milliseconds");
@@ -216,14 +221,14 @@ private:
                     " milliseconds, more than the device counts");
 
         const bool isPicture = EndsWith(name, ".dob");
-        FollowItem(name, isPicture, lineNumber);
+        FollowItem(key, isPicture, lineNumber);
         if (isPicture) {
             FollowGroup(name, lineNumber);
-        } else if (!group.empty()) {
+        } else if (groupLines > 0) {
             Add(ProblemKind::Failure, lineNumber, name,
-                "the picture group from line " + std::to_string(group.front().line) +
+                "the picture group from line " + std::to_string(groupFirst.line) +
                     " is not closed by an empty line before this text page");
-            group.clear();
+            groupLines = 0;
         }
         CheckItem(name, isPicture, lineNumber);
     }
@@ -233,30 +238,31 @@ private:
     // of pages, numbered on from the page before. Two items naming one file
     // show it twice, as whichever conversion wrote it last left it: two
     // sources of one name, or one converted twice.
-    void FollowItem(const std::string& name, bool isPicture, std::size_t lineNumber) {
+    void FollowItem(std::string_view name, bool isPicture, std::size_t lineNumber) {
         const auto page = isPicture ? std::nullopt : ParseNumberedName(name, ".txt");
-        const bool sameItem = isPicture ? !group.empty()
+        const bool sameItem = isPicture ? groupLines > 0
                                         : page && lastPage && page->stem == lastPage->stem &&
                                               page->number == lastPage->number + 1 &&
                                               lastPageLine + 1 == lineNumber;
         if (!sameItem) ++item;
         lastPage = page;
         lastPageLine = lineNumber;
-        const auto [earlier, first] = namedBy.try_emplace(name, NamedBy{item, lineNumber});
+        const auto [earlier, first] = names.try_emplace(name, Named{item, lineNumber});
         if (first) return;
         if (earlier->second.item != item)
-            Add(ProblemKind::Warning, lineNumber, name,
+            Add(ProblemKind::Warning, lineNumber, std::string(name),
                 "line " + std::to_string(earlier->second.line) +
                     " of another item names this file too: both show one file, the one written last");
-        earlier->second = {item, lineNumber};
+        earlier->second.item = item;
+        earlier->second.line = lineNumber;
     }
 
     // An animation's frames come in order, one group, all of one base name.
     void FollowGroup(const std::string& name, std::size_t lineNumber) {
         const auto frame = ParseNumberedName(name, ".dob");
-        if (!group.empty()) {
-            const GroupLine& previous = group.back();
-            const auto& first = group.front();
+        if (groupLines > 0) {
+            const GroupLine& previous = groupLast;
+            const GroupLine& first = groupFirst;
             if (!frame || !first.frame || frame->stem != first.frame->stem) {
                 Add(ProblemKind::Failure, lineNumber, name,
                     "is not a frame of the animation from line " + std::to_string(first.line) +
@@ -267,8 +273,13 @@ private:
                         " of its animation; frames between them are missing");
             }
         }
-        if (group.empty()) groupSizeWarned = false;
-        group.push_back({lineNumber, frame, DobSizeOf(name)});
+        GroupLine line{lineNumber, frame, DobSizeOf(name)};
+        if (groupLines == 0) {
+            groupSizeWarned = false;
+            groupFirst = line;
+        }
+        groupLast = std::move(line);
+        ++groupLines;
         CheckFrameSize(name, lineNumber);
     }
 
@@ -276,9 +287,9 @@ private:
     // at one place, so frames of different sizes play wrong. Packages written
     // before every frame was captured as the whole screen have them.
     void CheckFrameSize(const std::string& name, std::size_t lineNumber) {
-        const GroupLine& first = group.front();
-        const GroupLine& last = group.back();
-        if (group.size() < 2 || groupSizeWarned || !first.size || !last.size || *first.size == *last.size)
+        const GroupLine& first = groupFirst;
+        const GroupLine& last = groupLast;
+        if (groupLines < 2 || groupSizeWarned || !first.size || !last.size || *first.size == *last.size)
             return;
         groupSizeWarned = true;
         Add(ProblemKind::Warning, lineNumber, name,
@@ -309,11 +320,10 @@ private:
                 "names a path; an entry names a file in the package folder");
             return;
         }
-        named.insert(name);
         // Each file is judged once; a repeated line repeats the verdict.
-        auto known = verdicts.find(name);
-        if (known == verdicts.end()) known = verdicts.emplace(name, Judge(name, isPicture)).first;
-        if (!known->second.empty()) Add(ProblemKind::Failure, lineNumber, name, known->second);
+        Named& named = names.at(std::string_view(name));
+        if (!named.verdict) named.verdict = &*verdictTexts.insert(Judge(name, isPicture)).first;
+        if (!named.verdict->empty()) Add(ProblemKind::Failure, lineNumber, name, *named.verdict);
     }
 
     // Empty when the file is sound.
@@ -355,7 +365,9 @@ private:
             // Clearing the output folder keeps its subfolders; they are no items.
             if (it->is_directory(ec)) continue;
             const std::string name = it->path().filename().string();
-            if (name == kIndexFileName || named.count(name)) continue;
+            // Every name an entry gives is in names; one of a folder entry
+            // holds no "/", so it was judged too.
+            if (name == kIndexFileName || names.count(std::string_view(name))) continue;
             unnamed.push_back(name);
         }
         std::sort(unnamed.begin(), unnamed.end());
@@ -364,23 +376,33 @@ private:
     }
 
     struct GroupLine {
-        std::size_t line;
+        std::size_t line = 0;
         std::optional<NumberedParts> frame;
         std::optional<std::pair<int, int>> size;  // of its DOB image
     };
 
     fs::path folder;
+    const IndexEntryVisitor& visit;
     PackageCheck result;
-    std::vector<GroupLine> group;  // the lines of the picture group not yet closed
+    // The picture group not yet closed: its first and last line and how
+    // many it has (0: none is open).
+    GroupLine groupFirst, groupLast;
+    std::size_t groupLines = 0;
     bool groupSizeWarned = false;  // the group's frames were found to differ in size
     bool previousWasEmpty = false;
-    std::set<std::string> named;
-    std::map<std::string, std::string> verdicts;
-    struct NamedBy {
+    // Each name an entry gives: the item and line that named it last, and
+    // the verdict on its file once judged (empty: sound). Verdicts repeat,
+    // so each text is held once.
+    struct Named {
         std::size_t item;
         std::size_t line;
+        const std::string* verdict = nullptr;
     };
-    std::map<std::string, NamedBy> namedBy;  // the item and line that named each file last
+    std::string indexText;  // held while the check runs: names are views of it
+    // Keyed by views of the index text.
+    std::unordered_map<std::string_view, Named> names;
+    std::deque<std::string> cleanedLines;  // lines of the index with their carriage returns taken out
+    std::unordered_set<std::string> verdictTexts;
     std::size_t item = 0;                    // the item of the line read last, counted from 1
     std::optional<NumberedParts> lastPage;   // the page the line read last names, if it names one
     std::size_t lastPageLine = 0;
@@ -389,12 +411,24 @@ private:
 }  // namespace
 
 std::size_t PackageCheck::Count(ProblemKind severity) const {
-    return static_cast<std::size_t>(
-        std::count_if(findings.begin(), findings.end(),
-                      [severity](const CheckFinding& f) { return f.severity == severity; }));
+    return severity == ProblemKind::Failure ? errors : severity == ProblemKind::Warning ? warnings : 0;
 }
 
-PackageCheck CheckPackage(const std::string& folder) { return Checker(folder).Run(); }
+std::size_t PackageCheck::LeftOut(ProblemKind severity) const {
+    const auto kept = std::count_if(findings.begin(), findings.end(),
+                                    [severity](const CheckFinding& f) { return f.severity == severity; });
+    return Count(severity) - static_cast<std::size_t>(kept);
+}
+
+void PackageCheck::Add(CheckFinding finding) {
+    if (finding.severity == ProblemKind::Failure) ++errors;
+    if (finding.severity == ProblemKind::Warning) ++warnings;
+    if (findings.size() < kKeptFindings) findings.push_back(std::move(finding));
+}
+
+PackageCheck CheckPackage(const std::string& folder, const IndexEntryVisitor& visit) {
+    return Checker(folder, visit).Run();
+}
 
 std::string DescribeFinding(const std::string& folder, const CheckFinding& finding) {
     std::string prefix = folder;
@@ -410,6 +444,15 @@ std::string DescribeFinding(const std::string& folder, const CheckFinding& findi
     text += finding.severity == ProblemKind::Failure ? "error: " : "warning: ";
     if (finding.line > 0 && !finding.file.empty()) text += finding.file + ": ";
     return text + finding.message;
+}
+
+std::string DescribeLeftOut(const std::string& folder, const PackageCheck& check) {
+    const std::size_t errors = check.LeftOut(ProblemKind::Failure);
+    const std::size_t warnings = check.LeftOut(ProblemKind::Warning);
+    if (errors + warnings == 0) return {};
+    return folder + ": and " + std::to_string(errors + warnings) + " more (" + std::to_string(errors) +
+           (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+           (warnings == 1 ? " warning)" : " warnings)");
 }
 
 }  // namespace panelcast

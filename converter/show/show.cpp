@@ -63,18 +63,18 @@ std::string PathOf(const Show& show, const ShowEntry& entry) {
 
 }  // namespace
 
-bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* errors) {
-    const PackageCheck check = CheckPackage(folder);
+bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* errors,
+              std::size_t* errorCount) {
     show = {folder, {}};
-    if (!check.Sound()) {
-        if (errors)
-            for (const auto& finding : check.findings)
-                if (finding.severity == ProblemKind::Failure)
-                    errors->push_back(DescribeFinding(folder, finding));
-        return false;
-    }
     std::size_t previousLine = 0;
-    for (const auto& played : check.played) {
+    bool faulty = false;
+    const PackageCheck check = CheckPackage(folder, [&](const IndexEntry& played, const PackageCheck& sofar) {
+        // A package with errors is not shown: its entries are not kept.
+        if (faulty || !sofar.Sound()) {
+            if (!faulty) show.entries = {};
+            faulty = true;
+            return;
+        }
         ShowEntry entry;
         entry.name = played.name;
         entry.time = played.time;
@@ -92,8 +92,18 @@ bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* e
         }
         previousLine = played.line;
         show.entries.push_back(std::move(entry));
+    });
+    if (errorCount) *errorCount = check.Count(ProblemKind::Failure);
+    if (check.Sound()) return true;
+    show.entries = {};
+    if (errors) {
+        for (const auto& finding : check.findings)
+            if (finding.severity == ProblemKind::Failure) errors->push_back(DescribeFinding(folder, finding));
+        if (const std::size_t more = check.LeftOut(ProblemKind::Failure); more > 0)
+            errors->push_back(folder + ": and " + std::to_string(more) +
+                              (more == 1 ? " more error" : " more errors"));
     }
-    return true;
+    return false;
 }
 
 std::vector<std::uint32_t> GifDelays(const std::vector<std::uint32_t>& milliseconds) {

@@ -28,8 +28,11 @@ struct Show {
 };
 
 // Reads the package in folder through the package checker. Returns false
-// when the checker finds errors, each then in *errors as check prints it.
-bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* errors);
+// when the checker finds errors: then *errors has the first of them as check
+// prints them and, when it found more, a line saying how many more
+// ("adv: and 4193304 more errors"); *errorCount has how many it found.
+bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* errors,
+              std::size_t* errorCount = nullptr);
 
 // GIF delays (hundredths of a second) for display times in milliseconds:
 // each rounded so that the show up to every entry stays within 5 ms of the

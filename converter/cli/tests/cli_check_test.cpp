@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/cli_run.h"
 #include "tests/support/package_builder.h"
@@ -42,6 +44,47 @@ TEST(CliCheckTest, FaultsGiveStatusOneAndNameTheirLines) {
     // A warning alone leaves the package sound.
     package.Index("a-01.txt,6000\nb.dob,x\n\n");
     EXPECT_EQ(RunCli(dir, "check pkg/").status, 0);
+}
+
+// Split into lines, each without its line feed.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// An index of 5000 empty lines, every one an error: check lists the first
+// 1000, then how many more, then the summary of them all; preview lists the
+// same errors the same way before it refuses.
+TEST(CliCheckTest, AThousandFindingsAreListedThenHowManyMore) {
+    TempDir dir;
+    testing_support::PackageBuilder(dir / "pkg").Index(std::string(5000, '\n'));
+    const auto check = RunCli(dir, "check pkg");
+    EXPECT_EQ(check.status, 1);
+    const auto lines = Lines(check.out);
+    ASSERT_EQ(lines.size(), 1002u) << check.out.substr(0, 400);
+    EXPECT_EQ(lines[0], "pkg/advertising.index:1: error: the index starts with an empty line");
+    EXPECT_EQ(
+        lines[999],
+        "pkg/advertising.index:1000: error: a second empty line: one empty line closes a picture group");
+    EXPECT_EQ(lines[1000], "pkg: and 4000 more (4000 errors, 0 warnings)");
+    EXPECT_EQ(lines[1001], "pkg: faulty package, 0 entries, 5000 errors, 0 warnings");
+
+    const auto preview = RunCli(dir, "preview pkg -o show.gif");
+    EXPECT_EQ(preview.status, 1);
+    const auto errors = Lines(preview.err);
+    ASSERT_EQ(errors.size(), 1002u) << preview.err.substr(0, 400);
+    EXPECT_EQ(errors[999], lines[999]);
+    EXPECT_EQ(errors[1000], "pkg: and 4000 more errors");
+    EXPECT_EQ(
+        errors[1001],
+        "panelcast-cli: preview: pkg: the package has 5000 errors the device would trip over; nothing drawn");
+    EXPECT_FALSE(fs::exists(dir / "show.gif"));
 }
 
 TEST(CliCheckTest, MissingPackageAndUsage) {

@@ -327,6 +327,40 @@ TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
                   "too: both show one file, the one written last\n"));
 }
 
+// An index of thousands of faulty lines: the first kKeptFindings findings
+// are kept in order, the rest only counted, the unnamed file among them;
+// each entry is still handed on in index order.
+TEST(PackageCheckTest, FindingsPastTheFirstThousandAreCountedNotKept) {
+    constexpr std::size_t kWarned = 700, kEmpty = 2500;
+    std::string index;
+    for (std::size_t i = 0; i < kWarned; ++i) index += "photo-" + std::to_string(i) + ".dob,soon\n\n";
+    index += std::string(kEmpty, '\n');
+    Files files = {{"stray.dob", Dob(1, 1)}};
+    for (std::size_t i = 0; i < kWarned; ++i) files["photo-" + std::to_string(i) + ".dob"] = Dob(1, 1);
+    Package package(&index, files);
+    std::vector<std::size_t> lines;
+    const PackageCheck check = CheckPackage(
+        package.folder, [&](const IndexEntry& entry, const PackageCheck&) { lines.push_back(entry.line); });
+    EXPECT_EQ(check.entries, kWarned);
+    ASSERT_EQ(lines.size(), kWarned);
+    EXPECT_EQ(lines.back(), 2 * kWarned - 1);
+    EXPECT_EQ(check.Count(ProblemKind::Warning), kWarned);
+    EXPECT_EQ(check.Count(ProblemKind::Failure), kEmpty + 1);  // the empty lines and the stray file
+    ASSERT_EQ(check.findings.size(), kKeptFindings);
+    EXPECT_EQ(check.LeftOut(ProblemKind::Warning), 0u);
+    EXPECT_EQ(check.LeftOut(ProblemKind::Failure), kEmpty + 1 - (kKeptFindings - kWarned));
+    EXPECT_EQ(check.findings.front().line, 1u);
+    EXPECT_EQ(check.findings.back().line, 2 * kWarned + (kKeptFindings - kWarned));
+    EXPECT_EQ(check.findings.back().message, "a second empty line: one empty line closes a picture group");
+    EXPECT_EQ(DescribeLeftOut("adv", check), "adv: and 2201 more (2201 errors, 0 warnings)");
+    EXPECT_FALSE(check.Sound());
+
+    // All kept: nothing to say.
+    const std::string small = "photo-0.dob,3000\n\n";
+    Package sound(&small, {{"photo-0.dob", Dob(1, 1)}});
+    EXPECT_EQ(DescribeLeftOut("adv", CheckPackage(sound.folder)), "");
+}
+
 // A package made by the writers themselves: every shape of line and page
 // they produce must read back as sound.
 TEST(PackageCheckTest, WhatTheWritersProduceIsSound) {
