@@ -254,13 +254,14 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
         if (code >= size) return bands;
         const std::uint8_t kind = data[code];
         at = code + 1;
-        if (kind == 0) continue;  // a stuffed 0xFF in the data
+        if (kind == 0) continue;                              // a stuffed 0xFF in the data
         if (kind < JPEG_RST0 || kind > JPEG_RST0 + 7) break;  // the scan ends
         if (kind != JPEG_RST0 + (seen & 7)) return bands;
         ++seen;
         const std::uint64_t firstMcu = seen * interval;
         if (firstMcu % mcusPerRow == 0)
-            starts.push_back(Band{at, static_cast<unsigned>(seen), static_cast<unsigned>(firstMcu / mcusPerRow)});
+            starts.push_back(
+                Band{at, static_cast<unsigned>(seen), static_cast<unsigned>(firstMcu / mcusPerRow)});
     }
     if (seen + 1 != intervals || starts.empty()) return bands;
     for (unsigned b = 1; b < wanted; ++b) {
@@ -327,7 +328,8 @@ void DecodeBand(BandJob* job) {
     // The header is the whole file's: the band's rows are its first ones.
     bool ok = info.output_width == job->outputWidth && info.output_height >= job->rows;
     while (ok && info.output_scanline < job->rows) {
-        JSAMPROW row = job->pixels + static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline) * job->stride;
+        JSAMPROW row =
+            job->pixels + static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline) * job->stride;
         jpeg_read_scanlines(&info, &row, 1);
         ok = info.err->num_warnings == warnings && !source.restartsMismatched;
     }
@@ -359,7 +361,8 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
         return false;
     for (int c = 0; c < s.info.num_components; ++c) {
         const jpeg_component_info& component = s.info.comp_info[c];
-        if (component.v_samp_factor * component.DCT_scaled_size != s.info.max_v_samp_factor * s.info.min_DCT_scaled_size)
+        if (component.v_samp_factor * component.DCT_scaled_size !=
+            s.info.max_v_samp_factor * s.info.min_DCT_scaled_size)
             return false;
     }
     const std::size_t entropyStart = s.size - s.info.src->bytes_in_buffer;

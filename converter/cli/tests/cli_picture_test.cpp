@@ -2,9 +2,12 @@
 // byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+
+#include <jpeglib.h>
 
 #include "tests/support/cli_run.h"
 #include "tests/support/picture_bytes.h"
@@ -187,6 +190,70 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
 
 // BMP pixels are opaque whatever their fourth byte says; a PNG's
 // transparency still shows the background under it.
+// A photo-like JPEG of width x height (4:2:0, quality 90), with a restart
+// marker after every restartRows rows of MCUs (0: none).
+Bytes PhotoJpeg(int width, int height, int restartRows) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.restart_in_rows = restartRows;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<JSAMPLE>(x * 255 / width);
+            row[3 * x + 1] = static_cast<JSAMPLE>(y < height / 2 ? 40 : 200);
+            row[3 * x + 2] = static_cast<JSAMPLE>(((x / 7 + y / 5) % 2) * 160 + (x * y) % 31);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A photo with restart markers is decoded in bands side by side under
+// --fit, alone or beside others under -j; the DOB is the one the same
+// photo without markers gives.
+TEST(PictureCli, FittedPhotoWithRestartMarkersIsThePhotoWithout) {
+    TempDir dir;
+    const Bytes plain = PhotoJpeg(1200, 1600, 0);
+    ASSERT_TRUE(testing_support::WriteFile(dir / "plain.jpg", plain));
+    ASSERT_TRUE(testing_support::WriteFile(dir / "marked.jpg", PhotoJpeg(1200, 1600, 1)));
+    ASSERT_TRUE(testing_support::WriteFile(dir / "again.jpg", PhotoJpeg(1200, 1600, 2)));
+    // Cut short inside its entropy data, where the bands would start.
+    Bytes cut = PhotoJpeg(1200, 1600, 1);
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(testing_support::WriteFile(dir / "cut.jpg", cut));
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto run = RunCli(
+            dir, std::string("convert --clear --fit ") + jobs + " plain.jpg marked.jpg again.jpg cut.jpg");
+        EXPECT_EQ(run.status, 1) << jobs << ": " << run.err;
+        EXPECT_NE(run.err.find("cut.jpg"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ends early"), std::string::npos) << run.err;
+        const std::string dob = testing_support::ReadFile(dir / "adv/plain.dob");
+        ASSERT_GE(dob.size(), 2u) << jobs;
+        // 1200 x 1600 fitted into 255 x 255.
+        EXPECT_EQ(std::uint8_t(dob[0]), 191) << jobs;
+        EXPECT_EQ(std::uint8_t(dob[1]), 255) << jobs;
+        EXPECT_EQ(testing_support::ReadFile(dir / "adv/marked.dob"), dob) << jobs;
+        EXPECT_EQ(testing_support::ReadFile(dir / "adv/again.dob"), dob) << jobs;
+    }
+}
+
 TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
     TempDir dir;
     testing_support::WriteFile(

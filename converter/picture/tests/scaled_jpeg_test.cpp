@@ -30,17 +30,20 @@ struct JpegSpec {
     int width = 72;
     int height = 40;
     bool progressive = false;
-    int restartRows = 0;     // a restart marker after every that many rows of MCUs
-    int restartMcus = 0;     // or after every that many MCUs
+    int restartRows = 0;  // a restart marker after every that many rows of MCUs
+    int restartMcus = 0;  // or after every that many MCUs
 };
 
 // A picture with colour detail finer than the chroma sampling, sharp edges
 // and noise, so that upsampling, the inverse DCT and rounding all show.
 std::uint8_t Sample(int x, int y, int channel) {
-    std::uint32_t noise = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+    std::uint32_t noise = static_cast<std::uint32_t>(x) * 73856093u ^
+                          static_cast<std::uint32_t>(y) * 19349663u ^
                           static_cast<std::uint32_t>(channel) * 83492791u;
     noise = (noise ^ (noise >> 13)) * 0x5bd1e995u;
-    const int base = channel == 0 ? (x * 5 + y * 3) : channel == 1 ? ((x / 3 + y / 5) % 2) * 180 : (x * y) / 7;
+    const int base = channel == 0   ? (x * 5 + y * 3)
+                     : channel == 1 ? ((x / 3 + y / 5) % 2) * 180
+                                    : (x * y) / 7;
     return static_cast<std::uint8_t>((base + static_cast<int>((noise >> 24) & 31)) & 0xFF);
 }
 
@@ -230,23 +233,22 @@ TEST_P(ScaledJpegInBands, GivesOneDecodersPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ScaledJpegInBands,
-    testing::Values(
-        // 4:2:0 has MCUs of 16 rows; 1001 rows end in a part of one.
-        BandCase{"Yuv420EveryRow", {Kind::Yuv420, 40, 1001, false, 1}, 4, 3},
-        BandCase{"Yuv420EveryThirdRow", {Kind::Yuv420, 40, 1001, false, 3}, 3, 3},
-        // 3 MCUs across, a marker after every 2: a row starts at every third.
-        BandCase{"Yuv420EveryTwoMcus", {Kind::Yuv420, 40, 900, false, 0, 2}, 5, 3},
-        BandCase{"Yuv422", {Kind::Yuv422, 40, 520, false, 1}, 3, 3},
-        BandCase{"Yuv444", {Kind::Yuv444, 40, 520, false, 1}, 3, 3},
-        BandCase{"Gray", {Kind::Gray, 40, 520, false, 1}, 3, 3},
-        // 37 rows of MCUs: two bands of at least 16.
-        BandCase{"MoreBandsThanRows", {Kind::Yuv444, 40, 300, false, 1}, 64, 2},
-        // Several scans, or no restart markers: one decoder.
-        BandCase{"Progressive", {Kind::Yuv444, 40, 520, true, 1}, 3, 1},
-        BandCase{"NoMarkers", {Kind::Yuv444, 40, 520}, 3, 1}),
-    [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegInBands,
+                         testing::Values(
+                             // 4:2:0 has MCUs of 16 rows; 1001 rows end in a part of one.
+                             BandCase{"Yuv420EveryRow", {Kind::Yuv420, 40, 1001, false, 1}, 4, 3},
+                             BandCase{"Yuv420EveryThirdRow", {Kind::Yuv420, 40, 1001, false, 3}, 3, 3},
+                             // 3 MCUs across, a marker after every 2: a row starts at every third.
+                             BandCase{"Yuv420EveryTwoMcus", {Kind::Yuv420, 40, 900, false, 0, 2}, 5, 3},
+                             BandCase{"Yuv422", {Kind::Yuv422, 40, 520, false, 1}, 3, 3},
+                             BandCase{"Yuv444", {Kind::Yuv444, 40, 520, false, 1}, 3, 3},
+                             BandCase{"Gray", {Kind::Gray, 40, 520, false, 1}, 3, 3},
+                             // 37 rows of MCUs: two bands of at least 16.
+                             BandCase{"MoreBandsThanRows", {Kind::Yuv444, 40, 300, false, 1}, 64, 2},
+                             // Several scans, or no restart markers: one decoder.
+                             BandCase{"Progressive", {Kind::Yuv444, 40, 520, true, 1}, 3, 1},
+                             BandCase{"NoMarkers", {Kind::Yuv444, 40, 520}, 3, 1}),
+                         [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
 
 // The offset of the n-th restart marker (its 0xFF) in jpeg.
 std::size_t RestartMarker(const Bytes& jpeg, int n) {
