@@ -192,12 +192,128 @@ def sample_settings():
     # The lookup reads the first 64 KiB only: a key past them is not found.
     yield "key-past-cap.ini", b"[IntervalTime]\n" + b";" * 65536 + b"\nStaticGifPlayTime=1\n"
 
+# --- JPEG ----------------------------------------------------------------
+
+# The DC table every baseline encoder may use (its code lengths, then its
+# symbols: the number of bits of a difference), and an AC table of two
+# symbols: end of block, and one coefficient of 1 bit.
+DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+DC_VALUES = list(range(12))
+AC_BITS = [0, 2] + [0] * 14
+AC_VALUES = [0x00, 0x01]
+
+
+def huffman_codes(bits, values):
+    codes, code, k = {}, 0, 0
+    for length in range(1, 17):
+        for _ in range(bits[length - 1]):
+            codes[values[k]] = (code, length)
+            code += 1
+            k += 1
+        code <<= 1
+    return codes
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.bits, self.count = bytearray(), 0, 0
+
+    def put(self, value, length):
+        for shift in range(length - 1, -1, -1):
+            self.bits = (self.bits << 1) | ((value >> shift) & 1)
+            self.count += 1
+            if self.count == 8:
+                self.out.append(self.bits)
+                if self.bits == 0xFF:
+                    self.out.append(0)  # stuffed
+                self.bits, self.count = 0, 0
+
+    def flush(self):
+        while self.count:
+            self.put(1, 1)
+
+
+def segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+def jpeg(width, height, sampling, restart=0, ac_every=0):
+    """A baseline JPEG whose blocks hold a DC level each (a slow ramp) and,
+    every ac_every blocks, one AC coefficient; sampling is each component's
+    (h, v), one component for gray. A restart marker after every restart
+    MCUs."""
+    dc = huffman_codes(DC_BITS, DC_VALUES)
+    ac = huffman_codes(AC_BITS, AC_VALUES)
+    out = bytearray(b"\xff\xd8")
+    out += segment(0xDB, bytes([0]) + bytes([2] * 64))
+    frame = struct.pack(">BHHB", 8, height, width, len(sampling))
+    for c, (h, v) in enumerate(sampling):
+        frame += bytes([c + 1, (h << 4) | v, 0])
+    out += segment(0xC0, frame)
+    out += segment(0xC4, bytes([0x00]) + bytes(DC_BITS) + bytes(DC_VALUES))
+    out += segment(0xC4, bytes([0x10]) + bytes(AC_BITS) + bytes(AC_VALUES))
+    if restart:
+        out += segment(0xDD, struct.pack(">H", restart))
+    scan = bytes([len(sampling)])
+    for c in range(len(sampling)):
+        scan += bytes([c + 1, 0x00])
+    out += segment(0xDA, scan + bytes([0, 63, 0]))
+    hmax = max(h for h, _ in sampling)
+    vmax = max(v for _, v in sampling)
+    if len(sampling) == 1:
+        per_mcu, mcu_w, mcu_h = [1], 8, 8
+    else:
+        per_mcu, mcu_w, mcu_h = [h * v for h, v in sampling], 8 * hmax, 8 * vmax
+    across, down = -(-width // mcu_w), -(-height // mcu_h)
+    writer = BitWriter()
+    predictions = [0] * len(sampling)
+    blocks, restarts = 0, 0
+    for m in range(across * down):
+        if restart and m and m % restart == 0:
+            writer.flush()
+            out += writer.out
+            out += bytes([0xFF, 0xD0 + restarts % 8])
+            restarts += 1
+            writer.out = bytearray()
+            predictions = [0] * len(sampling)
+        row = m // across
+        for c, count in enumerate(per_mcu):
+            for _ in range(count):
+                level = ((row * 9 + (m % across) * 5 + c * 40) % 200) - 100
+                diff = level - predictions[c]
+                predictions[c] = level
+                size = abs(diff).bit_length()
+                code, length = dc[size]
+                writer.put(code, length)
+                if size:
+                    writer.put(diff if diff > 0 else diff + (1 << size) - 1, size)
+                blocks += 1
+                if ac_every and blocks % ac_every == 0:
+                    code, length = ac[0x01]
+                    writer.put(code, length)
+                    writer.put(1, 1)
+                code, length = ac[0x00]
+                writer.put(code, length)
+    writer.flush()
+    out += writer.out
+    out += b"\xff\xd9"
+    return bytes(out)
+
+
+def sample_jpegs():
+    yield "yuv420-restart-rows.jpg", jpeg(64, 520, [(2, 2), (1, 1), (1, 1)], restart=4, ac_every=3)
+    yield "yuv444-restart-rows.jpg", jpeg(40, 400, [(1, 1), (1, 1), (1, 1)], restart=5)
+    yield "yuv422-restart-odd.jpg", jpeg(48, 300, [(2, 1), (1, 1), (1, 1)], restart=7, ac_every=5)
+    yield "gray-restart-rows.jpg", jpeg(24, 300, [(1, 1)], restart=3)
+    yield "yuv420-no-restarts.jpg", jpeg(64, 300, [(2, 2), (1, 1), (1, 1)])
+
 
 CORPORA = {
     "gif_walker": lambda: sample_gifs(),
     "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()),
     "text_pager": sample_texts,
     "settings": sample_settings,
+    "scaled_jpeg": sample_jpegs,
 }
 
 

@@ -227,8 +227,9 @@ boolean BandResync(j_decompress_ptr info, int desired) {
 
 // The bands a single-scan JPEG with restart markers falls into, at most
 // wanted of them, of about equal height; one (the whole) when the markers are
-// not all where the header says they are, so that the serial decoder sees
-// the damage and treats it as it does.
+// not all where the header says they are or the scan is not followed by the
+// end of the image, so that the serial decoder sees the damage and treats
+// it as it does.
 std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size,
                             std::size_t entropyStart, unsigned wanted) {
     std::vector<Band> bands{Band{entropyStart, 0, 0}};
@@ -254,8 +255,13 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
         if (code >= size) return bands;
         const std::uint8_t kind = data[code];
         at = code + 1;
-        if (kind == 0) continue;                              // a stuffed 0xFF in the data
-        if (kind < JPEG_RST0 || kind > JPEG_RST0 + 7) break;  // the scan ends
+        if (kind == 0) continue;  // a stuffed 0xFF in the data
+        // The scan ends. One decoder reads on after its rows to the end of
+        // the image and may refuse what it meets there (another scan, a file
+        // without its end); the bands stop at their rows, so only a file
+        // whose end of image follows its scan is cut.
+        if (kind == JPEG_EOI) break;
+        if (kind < JPEG_RST0 || kind > JPEG_RST0 + 7) return bands;
         if (kind != JPEG_RST0 + (seen & 7)) return bands;
         ++seen;
         const std::uint64_t firstMcu = seen * interval;

@@ -279,8 +279,23 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
     Bytes noMarker = whole;
     noMarker.erase(noMarker.begin() + static_cast<std::ptrdiff_t>(marker20),
                    noMarker.begin() + static_cast<std::ptrdiff_t>(marker20) + 2);
+    const Bytes noEnd(whole.begin(), whole.end() - 2);
+    // A second scan after the whole picture, where one decoder looks for
+    // the end of image.
+    Bytes twoScans = noEnd;
+    for (std::size_t k = 0; k + 3 < whole.size(); ++k) {
+        if (whole[k] != 0xFF || whole[k + 1] != 0xDA) continue;
+        const std::size_t length = std::size_t{whole[k + 2]} << 8 | whole[k + 3];
+        twoScans.insert(twoScans.end(), whole.begin() + static_cast<std::ptrdiff_t>(k),
+                        whole.begin() + static_cast<std::ptrdiff_t>(k + 2 + length));
+        twoScans.insert(twoScans.end(), {0x00, 0xFF, 0xD9});
+        break;
+    }
     const Case cases[] = {
         {"cut short", cut, "the JPEG data ends early", false},
+        // Every row is there; one decoder still misses the end of image.
+        {"no end of image", noEnd, "the JPEG data ends early", false},
+        {"a second scan", twoScans, "the JPEG data is damaged: ", false},
         {"a marker out of turn", renumbered, nullptr, false},
         {"garbled data", garbled, nullptr, true},
         {"a marker missing", noMarker, nullptr, false},
@@ -298,7 +313,7 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
         EXPECT_EQ(bandReason, serialReason) << c.name;
         EXPECT_TRUE(banded.rgb == serial.rgb) << c.name;
         if (c.reason) {
-            EXPECT_EQ(bandReason, c.reason) << c.name;
+            EXPECT_EQ(bandReason.rfind(c.reason, 0), 0u) << c.name << ": " << bandReason;
         } else {
             EXPECT_EQ(banded.height, 126) << c.name << ": " << bandReason;
         }
