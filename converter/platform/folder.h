@@ -2,6 +2,7 @@
 // A folder held open, with its files reached relative to it: a folder
 // renamed or replaced by a link after the open does not lead anything
 // elsewhere, and no name inside it is followed when it is a link.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,7 +30,16 @@ public:
     // The folder name inside this one, never through a link (refused as Open does).
     std::optional<Folder> OpenFolder(const std::string& name, SystemError& error) const;
 
+    // The folder this one is in, reached from this one and not by its path
+    // (so it is the folder's parent now, wherever it was moved meanwhile).
+    std::optional<Folder> OpenParent(SystemError& error) const;
+
     std::optional<FileInfo> Info(SystemError& error) const;
+    // Which mount of a file system the folder is reached through, where the
+    // system tells (Linux): a folder bound onto another of the same file
+    // system has the device of its file system and a mount of its own. 0
+    // where the system does not tell.
+    std::optional<std::uint64_t> MountId(SystemError& error) const;
     std::optional<FileInfo> InfoOf(const std::string& name, Links links, SystemError& error) const;
 
     // A new regular file of ours: Fault::Exists when anything (even a

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -51,8 +52,34 @@ std::optional<Folder> Folder::OpenFolder(const std::string& name, SystemError& e
     return Folder(fd);
 }
 
+std::optional<Folder> Folder::OpenParent(SystemError& error) const {
+    const int fd = ::openat(static_cast<int>(handle), "..", kFolderFlags);
+    if (fd < 0) {
+        error = LastError();
+        return std::nullopt;
+    }
+    return Folder(fd);
+}
+
 std::optional<FileInfo> Folder::Info(SystemError& error) const {
     return InfoOfDescriptor(static_cast<int>(handle), error);
+}
+
+std::optional<std::uint64_t> Folder::MountId(SystemError& error) const {
+#if defined(__linux__) && defined(STATX_MNT_ID)
+    struct statx info {};
+    if (::statx(static_cast<int>(handle), "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0) {
+        // A kernel before statx: it does not tell.
+        if (errno == ENOSYS) return 0;
+        error = LastError();
+        return std::nullopt;
+    }
+    // Kernels before 5.8 leave the mount out of the mask.
+    return (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0;
+#else
+    (void)error;
+    return 0;
+#endif
 }
 
 std::optional<FileInfo> Folder::InfoOf(const std::string& name, Links links, SystemError& error) const {

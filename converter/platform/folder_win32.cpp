@@ -125,8 +125,34 @@ std::optional<Folder> Folder::OpenFolder(const std::string& name, SystemError& e
     return Folder(FromHandle(opened));
 }
 
+std::optional<Folder> Folder::OpenParent(SystemError& error) const {
+    // NtCreateFile takes no ".." relative to a handle: the folder's own path
+    // as the system has it now, less its last part.
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), 32768, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= 32768) {
+        error = LastError();
+        return std::nullopt;
+    }
+    path.resize(length);
+    const auto cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut + 1 == path.size()) {
+        error = ErrorOf(Fault::NotFound);
+        return std::nullopt;
+    }
+    path.resize(cut);
+    return Open(Narrow(path), Links::Refuse, error);
+}
+
 std::optional<FileInfo> Folder::Info(SystemError& error) const {
     return InfoOfHandle(AsHandle(handle), error);
+}
+
+std::optional<std::uint64_t> Folder::MountId(SystemError&) const {
+    // A volume mounted in a folder has a serial number of its own, which
+    // is the device already.
+    return 0;
 }
 
 std::optional<FileInfo> Folder::InfoOf(const std::string& name, Links links, SystemError& error) const {

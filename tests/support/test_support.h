@@ -234,6 +234,12 @@ public:
     bool MakeReadOnly() { return false; }
 };
 
+class BindMount {
+public:
+    BindMount(const std::filesystem::path&, const std::filesystem::path&) {}
+    bool Mounted() const { return false; }
+};
+
 #else
 // A program started in a folder and left running, killed when the object
 // goes unless it ended first.
@@ -305,6 +311,27 @@ public:
     bool MakeReadOnly() {
         return mounted && ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
+
+private:
+    std::filesystem::path target;
+    bool mounted = false;
+};
+
+// The folder from bound onto the folder where (made when missing) for the
+// life of the object: the same file system seen through a mount of its own.
+// Needs root, as ScratchMount does.
+class BindMount {
+public:
+    BindMount(const std::filesystem::path& from, const std::filesystem::path& where) : target(where) {
+        std::filesystem::create_directories(target);
+        mounted = ::geteuid() == 0 && ::mount(from.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted) ::umount2(target.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool Mounted() const { return mounted; }
 
 private:
     std::filesystem::path target;

@@ -392,12 +392,14 @@ TEST_F(DialogTest, TheMessageBoxHasTheIconOfItsKindAndEveryLineInItsDetails) {
 }
 
 TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
+    // A folder without write permission keeps its files from anyone but
+    // root; from root only a read-only disk does. It is the output folder
+    // itself: one mounted inside it would be left alone as another file
+    // system's.
+    testing_support::ScratchMount disk(work.Path() / "adv", 64 * 1024);
     Open({"panelcast"});
     const fs::path locked = work.Path() / "adv" / "locked";
     fs::create_directories(locked);
-    // A folder without write permission keeps its files from anyone but
-    // root; from root only a read-only disk does.
-    testing_support::ScratchMount disk(locked, 64 * 1024);
     for (const char* name : {"a.dob", "b.dob", "c.dob"}) WriteFile(locked / name, "x");
     if (disk.Mounted())
         ASSERT_TRUE(disk.MakeReadOnly());

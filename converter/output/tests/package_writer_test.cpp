@@ -3,12 +3,17 @@
 // through, and an item that fails can be taken out again whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
@@ -212,6 +217,130 @@ TEST(PackageWriterTest, ClearsTheFolderItOpenedNeverALinkPutInItsPlace) {
     EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
     EXPECT_FALSE(writer.IsOpen());
 }
+
+// Down into every folder and back up to its siblings: every file at every
+// depth goes, every folder stays.
+TEST(PackageWriterTest, ClearingEmptiesEveryFolderAndKeepsThem) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    const std::vector<std::string> folders = {"a", "a/b", "a/b/c", "a/b2", "a/b2/c", "z"};
+    for (const auto& folder : folders) {
+        fs::create_directories(dir.Path() / "adv" / folder);
+        WriteFile(dir.Path() / "adv" / folder / "f.dob", "x");
+        WriteFile(dir.Path() / "adv" / folder / "g-01.txt", "x");
+    }
+    WriteFile(dir / "adv/top.dob", "x");
+    testing_support::RecordingReporter reporter;
+    writer.Clear(reporter);
+    EXPECT_TRUE(reporter.Lines().empty()) << reporter.Lines().front();
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"a", "z"}));
+    EXPECT_EQ(FileNames(dir / "adv/a"), (std::vector<std::string>{"b", "b2"}));
+    EXPECT_EQ(FileNames(dir / "adv/a/b"), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(FileNames(dir / "adv/a/b2"), (std::vector<std::string>{"c"}));
+    for (const char* leaf : {"a/b/c", "a/b2/c", "z"})
+        EXPECT_TRUE(FileNames(dir.Path() / "adv" / leaf).empty()) << leaf;
+}
+
+#ifndef _WIN32
+// A chain of depth folders "d" below folder, each holding a file "f",
+// made with one descriptor at a time.
+void MakeDeepChain(const fs::path& folder, int depth) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << level;
+        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(child, 0) << level;
+        ::close(fd);
+        fd = child;
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(file, 0) << level;
+        ASSERT_EQ(::write(file, "x", 1), 1);
+        ::close(file);
+    }
+    ::close(fd);
+}
+
+// Counts the levels of the chain and the files left in them, then takes
+// the chain apart from the top (its paths are too long for a path-based
+// removal): each second level is moved up and the emptied first removed.
+void CountAndRemoveDeepChain(const fs::path& folder, int& levels, int& files) {
+    levels = files = 0;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    while (::fstatat(fd, "d", &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        ++levels;
+        if (::unlinkat(fd, "d/f", 0) == 0) ++files;
+        const bool deeper = ::fstatat(fd, "d/d", &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (deeper) {
+            ASSERT_EQ(::renameat(fd, "d/d", fd, "next"), 0);
+        }
+        ASSERT_EQ(::unlinkat(fd, "d", AT_REMOVEDIR), 0);
+        if (deeper) {
+            ASSERT_EQ(::renameat(fd, "next", fd, "d"), 0);
+        }
+    }
+    ::close(fd);
+}
+
+// 20,000 nested folders are cleared with a handful of descriptors: the
+// clearing holds one folder open at a time and keeps no call per level.
+TEST(PackageWriterTest, ClearsFoldersOfAnyDepthWithFewDescriptors) {
+    constexpr int kDepth = 20000;
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    WriteFile(dir / "adv/old.dob", "x");
+    MakeDeepChain(dir / "adv", kDepth);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit few = before;
+    few.rlim_cur = 32;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    testing_support::RecordingReporter reporter;
+    writer.Clear(reporter);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_TRUE(reporter.Lines().empty()) << reporter.Lines().front();
+    EXPECT_FALSE(fs::exists(dir / "adv/old.dob"));
+    int levels = 0, files = 0;
+    CountAndRemoveDeepChain(dir / "adv", levels, files);
+    EXPECT_EQ(levels, kDepth) << "the folders stay";
+    EXPECT_EQ(files, 0);
+}
+
+// Another file system mounted inside the output folder (a tmpfs), and a
+// folder of the same file system bound there, are not the package's:
+// neither is entered or emptied, and each is named in a warning.
+TEST(PackageWriterTest, ClearingLeavesWhatIsMountedInsideTheFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "elsewhere");
+    WriteFile(dir / "elsewhere/keep.txt", "keep");
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    testing_support::ScratchMount disk(dir / "adv/sub/disk", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    testing_support::BindMount bound(dir / "elsewhere", dir / "adv/bound");
+    if (!bound.Mounted()) GTEST_SKIP() << "cannot bind a folder here (needs root)";
+    WriteFile(dir / "adv/sub/disk/keep.txt", "keep");
+    WriteFile(dir / "adv/sub/old-01.txt", "x");
+    WriteFile(dir / "adv/old.dob", "x");
+    testing_support::RecordingReporter reporter;
+    writer.Clear(reporter);
+    EXPECT_EQ(ReadFile(dir / "adv/sub/disk/keep.txt"), "keep");
+    EXPECT_EQ(ReadFile(dir / "elsewhere/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "adv/old.dob"));
+    EXPECT_FALSE(fs::exists(dir / "adv/sub/old-01.txt"));
+    std::vector<std::string> lines = reporter.Lines();
+    std::sort(lines.begin(), lines.end());
+    const std::string adv = writer.OutputDir();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         adv + "bound: is left as it is: another file system is mounted there",
+                         adv + "sub/disk: is left as it is: another file system is mounted there"}));
+    for (const auto& problem : reporter.Problems()) EXPECT_EQ(problem.kind, ProblemKind::Warning);
+}
+#endif
 
 // A file written again from another source is replaced, and said; the same
 // source again (a picture added twice) is not, nor anything the run no
