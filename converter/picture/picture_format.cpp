@@ -131,7 +131,7 @@ const PictureFormat* PictureFormatOf(const std::uint8_t* data, std::size_t size)
 }
 
 const PictureFormat* PictureFormatOf(std::string_view path, const std::uint8_t* data, std::size_t size) {
-    const auto separator = path.rfind(kPathSeparator);
+    const auto separator = path.find_last_of(kPathSeparators);
     const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
     if (EndsWithNoCase(name, ".txt")) return nullptr;
     if (const PictureFormat* format = PictureFormatOf(data, size)) return format;
