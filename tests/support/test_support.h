@@ -36,6 +36,10 @@ template <class Path>
 int mkfifo(const Path*, int) {
     return -1;
 }
+template <class Target, class Path>
+int symlink(const Target*, const Path*) {
+    return -1;
+}
 #else
 #define PANELCAST_SKIP_ON_WINDOWS(why) static_cast<void>(0)
 #include <sys/mount.h>

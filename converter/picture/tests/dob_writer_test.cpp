@@ -145,6 +145,7 @@ TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsRefusedUnwritten) {
 }
 
 TEST_F(DobWriter, LinksInTheWayAreReplacedNeverWrittenThrough) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links and /dev/full");
     // Links to a file outside, to a device that fails every write, and an
     // index that links outside: each is replaced by the package's own file.
     testing_support::WriteFile(dir / "outside.dob", "keep");

@@ -252,8 +252,13 @@ TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
         {"PNG of 100 million pixels", testing_support::BuildPngWithoutPixels(10000, 10000),
          "the picture is 10000 x 10000 pixels, and decoding it would take 382 MB, more than the 300 MB"},
         {"progressive JPEG", jpegHeader(0xC2), "30000 x 30000 pixels, and decoding it would take"},
+#ifdef _WIN32
+        // Windows decodes every JPEG whole before it scales it.
+        {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "30000 x 30000 pixels, and decoding it would take"},
+#else
         // Its size passes; the file ends where its pixels should begin.
         {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "the JPEG data ends early"},
+#endif
     };
     for (const Case& c : cases) {
         std::string reason;

@@ -265,6 +265,13 @@ TEST_P(PictureLoadFailure, EndsEmpty) {
     EXPECT_NE(problems[0].message.find(GetParam().reason), std::string::npos) << problems[0].message;
 }
 
+// Windows has no PNM decoder.
+#ifdef _WIN32
+constexpr const char* kPnmTooLargeReason = "no decoder for PNM pictures is installed";
+#else
+constexpr const char* kPnmTooLargeReason = "30000 x 30000 pixels, more than";
+#endif
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 Bytes Prefix(Bytes bytes, std::size_t length) {
     bytes.resize(length);
@@ -326,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\"><rect "
                          "width=\"2\" height=\"2\"/></svg>\n"),
                     nullptr},
-        NotAPicture{"PnmTooLarge", Text("P6\n30000 30000\n255\n"), "30000 x 30000 pixels, more than"},
+        NotAPicture{"PnmTooLarge", Text("P6\n30000 30000\n255\n"), kPnmTooLargeReason},
         NotAPicture{"GifShorterThanItsHeader", Text("GIF89a\x02\x00"), "ends inside its header"},
         NotAPicture{"GifWithoutFrames", Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 1, 0, 1, 0, 0, 0, 0, 0x3B},
                     "holds no frame"},
