@@ -1,5 +1,7 @@
 #include <clocale>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "converter/cli/cli.h"
 #include "converter/platform/process.h"
@@ -12,5 +14,11 @@ int main(int argc, char** argv) {
     // gives back the top of the heap, so each item paid for new pages again;
     // kept, the next item reuses them. The peak stays what one item needs.
     panelcast::platform::KeepFreedMemory(4 << 20, 16 << 20);
-    return panelcast::RunCli(argc, argv, std::cout, std::cerr);
+    panelcast::platform::WriteStandardStreamsAsBytes();
+    // In UTF-8 on every system, so that a file name in any alphabet reaches
+    // the file it names.
+    const std::vector<std::string> args = panelcast::platform::CommandLineArguments(argc, argv);
+    std::vector<const char*> pointers = {argc > 0 ? argv[0] : "panelcast-cli"};
+    for (const std::string& arg : args) pointers.push_back(arg.c_str());
+    return panelcast::RunCli(static_cast<int>(pointers.size()), pointers.data(), std::cout, std::cerr);
 }

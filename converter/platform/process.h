@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace panelcast::platform {
 
@@ -26,6 +27,17 @@ std::string StartShellScript(const std::string& folder, const std::string& scrip
 
 // The processors this process may run on (at least 1).
 unsigned UsableProcessors();
+
+// The program's arguments after its name, in UTF-8. POSIX passes them as
+// they are; Windows passes main() the ANSI code page's form, which loses
+// every character outside it, so there they are read again from the wide
+// command line (argc and argv then serve only where that cannot be read).
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv);
+
+// Standard output and error take the bytes written to them as they are: a
+// line ends in "\n" on Windows too, not "\r\n", so that what a script reads
+// is the same on every system. Nothing to do on POSIX.
+void WriteStandardStreamsAsBytes();
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();

@@ -105,6 +105,12 @@ unsigned UsableProcessors() {
     return hardware ? hardware : 1;
 }
 
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void WriteStandardStreamsAsBytes() {}
+
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void KeepFreedMemory(std::size_t largestFromHeap, std::size_t keptFree) {

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <io.h>
 #include "converter/platform/win32_util.h"  // first: it includes windows.h and tames its macros
+
+#include <shellapi.h>
 
 #include <string>
 #include <thread>
@@ -81,6 +84,22 @@ unsigned UsableProcessors() {
     }
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware ? hardware : 1;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    std::vector<std::string> args;
+    for (int k = 1; k < count; ++k) args.push_back(Narrow(wide[k]));
+    ::LocalFree(wide);
+    return args;
+}
+
+void WriteStandardStreamsAsBytes() {
+    ::_setmode(1, _O_BINARY);
+    ::_setmode(2, _O_BINARY);
 }
 
 bool StandardErrorIsTerminal() { return ::_isatty(2) != 0; }
