@@ -11,9 +11,9 @@ namespace {
 // ("DIR/adv/" gives "DIR"): the settings file is read from there.
 std::string CurrentDirOf(const PackageWriter& writer) {
     std::string dir = writer.OutputDir();
-    const std::string tail = std::string(kOutputFolderName) + "/";
+    const std::string tail = std::string(kOutputFolderName) + kPathSeparator;
     if (dir.ends_with(tail)) dir.resize(dir.size() - tail.size());
-    if (dir.size() > 1 && dir.ends_with('/')) dir.pop_back();
+    if (dir.size() > 1 && dir.ends_with(kPathSeparator)) dir.pop_back();
     return dir;
 }
 
