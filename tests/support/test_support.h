@@ -170,8 +170,13 @@ struct CommandResult {
 inline CommandResult RunIn(const TempDir& dir, const std::string& program, const std::string& args) {
     const std::string outPath = dir / "stdout.log", errPath = dir / "stderr.log";
 #ifdef _WIN32
-    // cmd's own quoting: the outer quotes are taken off the whole line.
-    const std::string command = "\"cd /d \"" + dir.Path().string() + "\" && \"" + program + "\" " + args +
+    // The arguments are written for the POSIX shell: its single quotes
+    // become double quotes, which cmd and the program's command line take
+    // as quoting. cmd's own quoting then takes the outer quotes off the
+    // whole line.
+    std::string quoted = args;
+    std::replace(quoted.begin(), quoted.end(), '\'', '"');
+    const std::string command = "\"cd /d \"" + dir.Path().string() + "\" && \"" + program + "\" " + quoted +
                                 " >\"" + outPath + "\" 2>\"" + errPath + "\" <NUL\"";
     const int raw = std::system(command.c_str());
     CommandResult result{raw, ReadFile(outPath), ReadFile(errPath)};

@@ -29,6 +29,7 @@ struct RefusedFolder {
 class CliRefusedOutputFolder : public ::testing::TestWithParam<RefusedFolder> {};
 
 TEST_P(CliRefusedOutputFolder, TouchesNothing) {
+    if (GetParam().link) PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     fs::create_directories(dir / "victim/sub");
     WriteFile(dir / "victim/keep.txt", "keep");
@@ -58,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliRefusedOutputFolder,
                          });
 
 TEST(CliOutputFolder, NamesWithLineBreaksAreRefusedAndNothingOfThemWritten) {
+    PANELCAST_SKIP_ON_WINDOWS("a file name holds no line break there");
     TempDir dir;
     fs::create_directory(dir / "in");
     // Named to forge the index line "inj.dob,99" and a group of its own.
@@ -105,6 +107,7 @@ TEST(CliOutputFolder, SecondRunRefusesWithNoWaitOrWaitsForTheFirst) {
 }
 
 TEST(CliOutputFolder, StaleScratchFoldersOfOlderVersionsGo) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     WriteFile(dir / "n.txt", "new");
     fs::create_directories(dir / "elsewhere/inner");

@@ -19,6 +19,13 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 using testing_support::RunCli;
+using testing_support::Native;
+
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
 
 TEST(CliTest, PagesTextsOfAllFourEncodings) {
     TempDir dir;
@@ -52,8 +59,14 @@ TEST(CliTest, FolderModeNamesTheFilesItLeavesOut) {
         "(pass it by name to convert it)\n";
     for (const char* jobs : {"-j 1", "-j 3"}) {
         TempDir work;
-        fs::create_directory_symlink(dir / "in", work / "in");
-        fs::create_directory_symlink(dir / "one", work / "one");
+        if (kOnWindows) {
+            // No symbolic links there: copies.
+            fs::copy(dir / "in", work / "in", fs::copy_options::recursive);
+            fs::copy(dir / "one", work / "one", fs::copy_options::recursive);
+        } else {
+            fs::create_directory_symlink(dir / "in", work / "in");
+            fs::create_directory_symlink(dir / "one", work / "one");
+        }
         const auto run = RunCli(work, std::string("convert ") + jobs + " in one");
         EXPECT_EQ(run.status, 0) << jobs;  // a warning: the run still succeeds
         EXPECT_EQ(run.err, expected) << jobs;
@@ -76,24 +89,26 @@ TEST(CliTest, FolderThatConvertsNothingFailsAndAllTakesEveryFile) {
     WriteFile(dir / "in/a.gif", testing_support::AnimatedGif(2, 0));
     WriteFile(dir / "in/c.md", "notes");
     WriteFile(dir / "in/0.log", "log");
-    // A picture by its name: XPM has no signature.
-    WriteFile(dir / "in/icon.xpm",
-              "/* XPM */\nstatic char *icon[] = {\"2 1 2 1\", \"  c #FFFFFF\", \". c #000000\", \" .\"};\n");
+    // A picture by its name: XPM has no signature. Windows has no decoder
+    // for it.
+    if (!kOnWindows)
+        WriteFile(dir / "in/icon.xpm",
+                  "/* XPM */\nstatic char *icon[] = {\"2 1 2 1\", \"  c #FFFFFF\", \". c #000000\", \" .\"};\n");
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const auto none = RunCli(dir, std::string("convert --clear ") + jobs + " in");
         EXPECT_EQ(none.status, 1) << jobs;
-        EXPECT_EQ(
-            none.err,
-            "panelcast-cli: in: left out 5 files that are neither *.bmp nor *.txt: 0.log, a.gif, b.png, "
-            "c.md, icon.xpm (pass them by name to convert them)\n")
+        EXPECT_EQ(none.err, kOnWindows ? "panelcast-cli: in: left out 4 files that are neither *.bmp nor *.txt: 0.log, "
+                                         "a.gif, b.png, c.md (pass them by name to convert them)\n"
+                                       : "panelcast-cli: in: left out 5 files that are neither *.bmp nor *.txt: 0.log, "
+                                         "a.gif, b.png, c.md, icon.xpm (pass them by name to convert them)\n")
             << jobs;
 
         const auto all = RunCli(dir, std::string("convert --clear --all ") + jobs + " in");
         EXPECT_EQ(all.status, 0) << all.err;
         EXPECT_EQ(all.err, "") << jobs;
-        EXPECT_EQ(
-            ReadFile(dir / "adv/advertising.index"),
-            "a-01.dob,500\na-02.dob,1500\n\nb.dob,3000\n\nicon.dob,3000\n\n0-01.txt,6000\nc-01.txt,6000\n")
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
+                  std::string("a-01.dob,500\na-02.dob,1500\n\nb.dob,3000\n\n") +
+                      (kOnWindows ? "" : "icon.dob,3000\n\n") + "0-01.txt,6000\nc-01.txt,6000\n")
             << jobs;
     }
     // An empty folder leaves nothing out: nothing to say.
@@ -112,9 +127,9 @@ TEST(CliTest, ConvertingAgainWithoutClearWarnsOfTheNamesTwice) {
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const auto again = RunCli(dir, std::string("convert ") + jobs + " p.bmp n.txt p.bmp");
         EXPECT_EQ(again.status, 0) << again.err;
-        EXPECT_EQ(again.err,
-                  "panelcast-cli: warning: adv/n-01.txt was in the package before this run; the index now "
-                  "names it twice (use --clear to start afresh)\n")
+        EXPECT_EQ(again.err, "panelcast-cli: warning: " + Native("adv/n-01.txt") +
+                                 " was in the package before this run; the index now "
+                                 "names it twice (use --clear to start afresh)\n")
             << jobs << ": p.dob is new to the package, and written twice by one source";
         ASSERT_EQ(RunCli(dir, "convert --clear n.txt").err, "");
     }
@@ -163,6 +178,7 @@ TEST(CliTest, PictureOverTheLargestSideNamesFit) {
 }
 
 TEST(CliTest, TextThatDoesNotDecodeIsPagedWithAWarning) {
+    PANELCAST_SKIP_ON_WINDOWS("its ANSI code page is a setting of its own, not the locale's");
     TempDir dir;
     ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
     ScopedEnv locale("LC_ALL", "C");
@@ -249,13 +265,16 @@ TEST(CliTest, FailureNamesTheFileAndSetsTheStatus) {
     const auto run = RunCli(dir, "convert missing.txt ok.txt");
     EXPECT_EQ(run.status, 1);
     // The window's "Cant find file!" says less than the command line can.
-    EXPECT_NE(run.err.find("missing.txt: cannot open the file: No such file or directory\n"),
+    // In the system's words.
+    EXPECT_NE(run.err.find(kOnWindows ? "missing.txt: cannot open the file: "
+                                      : "missing.txt: cannot open the file: No such file or directory\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFile(dir / "adv/ok-01.txt"), "fine");
 }
 
 TEST(CliTest, LinksInTheSourceFolderConvertAsTheFilesTheyPointTo) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "elsewhere/deep");
@@ -283,6 +302,13 @@ TEST(CliTest, UsageErrors) {
     for (const char* command : {"convert", "check", "render", "preview"}) {
         for (const char* help : {"--help", "-h"}) {
             const auto run = RunCli(dir, std::string(command) + " " + help + " extra");
+            if (kOnWindows && (std::string(command) == "render" || std::string(command) == "preview")) {
+                // They draw with Pango and Cairo, which the Windows build leaves out.
+                EXPECT_EQ(run.status, 2) << command;
+                EXPECT_EQ(run.err, std::string("panelcast-cli: ") + command +
+                                       " is not built for Windows (it draws with Pango and Cairo)\n");
+                continue;
+            }
             EXPECT_EQ(run.status, 0) << command << " " << help << ": " << run.err;
             EXPECT_EQ(run.err, "") << command;
             EXPECT_NE(run.out.find(std::string("panelcast-cli ") + command), std::string::npos) << run.out;

@@ -32,6 +32,7 @@ TEST(ClearFolderTest, FilesGoAtEveryDepthFoldersStay) {
 }
 
 TEST(ClearFolderTest, LinksAreRemovedNeverFollowed) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     const fs::path adv = dir.Path() / "adv", outside = dir.Path() / "outside";
     fs::create_directories(adv);
@@ -67,6 +68,7 @@ TEST(MatchingEntriesTest, CaseBlindInNameOrderWithFolders) {
 }
 
 TEST(LeftOutEntriesTest, FilesMatchingNeitherPatternInNameOrder) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     TempDir dir;
     for (const char* name : {"b.png", "a.BMP", "c.TXT", "d", "a.gif", ".hidden"}) WriteFile(dir / name, "x");
     fs::create_directory(dir / "sub");

@@ -28,7 +28,7 @@ using testing_support::WriteFile;
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files[fs::relative(entry.path(), folder).string()] =
+        files[fs::relative(entry.path(), folder).generic_string()] =
             entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
     return files;
 }
