@@ -20,6 +20,7 @@
 #include "converter/picture/exif_orientation.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/memory_picture.h"
+#include "converter/picture/picture_stream.h"
 #include "converter/picture/tiff_reader.h"
 
 namespace panelcast {
@@ -415,6 +416,30 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         return fit ? TooLargeToFitReason(width, height, static_cast<std::uint64_t>(width * height) * 4)
                    : TooLargeReason(width, height);
     };
+    // What the byte stream tells before any decoder sees it: a decoder may
+    // draw a picture cut short without a word, and makes a pass over the
+    // whole picture for every scan of a progressive JPEG.
+    PictureStream walked;
+    if (std::strcmp(format.loader, "png") == 0) walked = WalkPng(data, size);
+    if (std::strcmp(format.loader, "jpeg") == 0) walked = WalkJpeg(data, size);
+    if (walked.scans > kMaxJpegScans) {
+        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
+                              " scans, more than are decoded (a progressive JPEG has about ten)");
+        return nullptr;
+    }
+    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
+        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
+        return nullptr;
+    }
+    // Without fitting, a side over maxSide (when set) is refused as soon as
+    // the size is known.
+    auto overSide = [&](std::int64_t width, std::int64_t height) {
+        return !fit && request.maxSide > 0 && (width > request.maxSide || height > request.maxSide);
+    };
+    auto overSideReason = [&](std::int64_t width, std::int64_t height) {
+        return "the picture is " + SizeText(width, height) + ", and a DOB image holds at most " +
+               std::to_string(request.maxSide) + " x " + std::to_string(request.maxSide);
+    };
     const GUID* container = ContainerOf(format.loader);
     if (container == nullptr) {
         SetReason(reason, NoDecoderReason(format));
@@ -447,6 +472,10 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             SetReason(reason, tooLarge(width, height));
             return nullptr;
         }
+        if (overSide(width, height)) {
+            SetReason(reason, overSideReason(width, height));
+            return nullptr;
+        }
     }
     IWICImagingFactory* factory = Factory();
     if (factory == nullptr) {
@@ -470,6 +499,10 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     }
     if (std::int64_t{width} * height > limit) {
         SetReason(reason, tooLarge(width, height));
+        return nullptr;
+    }
+    if (overSide(width, height)) {
+        SetReason(reason, overSideReason(width, height));
         return nullptr;
     }
     // WIC applies no EXIF orientation (and Wine's WIC does not tell it):
@@ -510,6 +543,12 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     pixels->height = target.height;
     if (!CopyBgra(source, static_cast<UINT>(target.width), static_cast<UINT>(target.height), pixels->bytes)) {
         SetReason(reason, pixels->bytes.empty() ? kNoMemoryReason : damaged);
+        return nullptr;
+    }
+    // Given only once the decoder has made a picture of the data: when it
+    // fails, its own reason says more.
+    if (walked.endsEarly) {
+        SetReason(reason, "the picture data ends early");
         return nullptr;
     }
     ToRgba(pixels->bytes, scaled, isGif);

@@ -1,6 +1,8 @@
 // Loading: the GIF test, the frame list, the display time, the states and
 // the failures.
+#ifndef _WIN32
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#endif
 #include <gtest/gtest.h>
 
 #include "converter/picture/tests/picture_fixture.h"
@@ -272,13 +274,23 @@ constexpr const char* kPnmTooLargeReason = "no decoder for PNM pictures is insta
 constexpr const char* kPnmTooLargeReason = "30000 x 30000 pixels, more than";
 #endif
 
+// WIC refuses a PNG cut inside its pixels, where GdkPixbuf draws what there
+// is of it.
+#ifdef _WIN32
+constexpr const char* kPngCutInItsPixelsReason = "the PNG data is damaged";
+#else
+constexpr const char* kPngCutInItsPixelsReason = "the picture data ends early";
+#endif
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 Bytes Prefix(Bytes bytes, std::size_t length) {
     bytes.resize(length);
     return bytes;
 }
 
-// A 64 x 64 gradient as GdkPixbuf saves it as type ("jpeg").
+#ifndef _WIN32
+// A 64 x 64 gradient as GdkPixbuf saves it as type ("jpeg"). Windows has no
+// GdkPixbuf to make it.
 Bytes SavedGradient(const char* type) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 64, 64);
     guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
@@ -298,6 +310,7 @@ Bytes SavedGradient(const char* type) {
     g_free(buffer);
     return bytes;
 }
+#endif
 
 // Start of image, count scans of one component with one byte of data
 // each, end of image: the scans are found before anything is decoded.
@@ -355,17 +368,19 @@ INSTANTIATE_TEST_SUITE_P(
         NotAPicture{
             "PngCutInItsPixels",
             Prefix(testing_support::BuildPng(16, 16, std::vector<std::uint32_t>(256, 0xFF000000)), 500),
-            "the picture data ends early"},
+            kPngCutInItsPixelsReason},
         NotAPicture{
             "PngWithoutItsEndChunk",
             Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)),
                    testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)).size() - 12),
             "the picture data ends early"},
+#ifndef _WIN32
         NotAPicture{"JpegCutInItsScan", Prefix(SavedGradient("jpeg"), SavedGradient("jpeg").size() / 2),
                     "the picture data ends early"},
         NotAPicture{"JpegWithoutItsEndMarker",
                     Prefix(SavedGradient("jpeg"), SavedGradient("jpeg").size() - 2),
                     "the picture data ends early"},
+#endif
         NotAPicture{"JpegOfTooManyScans", JpegOfScans(257), "the JPEG has more than 256 scans"},
         NotAPicture{"AnimatedWebP", AnimatedWebP(), "it is an animated WebP"},
         NotAPicture{"PngCutShort",
