@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -179,7 +181,13 @@ private:
         }
     }
 
-    void AwaitCommitted(std::size_t j) { committedOne[j].wait(false); }
+    // A condition variable rather than the flag's own wait: MinGW-w64's
+    // libstdc++ (GCC 12) loses the wake-ups of std::atomic::wait, and the
+    // workers then sleep for ever.
+    void AwaitCommitted(std::size_t j) {
+        std::unique_lock hold(commitLock);
+        commitChanged.wait(hold, [&] { return committedOne[j].load(); });
+    }
 
     // Whichever worker finds the next item in line done puts it into the
     // package, and the done ones after it: one at a time, in item order,
@@ -194,8 +202,11 @@ private:
                 Commit(next);
                 if (options.progress) options.progress(next + 1, items.size());
                 committed.store(++next);
-                committedOne[next - 1].store(true);
-                committedOne[next - 1].notify_all();
+                {
+                    std::lock_guard hold(commitLock);
+                    committedOne[next - 1].store(true);
+                }
+                commitChanged.notify_all();
             }
             committing.store(false);
             if (next >= items.size() || !done[next].load()) return;
@@ -254,6 +265,8 @@ private:
     std::atomic<std::size_t> nextToStart{0};
     std::atomic<std::size_t> committed{0};  // items in the package, from the first
     std::atomic<bool> committing{false};    // a worker is putting items into the package
+    std::mutex commitLock;                  // taken to set committedOne and to wait for it
+    std::condition_variable commitChanged;  // told whenever an item is committed
 };
 
 }  // namespace
