@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include <jpeglib.h>
-
 #include "tests/support/cli_run.h"
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -188,41 +187,20 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/cutsecond.dob"), Str({0x02, 0x01, 0x0F}));
 }
 
-// BMP pixels are opaque whatever their fourth byte says; a PNG's
-// transparency still shows the background under it.
 // A photo-like JPEG of width x height (4:2:0, quality 90), with a restart
 // marker after every restartRows rows of MCUs (0: none).
 Bytes PhotoJpeg(int width, int height, int restartRows) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.restart_in_rows = restartRows;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<JSAMPLE>(x * 255 / width);
-            row[3 * x + 1] = static_cast<JSAMPLE>(y < height / 2 ? 40 : 200);
-            row[3 * x + 2] = static_cast<JSAMPLE>(((x / 7 + y / 5) % 2) * 160 + (x * y) % 31);
+    testing_support::JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.restartRows = restartRows;
+    return testing_support::BuildJpeg(spec, [&](int x, int y, int channel) {
+        switch (channel) {
+            case 0: return static_cast<std::uint8_t>(x * 255 / width);
+            case 1: return static_cast<std::uint8_t>(y < height / 2 ? 40 : 200);
+            default: return static_cast<std::uint8_t>(((x / 7 + y / 5) % 2) * 160 + (x * y) % 31);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    });
 }
 
 // A photo with restart markers is decoded in bands side by side under
@@ -254,6 +232,8 @@ TEST(PictureCli, FittedPhotoWithRestartMarkersIsThePhotoWithout) {
     }
 }
 
+// BMP pixels are opaque whatever their fourth byte says; a PNG's
+// transparency still shows the background under it.
 TEST(PictureCli, BitmapsAreOpaquePngsKeepTheirTransparency) {
     TempDir dir;
     testing_support::WriteFile(

@@ -17,22 +17,15 @@
 #include <jpeglib.h>
 
 #include "converter/picture/picture_decoder.h"
+#include "tests/support/jpeg_bytes.h"
 
 namespace panelcast {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Kind { Yuv420, Yuv422, Yuv444, Gray, Cmyk };
-
-struct JpegSpec {
-    Kind kind = Kind::Yuv420;
-    int width = 72;
-    int height = 40;
-    bool progressive = false;
-    int restartRows = 0;  // a restart marker after every that many rows of MCUs
-    int restartMcus = 0;  // or after every that many MCUs
-};
+using testing_support::JpegSpec;
+using Kind = testing_support::JpegKind;
 
 // A picture with colour detail finer than the chroma sampling, sharp edges
 // and noise, so that upsampling, the inverse DCT and rounding all show.
@@ -47,44 +40,7 @@ std::uint8_t Sample(int x, int y, int channel) {
     return static_cast<std::uint8_t>((base + static_cast<int>((noise >> 24) & 31)) & 0xFF);
 }
 
-Bytes EncodeJpeg(const JpegSpec& spec) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    const bool gray = spec.kind == Kind::Gray, cmyk = spec.kind == Kind::Cmyk;
-    info.input_components = gray ? 1 : cmyk ? 4 : 3;
-    info.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (!gray && !cmyk) {
-        const int h = spec.kind == Kind::Yuv444 ? 1 : 2, v = spec.kind == Kind::Yuv420 ? 2 : 1;
-        info.comp_info[0].h_samp_factor = h;
-        info.comp_info[0].v_samp_factor = v;
-    }
-    if (spec.progressive) jpeg_simple_progression(&info);
-    info.restart_in_rows = spec.restartRows;
-    info.restart_interval = static_cast<unsigned>(spec.restartMcus);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * info.input_components);
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x)
-            for (int c = 0; c < info.input_components; ++c)
-                row[static_cast<std::size_t>(x) * info.input_components + c] = Sample(x, y, c);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
+Bytes EncodeJpeg(const JpegSpec& spec) { return testing_support::BuildJpeg(spec, Sample); }
 
 struct Pixels {
     int width = 0;

@@ -1,0 +1,51 @@
+#include "tests/support/jpeg_bytes.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace testing_support {
+
+Bytes BuildJpeg(const JpegSpec& spec, const JpegSample& sample) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(spec.width);
+    info.image_height = static_cast<JDIMENSION>(spec.height);
+    const bool gray = spec.kind == JpegKind::Gray, cmyk = spec.kind == JpegKind::Cmyk;
+    info.input_components = gray ? 1 : cmyk ? 4 : 3;
+    info.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (!gray && !cmyk) {
+        const int h = spec.kind == JpegKind::Yuv444 ? 1 : 2, v = spec.kind == JpegKind::Yuv420 ? 2 : 1;
+        info.comp_info[0].h_samp_factor = h;
+        info.comp_info[0].v_samp_factor = v;
+    }
+    if (spec.progressive) jpeg_simple_progression(&info);
+    info.restart_in_rows = spec.restartRows;
+    info.restart_interval = static_cast<unsigned>(spec.restartMcus);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * info.input_components);
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < info.input_components; ++c)
+                row[static_cast<std::size_t>(x) * info.input_components + c] = sample(x, y, c);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace testing_support
