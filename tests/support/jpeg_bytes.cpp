@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-Bytes BuildJpeg(const JpegSpec& spec, const JpegSample& sample) {
+Bytes BuildJpeg(const JpegShape& shape, const JpegSample& sample) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -17,25 +17,25 @@ Bytes BuildJpeg(const JpegSpec& spec, const JpegSample& sample) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    const bool gray = spec.kind == JpegKind::Gray, cmyk = spec.kind == JpegKind::Cmyk;
+    info.image_width = static_cast<JDIMENSION>(shape.width);
+    info.image_height = static_cast<JDIMENSION>(shape.height);
+    const bool gray = shape.kind == JpegKind::Gray, cmyk = shape.kind == JpegKind::Cmyk;
     info.input_components = gray ? 1 : cmyk ? 4 : 3;
     info.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     if (!gray && !cmyk) {
-        const int h = spec.kind == JpegKind::Yuv444 ? 1 : 2, v = spec.kind == JpegKind::Yuv420 ? 2 : 1;
+        const int h = shape.kind == JpegKind::Yuv444 ? 1 : 2, v = shape.kind == JpegKind::Yuv420 ? 2 : 1;
         info.comp_info[0].h_samp_factor = h;
         info.comp_info[0].v_samp_factor = v;
     }
-    if (spec.progressive) jpeg_simple_progression(&info);
-    info.restart_in_rows = spec.restartRows;
-    info.restart_interval = static_cast<unsigned>(spec.restartMcus);
+    if (shape.progressive) jpeg_simple_progression(&info);
+    info.restart_in_rows = shape.restartRows;
+    info.restart_interval = static_cast<unsigned>(shape.restartMcus);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width) * info.input_components);
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x)
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(shape.width) * info.input_components);
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x)
             for (int c = 0; c < info.input_components; ++c)
                 row[static_cast<std::size_t>(x) * info.input_components + c] = sample(x, y, c);
         JSAMPROW rows[1] = {row.data()};

@@ -11,7 +11,7 @@ namespace testing_support {
 
 enum class JpegKind { Yuv420, Yuv422, Yuv444, Gray, Cmyk };
 
-struct JpegSpec {
+struct JpegShape {
     JpegKind kind = JpegKind::Yuv420;
     int width = 72;
     int height = 40;
@@ -23,6 +23,6 @@ struct JpegSpec {
 // sample(x, y, channel): channels are R, G, B (Gray: one; Cmyk: four).
 // Quality 90.
 using JpegSample = std::function<std::uint8_t(int x, int y, int channel)>;
-Bytes BuildJpeg(const JpegSpec& spec, const JpegSample& sample);
+Bytes BuildJpeg(const JpegShape& shape, const JpegSample& sample);
 
 }  // namespace testing_support

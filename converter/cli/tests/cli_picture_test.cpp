@@ -190,11 +190,11 @@ TEST(PictureCli, OneFrameGifCutShortIsAPicture) {
 // A photo-like JPEG of width x height (4:2:0, quality 90), with a restart
 // marker after every restartRows rows of MCUs (0: none).
 Bytes PhotoJpeg(int width, int height, int restartRows) {
-    testing_support::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.restartRows = restartRows;
-    return testing_support::BuildJpeg(spec, [&](int x, int y, int channel) {
+    testing_support::JpegShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.restartRows = restartRows;
+    return testing_support::BuildJpeg(shape, [&](int x, int y, int channel) {
         switch (channel) {
             case 0: return static_cast<std::uint8_t>(x * 255 / width);
             case 1: return static_cast<std::uint8_t>(y < height / 2 ? 40 : 200);

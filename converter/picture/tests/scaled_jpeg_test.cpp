@@ -24,7 +24,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using testing_support::JpegSpec;
+using testing_support::JpegShape;
 using Kind = testing_support::JpegKind;
 
 // A picture with colour detail finer than the chroma sampling, sharp edges
@@ -40,7 +40,7 @@ std::uint8_t Sample(int x, int y, int channel) {
     return static_cast<std::uint8_t>((base + static_cast<int>((noise >> 24) & 31)) & 0xFF);
 }
 
-Bytes EncodeJpeg(const JpegSpec& spec) { return testing_support::BuildJpeg(spec, Sample); }
+Bytes EncodeJpeg(const JpegShape& shape) { return testing_support::BuildJpeg(shape, Sample); }
 
 struct Pixels {
     int width = 0;
@@ -116,7 +116,7 @@ Difference Compare(const Pixels& a, const Pixels& b) {
 
 struct LoaderCase {
     const char* name;
-    JpegSpec spec;
+    JpegShape shape;
 };
 
 void PrintTo(const LoaderCase& c, std::ostream* out) { *out << c.name; }
@@ -127,12 +127,12 @@ class ScaledJpegAgainstLoader : public testing::TestWithParam<LoaderCase> {};
 // GdkPixbuf's loader leaves them, so the pixels are the loader's at every
 // scale.
 TEST_P(ScaledJpegAgainstLoader, GivesTheLoadersPixels) {
-    const Bytes jpeg = EncodeJpeg(GetParam().spec);
+    const Bytes jpeg = EncodeJpeg(GetParam().shape);
     for (int denom : {1, 2, 4, 8}) {
         const Pixels ours = Scaled(jpeg, denom, 1);
         const Pixels theirs = ThroughLoader(jpeg, denom);
-        ASSERT_EQ(ours.width, (GetParam().spec.width + denom - 1) / denom) << denom;
-        ASSERT_EQ(ours.height, (GetParam().spec.height + denom - 1) / denom) << denom;
+        ASSERT_EQ(ours.width, (GetParam().shape.width + denom - 1) / denom) << denom;
+        ASSERT_EQ(ours.height, (GetParam().shape.height + denom - 1) / denom) << denom;
         ASSERT_EQ(ours.width, theirs.width) << denom;
         ASSERT_EQ(ours.height, theirs.height) << denom;
         const Difference difference = Compare(ours, theirs);
@@ -165,7 +165,7 @@ TEST(ScaledJpeg, CmykIsLeftToTheGeneralDecoder) {
 
 struct BandCase {
     const char* name;
-    JpegSpec spec;
+    JpegShape shape;
     unsigned bands;
     unsigned used;  // the bands it is cut into
 };
@@ -176,7 +176,7 @@ class ScaledJpegInBands : public testing::TestWithParam<BandCase> {};
 
 // Tall enough for several bands of 16 rows of MCUs at least.
 TEST_P(ScaledJpegInBands, GivesOneDecodersPixels) {
-    const Bytes jpeg = EncodeJpeg(GetParam().spec);
+    const Bytes jpeg = EncodeJpeg(GetParam().shape);
     for (int denom : {2, 4, 8}) {
         unsigned used = 0;
         const Pixels serial = Scaled(jpeg, denom, 1);
