@@ -1,0 +1,37 @@
+#pragma once
+// What the picture decoders of every system share: the reasons they give,
+// the checks made on a file's bytes before a decoder sees them, and the
+// conversion of decoded rows to 0xAARRGGBB pixels. Each system's decoder
+// (GdkPixbuf, the Windows Imaging Component) implements DecodeRasterAs; the
+// entry points of picture_decoder.h built on it are in
+// picture_decoder_common.cpp.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "converter/picture/picture_decoder.h"
+
+namespace panelcast::decoding {
+
+void SetReason(std::string* reason, std::string text);
+std::string SizeText(std::int64_t width, std::int64_t height);
+// Over kMaxPicturePixels.
+std::string TooLargeReason(std::int64_t width, std::int64_t height);
+std::string MegabytesText(std::uint64_t bytes);
+// Decoded whole, a picture takes up to 4 bytes a pixel.
+inline constexpr std::int64_t kMaxFittedDecodePixels = static_cast<std::int64_t>(kMaxDecodeBytes / 4);
+// Decoding would take more than kMaxDecodeBytes.
+std::string TooLargeToFitReason(std::int64_t width, std::int64_t height, std::uint64_t bytes);
+
+inline constexpr const char* kNoFormatReason =
+    "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP, HEIF, AVIF, PNM)";
+
+// A decoder takes a bitmap's colour table and row buffers from its header
+// before it knows the picture's size, so a header that cannot be right is
+// refused first. Empty when the header may be right.
+std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted);
+
+std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows);
+
+}  // namespace panelcast::decoding
