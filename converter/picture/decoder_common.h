@@ -11,6 +11,8 @@
 #include <string>
 
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/picture_format.h"
+#include "converter/picture/picture_stream.h"
 
 namespace panelcast::decoding {
 
@@ -31,6 +33,14 @@ inline constexpr const char* kNoFormatReason =
 // before it knows the picture's size, so a header that cannot be right is
 // refused first. Empty when the header may be right.
 std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted);
+
+// What the byte stream tells before any decoder sees it: a decoder may draw
+// a picture cut short without a word, and makes a pass over the whole
+// picture for every scan of a progressive JPEG. Walks a PNG or JPEG into
+// walked (for the ends-early verdict after decoding); false, with the
+// reason, for a JPEG of too many scans or an animated WebP.
+bool WalkBeforeDecoding(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
+                        PictureStream& walked, std::string* reason);
 
 std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows);
 

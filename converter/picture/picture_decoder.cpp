@@ -227,21 +227,8 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                                               const DecodeRequest& request) {
     const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
     const bool isJpeg = std::strcmp(format.loader, "jpeg") == 0;
-    // What the byte stream tells before any decoder sees it: every decoder
-    // below draws a picture cut short without a word, and makes a pass over
-    // the whole picture for every scan of a progressive JPEG.
     PictureStream stream;
-    if (std::strcmp(format.loader, "png") == 0) stream = WalkPng(data, size);
-    if (isJpeg) stream = WalkJpeg(data, size);
-    if (stream.scans > kMaxJpegScans) {
-        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
-                              " scans, more than are decoded (a progressive JPEG has about ten)");
-        return nullptr;
-    }
-    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
-        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
-        return nullptr;
-    }
+    if (!WalkBeforeDecoding(format, data, size, stream, reason)) return nullptr;
     // Given only once a decoder has made a picture of the data: when it
     // fails, its own reason says more.
     constexpr const char* kEndsEarlyReason = "the picture data ends early";

@@ -80,6 +80,22 @@ std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows) {
     return picture;
 }
 
+bool WalkBeforeDecoding(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
+                        PictureStream& walked, std::string* reason) {
+    if (std::strcmp(format.loader, "png") == 0) walked = WalkPng(data, size);
+    if (std::strcmp(format.loader, "jpeg") == 0) walked = WalkJpeg(data, size);
+    if (walked.scans > kMaxJpegScans) {
+        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
+                              " scans, more than are decoded (a progressive JPEG has about ten)");
+        return false;
+    }
+    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
+        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace decoding
 
 using namespace decoding;

@@ -348,21 +348,8 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         return fit ? TooLargeToFitReason(width, height, static_cast<std::uint64_t>(width * height) * 4)
                    : TooLargeReason(width, height);
     };
-    // What the byte stream tells before any decoder sees it: a decoder may
-    // draw a picture cut short without a word, and makes a pass over the
-    // whole picture for every scan of a progressive JPEG.
     PictureStream walked;
-    if (std::strcmp(format.loader, "png") == 0) walked = WalkPng(data, size);
-    if (std::strcmp(format.loader, "jpeg") == 0) walked = WalkJpeg(data, size);
-    if (walked.scans > kMaxJpegScans) {
-        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
-                              " scans, more than are decoded (a progressive JPEG has about ten)");
-        return nullptr;
-    }
-    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
-        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
-        return nullptr;
-    }
+    if (!WalkBeforeDecoding(format, data, size, walked, reason)) return nullptr;
     // Without fitting, a side over maxSide (when set) is refused as soon as
     // the size is known.
     auto overSide = [&](std::int64_t width, std::int64_t height) {
