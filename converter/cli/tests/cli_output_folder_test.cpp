@@ -3,8 +3,11 @@
 // is left in the current folder but "adv".
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "converter/output/package_writer.h"
@@ -96,8 +99,22 @@ TEST(CliOutputFolder, SecondRunRefusesWithNoWaitOrWaitsForTheFirst) {
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index"));
 
     testing_support::CommandResult waited{};
-    std::thread second([&] { waited = RunCli(dir, "convert n.txt"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::atomic<bool> ended{false};
+    std::thread second([&] {
+        waited = RunCli(dir, "convert n.txt");
+        ended = true;
+    });
+    // The lock is let go only once the second run says it waits: a busy
+    // machine may take seconds to start it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool waiting = false;
+    while (!waiting && !ended && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream err(dir / "stderr.log", std::ios::binary);
+        waiting = std::string(std::istreambuf_iterator<char>(err), {}).find("waiting for it to finish") !=
+                  std::string::npos;
+    }
+    EXPECT_TRUE(waiting) << "the second run never said it waits";
     EXPECT_FALSE(fs::exists(dir / "adv/advertising.index")) << "writes while the first run holds the folder";
     first.Close();
     second.join();
