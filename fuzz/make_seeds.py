@@ -306,6 +306,10 @@ def sample_jpegs():
     yield "yuv422-restart-odd.jpg", jpeg(48, 300, [(2, 1), (1, 1), (1, 1)], restart=7, ac_every=5)
     yield "gray-restart-rows.jpg", jpeg(24, 300, [(1, 1)], restart=3)
     yield "yuv420-no-restarts.jpg", jpeg(64, 300, [(2, 2), (1, 1), (1, 1)])
+    # Tall enough to be cut where decoding finds the rows.
+    yield "yuv420-no-restarts-tall.jpg", jpeg(32, 800, [(2, 2), (1, 1), (1, 1)], ac_every=3)
+    yield "yuv444-no-restarts-tall.jpg", jpeg(40, 520, [(1, 1), (1, 1), (1, 1)], ac_every=2)
+    yield "gray-no-restarts-tall.jpg", jpeg(24, 400, [(1, 1)], ac_every=4)
 
 
 CORPORA = {

@@ -15,6 +15,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "converter/picture/jpeg_rows.h"
 #include "converter/platform/process.h"
 
 namespace panelcast {
@@ -163,6 +164,10 @@ struct RunningDecode {
     RunningDecode& operator=(const RunningDecode&) = delete;
 };
 
+// Each band is at least this many rows of MCUs, so that starting a decoder
+// is a small part of its work.
+constexpr std::uint64_t kMinBandRows = 16;
+
 // A band of the picture that can be decoded on its own: it starts at a
 // restart marker that begins a row of MCUs, where the DC predictions start
 // again from zero.
@@ -174,7 +179,9 @@ struct Band {
 
 // The data a band decoder reads: the file's headers up to its start of
 // scan, then the entropy-coded data from the band's start on. Its restart
-// markers go on counting from the band's first interval, not from 0.
+// markers go on counting from the band's first interval, not from 0. A
+// band of a JPEG without restart markers reads data made for it instead
+// (generated), which begins with a row of MCUs of its own.
 struct BandSource {
     jpeg_source_mgr base;
     const JOCTET* rest = nullptr;
@@ -182,6 +189,9 @@ struct BandSource {
     bool restGiven = false;
     unsigned firstInterval = 0;
     bool restartsMismatched = false;
+    jpeg::BandData* generated = nullptr;
+    JOCTET* buffer = nullptr;
+    std::size_t bufferSize = 0;
 };
 
 void BandInit(j_decompress_ptr) {}
@@ -194,6 +204,14 @@ boolean BandFill(j_decompress_ptr info) {
         source->base.next_input_byte = source->rest;
         source->base.bytes_in_buffer = source->restSize;
         return TRUE;
+    }
+    if (source->generated) {
+        const std::size_t made = source->generated->Read(source->buffer, source->bufferSize);
+        if (made > 0) {
+            source->base.next_input_byte = source->buffer;
+            source->base.bytes_in_buffer = made;
+            return TRUE;
+        }
     }
     // As libjpeg's memory source: the data ends, an end of image follows.
     static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
@@ -239,9 +257,6 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
     const std::uint64_t mcuRows = (info.image_height + mcuHeight - 1) / mcuHeight;
     const std::uint64_t interval = info.restart_interval;
     const std::uint64_t intervals = (mcusPerRow * mcuRows + interval - 1) / interval;
-    // Each band is at least this many rows of MCUs, so that starting a
-    // decoder is a small part of its work.
-    constexpr std::uint64_t kMinBandRows = 16;
     wanted = static_cast<unsigned>(std::min<std::uint64_t>(wanted, mcuRows / kMinBandRows));
     if (wanted < 2) return bands;
     std::vector<Band> starts;  // every interval that starts a row of MCUs
@@ -281,6 +296,42 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
     return bands;
 }
 
+// The scan as the header describes it, for finding where its rows begin;
+// false when it is none that can be cut so.
+bool LayoutOf(const jpeg_decompress_struct& info, jpeg::ScanLayout& layout) {
+    if (info.comps_in_scan < 1 || info.comps_in_scan > static_cast<int>(jpeg::kMaxScanComponents)) return false;
+    const bool single = info.comps_in_scan == 1;
+    for (int c = 0; c < info.comps_in_scan; ++c) {
+        const jpeg_component_info* component = info.cur_comp_info[c];
+        if (component->dc_tbl_no < 0 || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0 ||
+            component->ac_tbl_no >= NUM_HUFF_TBLS)
+            return false;
+        const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[component->dc_tbl_no];
+        const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[component->ac_tbl_no];
+        if (dc == nullptr || ac == nullptr) return false;
+        jpeg::HuffmanTable dcTable, acTable;
+        std::copy(std::begin(dc->bits), std::end(dc->bits), dcTable.counts.begin());
+        std::copy(std::begin(dc->huffval), std::end(dc->huffval), dcTable.symbols.begin());
+        std::copy(std::begin(ac->bits), std::end(ac->bits), acTable.counts.begin());
+        std::copy(std::begin(ac->huffval), std::end(ac->huffval), acTable.symbols.begin());
+        layout.dcTables.push_back(dcTable);
+        layout.acTables.push_back(acTable);
+        const int blocks = single ? 1 : component->h_samp_factor * component->v_samp_factor;
+        for (int k = 0; k < blocks; ++k) layout.blockComponents.push_back(static_cast<unsigned>(c));
+    }
+    if (layout.blockComponents.size() > 10) return false;
+    if (single) {
+        layout.mcusPerRow = info.cur_comp_info[0]->width_in_blocks;
+        layout.mcuRows = info.cur_comp_info[0]->height_in_blocks;
+    } else {
+        const unsigned mcuWidth = static_cast<unsigned>(info.max_h_samp_factor) * DCTSIZE;
+        const unsigned mcuHeight = static_cast<unsigned>(info.max_v_samp_factor) * DCTSIZE;
+        layout.mcusPerRow = (info.image_width + mcuWidth - 1) / mcuWidth;
+        layout.mcuRows = (info.image_height + mcuHeight - 1) / mcuHeight;
+    }
+    return true;
+}
+
 // What a band decoder is given and what it tells.
 struct BandJob {
     const std::uint8_t* data = nullptr;
@@ -292,6 +343,14 @@ struct BandJob {
     JDIMENSION outputWidth = 0;
     JDIMENSION firstRow = 0;  // of the output picture
     JDIMENSION rows = 0;
+    // A band without restart markers: its data, and the rows of its own
+    // first row of MCUs, which are thrown away.
+    // Made before the decoder starts, as nothing may be made between its
+    // setjmp and the libjpeg calls: the data's buffer and a row to throw.
+    std::unique_ptr<jpeg::BandData> generated;
+    JDIMENSION ownRows = 0;
+    std::vector<JOCTET> buffer;
+    std::vector<JSAMPLE> thrown;
     guint8* pixels = nullptr;
     int stride = 0;
     bool done = false;
@@ -317,12 +376,17 @@ void DecodeBand(BandJob* job) {
     source.base.skip_input_data = BandSkip;
     source.base.resync_to_restart = BandResync;
     source.base.term_source = BandTerm;
-    const bool first = job->band.interval == 0;
+    const bool first = job->band.interval == 0 && !job->generated;
     source.base.next_input_byte = job->data;
     source.base.bytes_in_buffer = first ? job->size : job->entropyStart;
     source.rest = job->data + job->band.entropyAt;
-    source.restSize = first ? 0 : job->size - job->band.entropyAt;
+    source.restSize = first || job->generated ? 0 : job->size - job->band.entropyAt;
     source.firstInterval = job->band.interval;
+    if (job->generated) {
+        source.generated = job->generated.get();
+        source.buffer = job->buffer.data();
+        source.bufferSize = job->buffer.size();
+    }
     info.src = &source.base;
     jpeg_read_header(&info, TRUE);
     const long warnings = info.err->num_warnings;
@@ -331,11 +395,18 @@ void DecodeBand(BandJob* job) {
     info.scale_denom = static_cast<unsigned>(job->denom);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    // The header is the whole file's: the band's rows are its first ones.
-    bool ok = info.output_width == job->outputWidth && info.output_height >= job->rows;
-    while (ok && info.output_scanline < job->rows) {
-        JSAMPROW row =
-            job->pixels + static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline) * job->stride;
+    // The header is the whole file's: the band's rows are its first ones,
+    // after the rows of its own first row of MCUs, if it has one.
+    bool ok = info.output_width == job->outputWidth && info.output_height >= job->ownRows + job->rows;
+    ok = ok && (job->ownRows == 0 || job->thrown.size() >= std::size_t{info.output_width} * 3);
+    while (ok && info.output_scanline < job->ownRows) {
+        JSAMPROW row = job->thrown.data();
+        jpeg_read_scanlines(&info, &row, 1);
+        ok = info.err->num_warnings == warnings;
+    }
+    while (ok && info.output_scanline < job->ownRows + job->rows) {
+        JSAMPROW row = job->pixels +
+                       static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline - job->ownRows) * job->stride;
         jpeg_read_scanlines(&info, &row, 1);
         ok = info.err->num_warnings == warnings && !source.restartsMismatched;
     }
@@ -352,13 +423,14 @@ unsigned DecodeBandsAvailable() {
 
 }  // namespace
 
-bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimit, unsigned bandsWanted) {
+bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimit, unsigned bandsWanted,
+                               bool countGiven) {
     State& s = *state;
     // A band's rows must not need the rows of the next: one scan holding
     // every component (no progressive or multi-scan picture), restart
     // markers, Huffman coding, and no colour component that is upsampled
     // vertically at this scale (that would blend rows across a band's edge).
-    if (bandsWanted < 2 || s.info.progressive_mode || s.info.arith_code || s.info.restart_interval == 0 ||
+    if (bandsWanted < 2 || s.info.progressive_mode || s.info.arith_code ||
         s.info.comps_in_scan != s.info.num_components)
         return false;
     // A scan of one component has MCUs of one block at its own sampling;
@@ -372,7 +444,30 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
             return false;
     }
     const std::size_t entropyStart = s.size - s.info.src->bytes_in_buffer;
-    const std::vector<Band> bands = FindBands(s.info, s.data, s.size, entropyStart, bandsWanted);
+    std::vector<Band> bands;
+    // Without restart markers, where the rows begin is found by decoding,
+    // and each band but the first reads data made for it.
+    std::vector<std::unique_ptr<jpeg::BandData>> made;
+    if (s.info.restart_interval != 0) {
+        bands = FindBands(s.info, s.data, s.size, entropyStart, bandsWanted);
+    } else if (jpeg::ScanLayout layout; LayoutOf(s.info, layout)) {
+        // The data is cut into pieces of about equal length, which take
+        // about equally long to decode whatever rows they hold: dense
+        // rows make short bands. On average a few rows of MCUs each, and
+        // unless the caller asks for a number, this much data at least.
+        constexpr std::uint64_t kMinPieceBytes = 16 * 1024, kMeanPieceRows = 4;
+        const std::uint64_t bytes = s.size - entropyStart;
+        const auto pieces = static_cast<unsigned>(std::min<std::uint64_t>(
+            {bandsWanted, countGiven ? bytes : bytes / kMinPieceBytes, layout.mcuRows / kMeanPieceRows}));
+        bands.push_back(Band{entropyStart, 0, 0});
+        made.emplace_back();
+        for (const jpeg::RowStart& start : jpeg::FindRowStarts(layout, s.data, entropyStart, s.size, pieces, 1)) {
+            auto data = std::make_unique<jpeg::BandData>(layout, s.data, s.size, start);
+            if (!data->Ready()) continue;  // the band before takes its rows
+            bands.push_back(Band{0, 0, start.row});
+            made.push_back(std::move(data));
+        }
+    }
     if (bands.size() < 2) return false;
 
     auto* pixbuf = static_cast<GdkPixbuf*>(target);
@@ -394,6 +489,12 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
         job.firstRow = static_cast<JDIMENSION>(std::uint64_t{bands[b].mcuRow} * mcuHeight / denom);
         job.pixels = gdk_pixbuf_get_pixels(pixbuf);
         job.stride = gdk_pixbuf_get_rowstride(pixbuf);
+        if (b < made.size() && made[b]) {
+            job.generated = std::move(made[b]);
+            job.ownRows = static_cast<JDIMENSION>(mcuHeight / denom);
+            job.buffer.resize(64 * 1024);
+            job.thrown.resize(std::size_t{job.outputWidth} * 3);
+        }
     }
     for (std::size_t b = 0; b < jobs.size(); ++b)
         jobs[b].rows = (b + 1 < jobs.size() ? jobs[b + 1].firstRow : outputHeight) - jobs[b].firstRow;
@@ -436,7 +537,8 @@ void* ScaledJpeg::Decode(int denom, std::uint64_t memoryLimit, std::string& reas
         reason = "there is not enough memory to decode the picture";
         return nullptr;
     }
-    if (DecodeInBands(pixbuf, denom, memoryLimit, bands ? bands : DecodeBandsAvailable())) return pixbuf;
+    if (DecodeInBands(pixbuf, denom, memoryLimit, bands ? bands : DecodeBandsAvailable(), bands != 0))
+        return pixbuf;
     s.bandsDecoded = 1;
     guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);

@@ -43,11 +43,13 @@ public:
     // rounded up), as a new GdkPixbuf (RGB, 8 bits) the caller owns, or
     // null with the reason. memoryLimit bounds what the decoder allocates.
     //
-    // A JPEG with restart markers at the start of rows of MCUs is decoded
-    // in up to bands bands side by side (0: as many as there are processors
-    // not taken by other decodes), when no band's rows need another's
-    // (one scan, and no colour upsampled vertically at this scale). The
-    // result is the same as one decoder's, pixel for pixel; a band that
+    // A JPEG is decoded in up to bands bands side by side (0: as many as
+    // there are processors not taken by other decodes, and none of less
+    // than 16 KiB of data), when no band's rows need another's (one scan,
+    // and no colour upsampled vertically at this scale). Bands start at
+    // restart markers that begin rows of MCUs, or in a JPEG without
+    // restart markers where decoding finds the rows begin (jpeg_rows.h).
+    // The result is the same as one decoder's, pixel for pixel; a band that
     // meets anything amiss (a marker out of place, a warning, an error)
     // has the whole picture decoded again by one decoder, which reports it
     // as it always does.
@@ -56,7 +58,7 @@ public:
     unsigned BandsDecoded() const;
 
 private:
-    bool DecodeInBands(void* pixbuf, int denom, std::uint64_t memoryLimit, unsigned bands);
+    bool DecodeInBands(void* pixbuf, int denom, std::uint64_t memoryLimit, unsigned bands, bool countGiven);
 
     struct State;
     std::unique_ptr<State> state;

@@ -32,6 +32,7 @@ Bytes BuildJpeg(const JpegShape& shape, const JpegSample& sample) {
     if (shape.progressive) jpeg_simple_progression(&info);
     info.restart_in_rows = shape.restartRows;
     info.restart_interval = static_cast<unsigned>(shape.restartMcus);
+    info.optimize_coding = shape.optimized ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(shape.width) * info.input_components);
     for (int y = 0; y < shape.height; ++y) {

@@ -18,6 +18,7 @@ struct JpegShape {
     bool progressive = false;
     int restartRows = 0;  // a restart marker after every that many rows of MCUs
     int restartMcus = 0;  // or after every that many MCUs
+    bool optimized = false;  // Huffman tables made for the picture: only the codes it uses
 };
 
 // sample(x, y, channel): channels are R, G, B (Gray: one; Cmyk: four).

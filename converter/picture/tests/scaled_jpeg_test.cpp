@@ -201,9 +201,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegInBands,
                              BandCase{"Gray", {Kind::Gray, 40, 520, false, 1}, 3, 3},
                              // 37 rows of MCUs: two bands of at least 16.
                              BandCase{"MoreBandsThanRows", {Kind::Yuv444, 40, 300, false, 1}, 64, 2},
-                             // Several scans, or no restart markers: one decoder.
+                             // Several scans: one decoder.
                              BandCase{"Progressive", {Kind::Yuv444, 40, 520, true, 1}, 3, 1},
-                             BandCase{"NoMarkers", {Kind::Yuv444, 40, 520}, 3, 1}),
+                             // No restart markers: the rows are found by decoding.
+                             BandCase{"NoMarkersYuv420", {Kind::Yuv420, 200, 1001}, 4, 4},
+                             BandCase{"NoMarkersYuv422Wide", {Kind::Yuv422, 1200, 700}, 4, 4},
+                             BandCase{"NoMarkersYuv444", {Kind::Yuv444, 200, 520}, 3, 3},
+                             BandCase{"NoMarkersGray", {Kind::Gray, 200, 520}, 3, 3},
+                             BandCase{"NoMarkersSmall", {Kind::Yuv420, 40, 300}, 4, 4},
+                             // Tables with only the codes the picture uses.
+                             BandCase{"NoMarkersOptimized", {Kind::Yuv420, 600, 1200, false, 0, 0, true}, 4, 4},
+                             BandCase{"NoMarkersProgressive", {Kind::Yuv444, 40, 520, true}, 3, 1}),
                          [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
 
 // The offset of the n-th restart marker (its 0xFF) in jpeg.
@@ -213,57 +221,24 @@ std::size_t RestartMarker(const Bytes& jpeg, int n) {
     return 0;
 }
 
+struct DamageCase {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // null when a picture comes out
+    bool cut;            // the bands cannot be where the header says
+};
+
 // Damage is what one decoder makes of it: the bands give up and the whole
 // picture is decoded again, so the reason or the picture is the same.
-TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
-    const Bytes whole = EncodeJpeg({Kind::Yuv420, 40, 1001, false, 1});
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        const char* reason;  // null when a picture comes out
-        bool markersSound;   // the markers are where the header says
-    };
-    const std::size_t marker20 = RestartMarker(whole, 20), marker30 = RestartMarker(whole, 30),
-                      marker40 = RestartMarker(whole, 40), marker50 = RestartMarker(whole, 50);
-    ASSERT_GT(marker20, 0u);
-    ASSERT_GT(marker50, marker40);
-    Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(marker40 + 10));
-    Bytes renumbered = whole;
-    renumbered.at(marker30 + 1) ^= 1;
-    Bytes garbled = whole;
-    for (std::size_t k = marker50 + 2; k < marker50 + 12; ++k) garbled.at(k) = 0x5A;
-    Bytes noMarker = whole;
-    noMarker.erase(noMarker.begin() + static_cast<std::ptrdiff_t>(marker20),
-                   noMarker.begin() + static_cast<std::ptrdiff_t>(marker20) + 2);
-    const Bytes noEnd(whole.begin(), whole.end() - 2);
-    // A second scan after the whole picture, where one decoder looks for
-    // the end of image.
-    Bytes twoScans = noEnd;
-    for (std::size_t k = 0; k + 3 < whole.size(); ++k) {
-        if (whole[k] != 0xFF || whole[k + 1] != 0xDA) continue;
-        const std::size_t length = std::size_t{whole[k + 2]} << 8 | whole[k + 3];
-        twoScans.insert(twoScans.end(), whole.begin() + static_cast<std::ptrdiff_t>(k),
-                        whole.begin() + static_cast<std::ptrdiff_t>(k + 2 + length));
-        twoScans.insert(twoScans.end(), {0x00, 0xFF, 0xD9});
-        break;
-    }
-    const Case cases[] = {
-        {"cut short", cut, "the JPEG data ends early", false},
-        // Every row is there; one decoder still misses the end of image.
-        {"no end of image", noEnd, "the JPEG data ends early", false},
-        {"a second scan", twoScans, "the JPEG data is damaged: ", false},
-        {"a marker out of turn", renumbered, nullptr, false},
-        {"garbled data", garbled, nullptr, true},
-        {"a marker missing", noMarker, nullptr, false},
-    };
-    for (const Case& c : cases) {
+void ExpectAsOneDecoder(const std::vector<DamageCase>& cases) {
+    for (const DamageCase& c : cases) {
         std::string serialReason, bandReason;
         unsigned used = 0;
         const Pixels serial = Scaled(c.bytes, 8, 1, &serialReason);
         const Pixels banded = Scaled(c.bytes, 8, 4, &bandReason, &used);
         // Garbled data may pass unnoticed: then the bands decode it as one
-        // decoder does, each interval from its own marker.
-        if (!c.markersSound) {
+        // decoder does.
+        if (c.cut) {
             EXPECT_EQ(used, 1u) << c.name;
         }
         EXPECT_EQ(bandReason, serialReason) << c.name;
@@ -274,6 +249,68 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
             EXPECT_EQ(banded.height, 126) << c.name << ": " << bandReason;
         }
     }
+}
+
+// The file cut just before its end of image, with a second scan after the
+// whole picture, where one decoder looks for the end of image.
+Bytes WithSecondScan(const Bytes& whole) {
+    Bytes twoScans(whole.begin(), whole.end() - 2);
+    for (std::size_t k = 0; k + 3 < whole.size(); ++k) {
+        if (whole[k] != 0xFF || whole[k + 1] != 0xDA) continue;
+        const std::size_t length = std::size_t{whole[k + 2]} << 8 | whole[k + 3];
+        twoScans.insert(twoScans.end(), whole.begin() + static_cast<std::ptrdiff_t>(k),
+                        whole.begin() + static_cast<std::ptrdiff_t>(k + 2 + length));
+        twoScans.insert(twoScans.end(), {0x00, 0xFF, 0xD9});
+        break;
+    }
+    return twoScans;
+}
+
+Bytes Overwritten(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> pattern, int times) {
+    for (int k = 0; k < times; ++k)
+        for (std::uint8_t b : pattern) bytes.at(at++) = b;
+    return bytes;
+}
+
+TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
+    const Bytes whole = EncodeJpeg({Kind::Yuv420, 40, 1001, false, 1});
+    const std::size_t marker20 = RestartMarker(whole, 20), marker30 = RestartMarker(whole, 30),
+                      marker40 = RestartMarker(whole, 40), marker50 = RestartMarker(whole, 50);
+    ASSERT_GT(marker20, 0u);
+    ASSERT_GT(marker50, marker40);
+    Bytes renumbered = whole;
+    renumbered.at(marker30 + 1) ^= 1;
+    Bytes noMarker = whole;
+    noMarker.erase(noMarker.begin() + static_cast<std::ptrdiff_t>(marker20),
+                   noMarker.begin() + static_cast<std::ptrdiff_t>(marker20) + 2);
+    ExpectAsOneDecoder({
+        {"cut short", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(marker40 + 10)),
+         "the JPEG data ends early", true},
+        // Every row is there; one decoder still misses the end of image.
+        {"no end of image", Bytes(whole.begin(), whole.end() - 2), "the JPEG data ends early", true},
+        {"a second scan", WithSecondScan(whole), "the JPEG data is damaged: ", true},
+        {"a marker out of turn", renumbered, nullptr, true},
+        {"garbled data", Overwritten(whole, marker50 + 2, {0x5A}, 10), nullptr, false},
+        {"a marker missing", noMarker, nullptr, true},
+    });
+}
+
+// Without restart markers the rows are found by decoding; damage on the way
+// is still what one decoder makes of it.
+TEST(ScaledJpeg, DamageWithoutMarkersIsTreatedAsByOneDecoder) {
+    const Bytes whole = EncodeJpeg({Kind::Yuv420, 200, 1001});
+    const std::size_t middle = whole.size() / 2;
+    ExpectAsOneDecoder({
+        {"cut short", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(middle)),
+         "the JPEG data ends early", true},
+        {"no end of image", Bytes(whole.begin(), whole.end() - 2), "the JPEG data ends early", true},
+        {"a second scan", WithSecondScan(whole), "the JPEG data is damaged: ", true},
+        // A restart marker where the header promises none.
+        {"a stray marker", Overwritten(whole, middle, {0xFF, 0xD0}, 1), nullptr, true},
+        {"garbled data", Overwritten(whole, middle, {0x5A}, 10), nullptr, false},
+        // Stuffed 0xFF bytes: runs of ones longer than any code.
+        {"bad codes", Overwritten(whole, middle, {0xFF, 0x00}, 20), nullptr, false},
+    });
 }
 
 // A fitted decode of a JPEG with restart markers goes through the bands and
