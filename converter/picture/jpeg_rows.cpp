@@ -263,6 +263,9 @@ struct Piece {
     std::vector<McuMark> head;  // from its start
     std::vector<McuMark> tail;  // from its end on
     bool sound = true;          // no marker before its end
+    // Where its decoder is known to be in step; its marks before are not
+    // the true decoding's.
+    std::uint64_t inStepAt = 0;
 };
 
 void DecodeHead(Piece& piece, std::uint64_t marks) {
@@ -381,7 +384,7 @@ std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t
         McuMark candidate;
         std::size_t metAt = 0;
         auto meets = [&](const McuMark& mark) {
-            if (mark.bit < watch) return false;
+            if (mark.bit < watch || mark.bit < before.inStepAt) return false;
             const std::uint64_t bit = mark.bit - watch;
             const auto found = std::lower_bound(piece.head.begin(), piece.head.end(), bit,
                                                 [](const McuMark& m, std::uint64_t b) { return m.bit < b; });
@@ -404,6 +407,7 @@ std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t
         }
         if (met == nullptr) break;
         const McuMark& own = piece.head[metAt];
+        pieces[p].inStepAt = own.bit;
         const std::uint64_t nextMcuOffset = met->mcu + mcuOffset - own.mcu;
         std::array<std::int64_t, kMaxScanComponents> nextDcOffset{};
         for (unsigned c = 0; c < kMaxScanComponents; ++c) nextDcOffset[c] = met->dc[c] + dcOffset[c] - own.dc[c];
