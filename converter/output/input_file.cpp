@@ -1,5 +1,7 @@
 #include "converter/output/input_file.h"
 
+#include <algorithm>
+
 namespace panelcast {
 namespace {
 
@@ -91,18 +93,28 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
         why = "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
         return InputFault::CannotRead;
     }
-    // The file may have grown since it was opened; one byte past the limit
-    // tells whether it goes on.
+    // Memory for what the file held at the open and a little more, not for
+    // the whole limit: a small index read under a limit of 64 MiB costs its
+    // own length. The file may have grown since it was opened: while a read
+    // fills what is there, more is asked for, up to the limit; one byte past
+    // the limit tells whether it goes on.
     const std::size_t want = limit + (more ? 1 : 0);
-    bytes.resize(want);
-    platform::SystemError error;
-    const auto read = file.ReadAt(offset, bytes.data(), want, error);
-    if (!read) {
-        why = "cannot read the file: " + platform::Describe(error);
-        bytes.clear();
-        return InputFault::CannotRead;
+    const std::uint64_t held = size > offset ? size - offset : 0;
+    std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(want, held + 4096));
+    std::size_t got = 0;
+    for (;;) {
+        bytes.resize(capacity);
+        platform::SystemError error;
+        const auto read = file.ReadAt(offset + got, bytes.data() + got, capacity - got, error);
+        if (!read) {
+            why = "cannot read the file: " + platform::Describe(error);
+            bytes.clear();
+            return InputFault::CannotRead;
+        }
+        got += *read;
+        if (got < capacity || capacity == want) break;
+        capacity = capacity > want / 2 ? want : capacity * 2;
     }
-    std::size_t got = *read;
     if (more && got > limit) {
         *more = true;
         got = limit;

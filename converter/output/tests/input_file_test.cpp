@@ -66,5 +66,27 @@ TEST(InputFileTest, OpensARegularFileAlsoThroughALinkAndNothingElse) {
     EXPECT_EQ(why, "is a character device, not a regular file; it is not read");
 }
 
+// Memory follows the file, not the limit; a file that grew after its open
+// is read on to the limit, and one byte past it says it goes on.
+TEST(InputFileTest, ReadsWhatTheFileHoldsUpToTheLimit) {
+    TempDir dir;
+    WriteFile(dir / "index", "a.dob,5\n");
+    InputFile file;
+    std::string why, bytes;
+    ASSERT_EQ(file.Open(dir / "index", why), InputFault::None) << why;
+    ASSERT_EQ(file.Read(0, std::size_t{64} << 20, bytes, why), InputFault::None) << why;
+    EXPECT_EQ(bytes, "a.dob,5\n");
+    EXPECT_LT(bytes.capacity(), std::size_t{1} << 20);
+
+    WriteFile(dir / "index", std::string(100000, 'x'));  // the same file, longer now
+    bool more = false;
+    ASSERT_EQ(file.Read(0, 70000, bytes, why, &more), InputFault::None) << why;
+    EXPECT_EQ(bytes.size(), 70000u);
+    EXPECT_TRUE(more);
+    ASSERT_EQ(file.Read(2, 200000, bytes, why, &more), InputFault::None) << why;
+    EXPECT_EQ(bytes.size(), 99998u);
+    EXPECT_FALSE(more);
+}
+
 }  // namespace
 }  // namespace panelcast
