@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -260,9 +261,10 @@ struct Piece {
     std::size_t from = 0;
     std::size_t to = 0;  // the next piece's from
     McuDecoder decoder;
-    std::vector<McuMark> head;  // from its start
-    std::vector<McuMark> tail;  // from its end on
-    bool sound = true;          // no marker before its end
+    std::vector<McuMark> head{};  // from its start
+    std::vector<McuMark> tail{};  // from its end on
+    // No marker before its end (the last: the scan ends in an end of image).
+    bool sound = true;
     // Where its decoder is known to be in step; its marks before are not
     // the true decoding's.
     std::uint64_t inStepAt = 0;
@@ -278,16 +280,16 @@ void DecodeHead(Piece& piece, std::uint64_t marks) {
 
 // A piece before the last: its head, then on to its end, then a few MCUs
 // past it.
-void DecodePiece(Piece* piece, std::uint64_t headMarks) {
-    DecodeHead(*piece, headMarks);
-    McuDecoder& decoder = piece->decoder;
+void DecodePiece(Piece& piece, std::uint64_t headMarks) {
+    DecodeHead(piece, headMarks);
+    McuDecoder& decoder = piece.decoder;
     while (decoder.Reader().Position() < decoder.Reader().WatchBits() && !decoder.RanOff()) decoder.Decode();
     if (decoder.Reader().WatchBits() == kNoPosition) {
-        piece->sound = false;  // the data ends inside it
+        piece.sound = false;  // the data ends inside it
         return;
     }
-    while (piece->tail.size() < kPastEnd && !decoder.RanOff()) {
-        piece->tail.push_back(decoder.Mark());
+    while (piece.tail.size() < kPastEnd && !decoder.RanOff()) {
+        piece.tail.push_back(decoder.Mark());
         decoder.Decode();
     }
 }
@@ -328,44 +330,51 @@ std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t
     Tables tables;
     if (pieceCount < 2 || begin >= end || layout.mcusPerRow == 0 || !MakeTables(layout, tables)) return {};
     const std::uint64_t headMarks = kFallInStep + layout.mcusPerRow + 1;
-    std::vector<Piece> pieces;
-    pieces.reserve(pieceCount);
-    for (unsigned p = 0; p < pieceCount; ++p) {
+    std::vector<std::size_t> froms{begin};
+    for (unsigned p = 1; p < pieceCount; ++p) {
         std::size_t from = begin + (end - begin) * p / pieceCount;
         // A piece begins at a byte that begins a data byte: not after 0xFF
         // (a stuffed zero, or a fill byte before one).
-        while (p > 0 && from < end && data[from - 1] == 0xFF) ++from;
-        if (!pieces.empty() && from <= pieces.back().from) return {};
-        pieces.push_back(Piece{from, end, McuDecoder(tables, data, from, end, end), {}, {}, true});
+        while (from < end && data[from - 1] == 0xFF) ++from;
+        if (from <= froms.back() || from >= end) return {};
+        froms.push_back(from);
     }
-    for (std::size_t p = 0; p + 1 < pieces.size(); ++p) {
-        pieces[p].to = pieces[p + 1].from;
-        pieces[p].decoder = McuDecoder(tables, data, pieces[p].from, end, pieces[p].to);
+    std::vector<Piece> pieces;
+    pieces.reserve(pieceCount);
+    for (std::size_t p = 0; p < froms.size(); ++p) {
+        const std::size_t to = p + 1 < froms.size() ? froms[p + 1] : end;
+        pieces.push_back(Piece{froms[p], to, McuDecoder(tables, data, froms[p], end, to)});
     }
 
     // Every piece but the last goes to its end; the last only needs its
-    // head, and its scan must end in an end of image.
-    bool endsWell = false;
-    auto last = [&] {
-        DecodeHead(pieces.back(), headMarks);
-        endsWell = EndsInEndOfImage(data, pieces.back().from, end);
+    // head, and its scan must end in an end of image. Piece 0 is decoded
+    // here, the others on threads of their own.
+    auto decode = [&](std::size_t p) {
+        Piece& piece = pieces[p];
+        try {
+            if (p + 1 < pieces.size()) {
+                DecodePiece(piece, headMarks);
+            } else {
+                DecodeHead(piece, headMarks);
+                piece.sound = EndsInEndOfImage(data, piece.from, end);
+            }
+        } catch (const std::bad_alloc&) {
+            piece.sound = false;  // no memory for its marks: not cut
+        }
     };
     std::vector<std::thread> threads;
-    threads.reserve(pieces.size());
-    std::size_t started = 0;
+    threads.reserve(pieces.size() - 1);
+    std::size_t started = 1;
     try {
-        for (; started + 1 < pieces.size(); ++started) threads.emplace_back(DecodePiece, &pieces[started], headMarks);
-        threads.emplace_back(last);
-        ++started;
+        for (; started < pieces.size(); ++started) threads.emplace_back(decode, started);
     } catch (const std::system_error&) {
         // No thread to be had: the rest is decoded here.
     }
-    for (std::size_t p = started; p + 1 < pieces.size(); ++p) DecodePiece(&pieces[p], headMarks);
-    if (started < pieces.size()) last();
+    decode(0);
+    for (std::size_t p = started; p < pieces.size(); ++p) decode(p);
     for (std::thread& thread : threads) thread.join();
-    if (!endsWell) return {};
-    for (std::size_t p = 0; p + 1 < pieces.size(); ++p)
-        if (!pieces[p].sound) return {};
+    for (const Piece& piece : pieces)
+        if (!piece.sound) return {};
 
     // Piece 0 starts in step. Each next piece's offsets (its true MCU count
     // and predictions less its own) come from the first bit where the
@@ -491,8 +500,11 @@ void BandData::Put(std::uint32_t value, unsigned count) {
 
 BandData::BandData(const ScanLayout& layout, const std::uint8_t* data, std::size_t end, const RowStart& start)
     : data(data), end(end), at(start.from) {
-    Tables tables;
-    if (layout.mcusPerRow == 0 || !MakeTables(layout, tables)) return;
+    if (layout.mcusPerRow == 0 || layout.dcTables.size() != layout.acTables.size() ||
+        layout.dcTables.size() > kMaxScanComponents)
+        return;
+    for (unsigned component : layout.blockComponents)
+        if (component >= layout.dcTables.size()) return;
     std::vector<EncodeTable> dc(layout.dcTables.size()), ac(layout.acTables.size());
     for (std::size_t c = 0; c < dc.size(); ++c) {
         dc[c].Build(layout.dcTables[c]);
