@@ -15,6 +15,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "converter/picture/exif_orientation.h"
 #include "converter/picture/jpeg_rows.h"
 #include "converter/platform/process.h"
 
@@ -49,39 +50,6 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 void OnOutput(j_common_ptr) {}
-
-std::uint32_t ExifNumber(const JOCTET* at, int length, bool bigEndian) {
-    std::uint32_t value = 0;
-    for (int k = 0; k < length; ++k) value |= std::uint32_t{at[bigEndian ? k : length - 1 - k]} << (8 * (length - 1 - k));
-    return value;
-}
-
-// The orientation tag (0x0112) of the first image directory of an EXIF
-// block: "Exif\0\0", then a TIFF header (byte order, 42, where the
-// directory starts) and the directory (a count, then entries of 12 bytes:
-// tag, type, count, value). 1 when there is none or it is out of range.
-int ExifOrientation(const JOCTET* data, unsigned length) {
-    constexpr unsigned kTiffAt = 6;
-    if (length < kTiffAt + 8 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
-    const JOCTET* tiff = data + kTiffAt;
-    const unsigned tiffLength = length - kTiffAt;
-    const bool bigEndian = tiff[0] == 'M' && tiff[1] == 'M';
-    if (!bigEndian && !(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
-    if (ExifNumber(tiff + 2, 2, bigEndian) != 42) return 1;
-    const std::uint32_t directory = ExifNumber(tiff + 4, 4, bigEndian);
-    if (directory > tiffLength || tiffLength - directory < 2) return 1;
-    const std::uint32_t entries = ExifNumber(tiff + directory, 2, bigEndian);
-    for (std::uint32_t k = 0; k < entries; ++k) {
-        const std::uint64_t at = std::uint64_t{directory} + 2 + 12 * std::uint64_t{k};
-        if (at + 12 > tiffLength) return 1;
-        const JOCTET* entry = tiff + at;
-        if (ExifNumber(entry, 2, bigEndian) != 0x0112) continue;
-        if (ExifNumber(entry + 2, 2, bigEndian) != 3 || ExifNumber(entry + 4, 4, bigEndian) != 1) return 1;
-        const std::uint32_t value = ExifNumber(entry + 8, 2, bigEndian);
-        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-    }
-    return 1;
-}
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
@@ -137,7 +105,7 @@ bool ScaledJpeg::ReadInfo(JpegInfo& result, std::string& reason) {
     info.height = static_cast<int>(s.info.image_height);
     for (jpeg_saved_marker_ptr marker = s.info.marker_list; marker; marker = marker->next) {
         if (marker->marker != JPEG_APP0 + 1) continue;
-        info.orientation = ExifOrientation(marker->data, marker->data_length);
+        info.orientation = ExifSegmentOrientation(marker->data, marker->data_length);
         if (info.orientation != 1) break;
     }
     const J_COLOR_SPACE space = s.info.jpeg_color_space;
