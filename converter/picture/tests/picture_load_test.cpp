@@ -1,11 +1,11 @@
 // Loading: the GIF test, the frame list, the display time, the states and
 // the failures.
-#ifndef _WIN32
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#endif
 #include <gtest/gtest.h>
 
 #include "converter/picture/tests/picture_fixture.h"
+#ifndef _WIN32
+#include "tests/support/gdk_saved_picture.h"
+#endif
 
 namespace panelcast {
 namespace {
@@ -292,23 +292,10 @@ Bytes Prefix(Bytes bytes, std::size_t length) {
 // A 64 x 64 gradient as GdkPixbuf saves it as type ("jpeg"). Windows has no
 // GdkPixbuf to make it.
 Bytes SavedGradient(const char* type) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 64, 64);
-    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + 3 * x;
-            p[0] = static_cast<guint8>(4 * x);
-            p[1] = static_cast<guint8>(4 * y);
-            p[2] = static_cast<guint8>(x * y);
-        }
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    const gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr);
-    g_object_unref(pixbuf);
-    Bytes bytes = saved ? Bytes(buffer, buffer + size) : Bytes();
-    g_free(buffer);
-    return bytes;
+    return testing_support::SavedByGdkPixbuf(64, 64, type, [](int x, int y) {
+        return static_cast<std::uint32_t>((4 * x) & 0xFF) << 16 | static_cast<std::uint32_t>((4 * y) & 0xFF) << 8 |
+               static_cast<std::uint32_t>((x * y) & 0xFF);
+    });
 }
 #endif
 

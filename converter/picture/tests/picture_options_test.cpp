@@ -2,13 +2,12 @@
 // first), dithered, shown in the preview as they are written.
 #include <gtest/gtest.h>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <set>
 
 #include "converter/output/dob.h"
 #include "converter/picture/tests/picture_fixture.h"
+#include "tests/support/gdk_saved_picture.h"
 
 namespace panelcast {
 namespace {
@@ -34,29 +33,7 @@ Dob ReadDob(const Bytes& bytes) {
     return dob;
 }
 
-// An RGB picture of width x height, coloured by colour(x, y), in the
-// format GdkPixbuf saves as type ("png", "jpeg").
-template <typename Colour>
-Bytes SavedPicture(int width, int height, const char* type, Colour colour) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t rgb = colour(x, y);
-            guint8* p = pixels + static_cast<std::ptrdiff_t>(y) * stride + 3 * x;
-            p[0] = static_cast<guint8>(rgb >> 16);
-            p[1] = static_cast<guint8>(rgb >> 8);
-            p[2] = static_cast<guint8>(rgb);
-        }
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    const gboolean saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr);
-    g_object_unref(pixbuf);
-    Bytes bytes = saved ? Bytes(buffer, buffer + size) : Bytes();
-    g_free(buffer);
-    return bytes;
-}
+using testing_support::SavedByGdkPixbuf;
 
 // jpeg with an EXIF block saying the camera was turned: orientation 6, the
 // picture is to be turned a quarter clockwise to stand upright.
@@ -88,7 +65,7 @@ TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
     // Columns of one pixel, black and white by turns: sampled instead of
     // averaged, they would come out as black and white bands.
     const std::string path = Source(
-        "photo.png", SavedPicture(4000, 3000, "png", [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }));
+        "photo.png", SavedByGdkPixbuf(4000, 3000, "png", [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }));
     EXPECT_EQ(control.Load(path), 0);  // too large without --fit
     EXPECT_FALSE(std::filesystem::exists(Output("photo.dob")));
     ASSERT_EQ(reporter.Problems().size(), 1u);
@@ -114,7 +91,7 @@ TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
 TEST_F(PictureOptionsTest, FitTurnsAJpegUprightByItsExifOrientation) {
     // Stored 40 wide and 20 high, its left half black: upright it stands
     // 20 wide and 40 high with its top half black.
-    const Bytes jpeg = SavedPicture(40, 20, "jpeg", [](int x, int) { return x < 20 ? 0u : 0xFFFFFFu; });
+    const Bytes jpeg = SavedByGdkPixbuf(40, 20, "jpeg", [](int x, int) { return x < 20 ? 0u : 0xFFFFFFu; });
     ASSERT_FALSE(jpeg.empty());
     const std::string path = Source("turned.jpg", WithExifOrientation6(jpeg));
 
@@ -250,7 +227,7 @@ Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian) {
 TEST_F(PictureOptionsTest, FitDecodesAPhotoOfAnySizeScaledAndUpright) {
     constexpr int kWidth = 5000, kHeight = 3400;  // 17 million pixels
     static_assert(std::int64_t{kWidth} * kHeight > kMaxPicturePixels);
-    const Bytes jpeg = SavedPicture(kWidth, kHeight, "jpeg", [](int x, int) { return x < 1000 ? 0u : 0xFFFFFFu; });
+    const Bytes jpeg = SavedByGdkPixbuf(kWidth, kHeight, "jpeg", [](int x, int) { return x < 1000 ? 0u : 0xFFFFFFu; });
     ASSERT_FALSE(jpeg.empty());
     struct Case {
         int orientation;  // 0: no EXIF block
@@ -322,8 +299,8 @@ TEST_F(PictureOptionsTest, TransparentPixelsAreWhiteUnderTheOptions) {
 // decoded scaled (a JPEG over twice the box) and the one decoded whole.
 TEST_F(PictureOptionsTest, FitRefusesWhatEndsEarlyHasTooManyScansOrMoves) {
     const auto gradient = [](int x, int y) { return std::uint32_t(x) << 16 | std::uint32_t(y) << 8; };
-    const Bytes jpeg = SavedPicture(1200, 900, "jpeg", gradient);
-    const Bytes png = SavedPicture(600, 400, "png", gradient);
+    const Bytes jpeg = SavedByGdkPixbuf(1200, 900, "jpeg", gradient);
+    const Bytes png = SavedByGdkPixbuf(600, 400, "png", gradient);
     ASSERT_FALSE(jpeg.empty());
     ASSERT_FALSE(png.empty());
     auto prefix = [](const Bytes& bytes, std::size_t length) {
