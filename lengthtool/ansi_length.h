@@ -2,7 +2,8 @@
 // The length of a text in bytes of the system's multi-byte ("ANSI") code page.
 // The ANSI code page is the character set of the user's locale; in a plain
 // ASCII locale (C, POSIX) it is UTF-8. TALLYBOX_CODEPAGE can name any
-// character set iconv knows (GBK, CP1252, ...) to use instead.
+// character set iconv knows (GBK, CP1252, ...) to use instead. On Windows the
+// ANSI code page is the system's (GetACP), and the variable names one as here.
 #include <cstddef>
 #include <optional>
 #include <string>

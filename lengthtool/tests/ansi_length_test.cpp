@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tallybox {
 namespace {
@@ -23,6 +26,8 @@ class ByteLengthTest : public testing::TestWithParam<LengthCase> {};
 TEST_P(ByteLengthTest, CountsBytesOfTheCharset)
 {
     const LengthCase& c = GetParam();
+    if (std::string_view(c.charset) == "ISO-2022-JP" && !ByteLengthIn(L"", c.charset))
+        PANELCAST_SKIP_ON_WINDOWS("no ISO-2022-JP code page (50220) on this system; Wine has none");
     EXPECT_EQ(ByteLengthIn(c.text, c.charset), std::optional<std::size_t>(c.bytes));
 }
 
@@ -37,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Characters the set lacks count as the one byte of '?'.
                     LengthCase{"EmojiGbk", "GBK", L"a\U0001F600b", 3},
                     LengthCase{"CjkInLatin1", "ISO-8859-1", L"\u4e2d\u6587\u00e9", 3},
+                    LengthCase{"LatinInCp1252", "CP1252", L"caf\u00e9", 4},
+                    LengthCase{"EuroInWindows1252", "WINDOWS-1252", L"\u20ac\u4e2d", 2},
                     LengthCase{"ThaiInGbk", "GBK", L"\u0e01\u0e02\u4e2d", 4},
                     // A lone surrogate is no character at all; it is replaced as well.
                     LengthCase{"LoneSurrogateUtf8", "UTF-8",
@@ -73,18 +80,12 @@ protected:
     {
         const char* old = std::getenv(name);
         saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        testing_support::SetEnv(name, value);
     }
     void TearDown() override
     {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
+            testing_support::SetEnv(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
         }
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -92,6 +93,7 @@ protected:
 
 TEST_F(EnvironmentTest, PlainAsciiLocaleMeansUtf8)
 {
+    PANELCAST_SKIP_ON_WINDOWS("the ANSI code page is the system's, not the locale variables'");
     Set(kCodePageVariable, nullptr);
     for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
         Set("LC_ALL", locale);
@@ -102,6 +104,7 @@ TEST_F(EnvironmentTest, PlainAsciiLocaleMeansUtf8)
 
 TEST_F(EnvironmentTest, LocaleThatIsNotInstalledMeansUtf8)
 {
+    PANELCAST_SKIP_ON_WINDOWS("the ANSI code page is the system's, not the locale variables'");
     Set(kCodePageVariable, nullptr);
     Set("LC_ALL", "xx_NO.SUCH-LOCALE");
     EXPECT_EQ(AnsiCharset(), "UTF-8");
@@ -114,8 +117,11 @@ TEST_F(EnvironmentTest, VariableNamesTheCharset)
     EXPECT_EQ(AnsiCharset(), "GBK");
     EXPECT_EQ(AnsiByteLength(L"\u4e2d\u6587abc"), std::optional<std::size_t>(7));
 
+    Set(kCodePageVariable, nullptr);
+    const std::string unset = AnsiCharset();
+    EXPECT_TRUE(AnsiByteLength(L"abc").has_value()) << unset;
     Set(kCodePageVariable, "");  // empty is the same as unset
-    EXPECT_EQ(AnsiCharset(), "UTF-8");
+    EXPECT_EQ(AnsiCharset(), unset);
 
     Set(kCodePageVariable, "NO-SUCH-CHARSET");
     EXPECT_EQ(AnsiByteLength(L"abc"), std::nullopt);

@@ -1,5 +1,6 @@
-// Drives the dialogs with real X input (XTest) on the display of the test
-// run, so that the keys go through GTK as a user's would.
+// Drives the dialogs with real input (XTest on the display of the test run,
+// SendInput on Windows), so that the keys go through the toolkit as a user's
+// would.
 #include "lengthtool/length_dialog.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "lengthtool/about_dialog.h"
 #include "lengthtool/ansi_length.h"
 #include "lengthtool/long_body.h"
+#include "tests/support/test_support.h"
 
 namespace tallybox {
 namespace {
@@ -164,15 +166,9 @@ public:
     {
         if (const char* old = std::getenv(kCodePageVariable))
             saved = old;
-        setenv(kCodePageVariable, charset, 1);
+        testing_support::SetEnv(kCodePageVariable, charset);
     }
-    ~CodePageOverride()
-    {
-        if (saved)
-            setenv(kCodePageVariable, saved->c_str(), 1);
-        else
-            unsetenv(kCodePageVariable);
-    }
+    ~CodePageOverride() { testing_support::SetEnv(kCodePageVariable, saved ? saved->c_str() : nullptr); }
 
 private:
     std::optional<std::string> saved;
