@@ -239,6 +239,16 @@ void LengthDialog::OnBodyKeyDown(wxKeyEvent& event)
         DropLongBody();
         return;
     }
+#ifdef _WIN32
+    // Windows' read-only text box takes no paste at all, so the one over a
+    // long body (which the box shows read-only) is made here.
+    const int modifiers = event.GetModifiers();
+    if (longBody && ((key == 'V' && modifiers == wxMOD_CONTROL) ||
+                     (key == WXK_INSERT && modifiers == wxMOD_SHIFT))) {
+        PasteLong(false, 0, 0);
+        return;
+    }
+#endif
     if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.AltDown()) {
         event.Skip();
         return;
@@ -257,6 +267,17 @@ void LengthDialog::OnCharHook(wxKeyEvent& event)
         EndDialog(wxID_CANCEL);
         return;
     }
+#ifdef _WIN32
+    // Windows' dialog takes Ctrl+Enter for itself before the text box sees
+    // it: the line break is made here.
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_CONTROL &&
+        FindFocus() == bodyBox) {
+        if (!longBody)
+            bodyBox->WriteText("\n");
+        return;
+    }
+#endif
     event.Skip();
 }
 

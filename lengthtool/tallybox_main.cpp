@@ -11,7 +11,11 @@ wxIMPLEMENT_APP_NO_MAIN(LengthApp);
 int main(int argc, char** argv)
 {
     if (!wxEntryStart(argc, argv)) {
+#ifdef _WIN32
+        std::fprintf(stderr, "tallybox: the window system cannot be started\n");
+#else
         std::fprintf(stderr, "tallybox: the window system cannot be started (is DISPLAY set?)\n");
+#endif
         return 1;
     }
     // OnInit runs the whole program and returns false by design, which

@@ -351,6 +351,10 @@ class PasteTest : public LengthDialogTest, public testing::WithParamInterface<Pa
 TEST_P(PasteTest, PastedBodyIsMeasuredWholeAndTheWindowAnswers)
 {
     const PasteCase& c = GetParam();
+    if (c.by == PasteBy::MiddleClick)
+        PANELCAST_SKIP_ON_WINDOWS("Windows has no primary selection");
+    if (c.pasted.Contains("\r\n"))
+        PANELCAST_SKIP_ON_WINDOWS("wxMSW's text box gives a pasted CR LF back as \\n");
     const bool isLong = c.pasted.length() > kWholeBodyChars;
     const wxString before(c.before);
     OfferText(c.pasted, c.by == PasteBy::MiddleClick);
@@ -540,7 +544,9 @@ TEST_F(LengthDialogTest, EnterMeasuresAndCtrlEnterBreaksTheLine)
     script.Do([] { Input().Char(WXK_RETURN); });
     script.WaitFor([this] { return ResultText() == "The length of xml body is: 5"; });
     // A line break typed over a selection replaces it, as any typing would.
-    script.Do([this] { Body()->SetSelection(1, 4); });
+    // "bc" and the line break: up to the last position but one, because
+    // Windows' text box counts a line break as two positions.
+    script.Do([this] { Body()->SetSelection(1, Body()->GetLastPosition() - 1); });
     script.Do([] { Input().Char(WXK_RETURN, wxMOD_CONTROL); });
     script.WaitFor([this] { return Utf8(Body()->GetValue()) == "a\nd"; });
     CheckOpenAndEnd();
