@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -326,7 +327,7 @@ bool MakeTables(const ScanLayout& layout, Tables& tables) {
 }  // namespace
 
 std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t* data, std::size_t begin,
-                                    std::size_t end, unsigned pieceCount, unsigned minRows) {
+                                    std::size_t end, unsigned pieceCount) {
     Tables tables;
     if (pieceCount < 2 || begin >= end || layout.mcusPerRow == 0 || !MakeTables(layout, tables)) return {};
     const std::uint64_t headMarks = kFallInStep + layout.mcusPerRow + 1;
@@ -386,11 +387,10 @@ std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t
     unsigned lastRow = 0;
     for (std::size_t p = 1; p < pieces.size(); ++p) {
         Piece& before = pieces[p - 1];
-        const Piece& piece = pieces[p];
+        Piece& piece = pieces[p];
         if (piece.head.empty()) break;
         const std::uint64_t watch = before.decoder.Reader().WatchBits();
-        const McuMark* met = nullptr;
-        McuMark candidate;
+        std::optional<McuMark> met;
         std::size_t metAt = 0;
         auto meets = [&](const McuMark& mark) {
             if (mark.bit < watch || mark.bit < before.inStepAt) return false;
@@ -398,36 +398,31 @@ std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t
             const auto found = std::lower_bound(piece.head.begin(), piece.head.end(), bit,
                                                 [](const McuMark& m, std::uint64_t b) { return m.bit < b; });
             if (found == piece.head.end() || found->bit != bit) return false;
-            candidate = mark;
-            met = &candidate;
+            met = mark;
             metAt = static_cast<std::size_t>(found - piece.head.begin());
             return true;
         };
         bool beyond = false;  // past the piece's head: it cannot be met
         for (const McuMark& mark : before.head)
             if (meets(mark)) break;
-        for (std::size_t k = 0; met == nullptr && k < before.tail.size(); ++k) meets(before.tail[k]);
+        for (std::size_t k = 0; !met && k < before.tail.size(); ++k) meets(before.tail[k]);
         // Not yet in step after the few MCUs past the end: the decoder
         // before goes on, while the piece's head lasts.
-        while (met == nullptr && !beyond && !before.decoder.RanOff()) {
+        while (!met && !beyond && !before.decoder.RanOff()) {
             const McuMark mark = before.decoder.Mark();
             if (mark.bit >= watch && mark.bit - watch > piece.head.back().bit) beyond = true;
             else if (!meets(mark)) before.decoder.Decode();
         }
-        if (met == nullptr) break;
+        if (!met) break;
         const McuMark& own = piece.head[metAt];
-        pieces[p].inStepAt = own.bit;
-        const std::uint64_t nextMcuOffset = met->mcu + mcuOffset - own.mcu;
-        std::array<std::int64_t, kMaxScanComponents> nextDcOffset{};
-        for (unsigned c = 0; c < kMaxScanComponents; ++c) nextDcOffset[c] = met->dc[c] + dcOffset[c] - own.dc[c];
-        mcuOffset = nextMcuOffset;
-        dcOffset = nextDcOffset;
+        piece.inStepAt = own.bit;
+        mcuOffset = met->mcu + mcuOffset - own.mcu;
+        for (unsigned c = 0; c < kMaxScanComponents; ++c) dcOffset[c] = met->dc[c] + dcOffset[c] - own.dc[c];
         for (std::size_t k = metAt; k < piece.head.size(); ++k) {
             const std::uint64_t mcu = piece.head[k].mcu + mcuOffset;
             if (mcu % layout.mcusPerRow != 0) continue;
             const std::uint64_t row = mcu / layout.mcusPerRow;
-            if (row >= layout.mcuRows) break;
-            if (row - lastRow < minRows || layout.mcuRows - row < minRows) break;
+            if (row >= layout.mcuRows || row <= lastRow) break;
             RowStart start;
             start.row = static_cast<unsigned>(row);
             start.from = piece.from;

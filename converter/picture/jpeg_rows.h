@@ -56,11 +56,11 @@ struct RowStart {
 // The data runs from begin to the end of the scan, which must be an end of
 // image marker before end. Decodes the data in up to pieces pieces side by
 // side, on as many threads, and gives the rows after row 0 where they start,
-// in order, about evenly spread, each band at least minRows rows. Empty when
+// in order (each later than the one before), about evenly spread. Empty when
 // the data cannot be cut: its tables are unusable, the scan does not end in
 // an end of image marker, or no piece fell into step.
 std::vector<RowStart> FindRowStarts(const ScanLayout& layout, const std::uint8_t* data, std::size_t begin,
-                                    std::size_t end, unsigned pieces, unsigned minRows);
+                                    std::size_t end, unsigned pieces);
 
 // The entropy-coded data for a decoder that begins at start: one row of
 // MCUs of its own whose DC differences set the predictions to start.dc (its

@@ -429,7 +429,7 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
             {bandsWanted, countGiven ? bytes : bytes / kMinPieceBytes, layout.mcuRows / kMeanPieceRows}));
         bands.push_back(Band{entropyStart, 0, 0});
         made.emplace_back();
-        for (const jpeg::RowStart& start : jpeg::FindRowStarts(layout, s.data, entropyStart, s.size, pieces, 1)) {
+        for (const jpeg::RowStart& start : jpeg::FindRowStarts(layout, s.data, entropyStart, s.size, pieces)) {
             auto data = std::make_unique<jpeg::BandData>(layout, s.data, s.size, start);
             if (!data->Ready()) continue;  // the band before takes its rows
             bands.push_back(Band{0, 0, start.row});
