@@ -51,6 +51,20 @@ HANDLE OpenIn(std::intptr_t folder, const std::string& name, ACCESS_MASK access,
     return handle;
 }
 
+// The whole path of what handle holds, as the system names it now; none,
+// with the error, when it cannot be had.
+std::optional<std::wstring> FinalPath(std::intptr_t handle, SystemError& error) {
+    constexpr DWORD kLongest = 32768;
+    std::wstring path(kLongest, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), kLongest, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= kLongest) {
+        error = LastError();
+        return std::nullopt;
+    }
+    path.resize(length);
+    return path;
+}
+
 // A link met where none is followed is refused as itself.
 bool RefuseLink(HANDLE handle, SystemError& error) {
     SystemError ignored;
@@ -128,14 +142,9 @@ std::optional<Folder> Folder::OpenFolder(const std::string& name, SystemError& e
 std::optional<Folder> Folder::OpenParent(SystemError& error) const {
     // NtCreateFile takes no ".." relative to a handle: the folder's own path
     // as the system has it now, less its last part.
-    std::wstring path(32768, L'\0');
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), 32768, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= 32768) {
-        error = LastError();
-        return std::nullopt;
-    }
-    path.resize(length);
+    auto found = FinalPath(handle, error);
+    if (!found) return std::nullopt;
+    std::wstring& path = *found;
     const auto cut = path.find_last_of(L"\\/");
     if (cut == std::wstring::npos || cut + 1 == path.size()) {
         error = ErrorOf(Fault::NotFound);
@@ -162,15 +171,9 @@ std::optional<FileInfo> Folder::InfoOf(const std::string& name, Links links, Sys
     ::CloseHandle(opened);
     if (info && info->kind == FileKind::Link && links == Links::Follow) {
         // What the link names, reached by its whole path.
-        std::wstring path(MAX_PATH, L'\0');
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), MAX_PATH, FILE_NAME_NORMALIZED);
-        if (length == 0 || length >= MAX_PATH) {
-            error = LastError();
-            return std::nullopt;
-        }
-        path.resize(length);
-        return InfoOfPath(Narrow(path) + "\\" + name, Links::Follow, error);
+        const auto path = FinalPath(handle, error);
+        if (!path) return std::nullopt;
+        return InfoOfPath(Narrow(*path) + "\\" + name, Links::Follow, error);
     }
     return info;
 }
@@ -270,15 +273,9 @@ Folder::LockResult Folder::Lock(bool wait, SystemError& error) const {
     // LockFileEx takes no folder handle: the lock is held on FOLDER.lock
     // beside the folder, which stays there for the next run.
     if (lockFile < 0) {
-        std::wstring path(32768, L'\0');
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), 32768, FILE_NAME_NORMALIZED);
-        if (length == 0 || length >= 32768) {
-            error = LastError();
-            return LockResult::Failed;
-        }
-        path.resize(length);
-        path += L".lock";
+        const auto folder = FinalPath(handle, error);
+        if (!folder) return LockResult::Failed;
+        const std::wstring path = *folder + L".lock";
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
