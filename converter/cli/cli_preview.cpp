@@ -7,7 +7,7 @@
 #include "converter/cli/cli_render.h"
 #include "converter/output/package.h"
 #include "converter/platform/process.h"
-#include "converter/show/show.h"
+#include "converter/show/show_files.h"
 
 namespace panelcast {
 namespace {

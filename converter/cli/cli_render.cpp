@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "converter/show/gray_picture.h"
+#include "converter/show/show_files.h"
 #include "converter/show/text_page_drawing.h"
 
 namespace panelcast {

@@ -8,7 +8,7 @@
 
 #include "converter/output/package.h"
 #include "converter/output/user_file.h"
-#include "converter/show/show.h"
+#include "converter/show/show_files.h"
 
 namespace panelcast {
 namespace {

@@ -28,15 +28,4 @@ GrayPicture ScaleDob(const DobImage& image, int scale);
 // when the difference is odd); what does not fit is cut off.
 void PasteCentred(GrayPicture& canvas, const GrayPicture& picture);
 
-// Writes picture as a gray PNG. On failure says why in *error, naming the
-// file, and leaves no PNG behind.
-bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::string* error);
-
-inline constexpr int kMaxRenderScale = 32;
-
-// Writes the DOB image at dobPath as a PNG, each pixel a scale x scale
-// square of gray 255 - 17 * level, as the device shows it. On failure says
-// why in *error (naming the file) and leaves no PNG behind.
-bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error);
-
 }  // namespace panelcast

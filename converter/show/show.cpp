@@ -1,12 +1,9 @@
 #include "converter/show/show.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/output/package_check.h"
 #include "converter/output/text_pager.h"
@@ -36,23 +33,15 @@ std::uint32_t LeadingMilliseconds(std::string_view time) {
 bool ContinuesText(const ShowEntry& previous, const ShowEntry& entry) {
     const auto page = ParseNumberedName(entry.name, ".txt");
     const auto previousPage = ParseNumberedName(previous.name, ".txt");
-    return page && previousPage && page->stem == previousPage->stem && page->number == previousPage->number + 1;
+    return page && previousPage && page->stem == previousPage->stem &&
+           page->number == previousPage->number + 1;
 }
 
 bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the file: " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(limit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) {
-        if (error) *error = path + ": cannot read the file: " + std::strerror(errno);
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    std::string why;
+    if (ReadInput(path, 0, limit, bytes, why) == InputFault::None) return true;
+    if (error) *error = path + ": " + why;
+    return false;
 }
 
 std::string PathOf(const Show& show, const ShowEntry& entry) {

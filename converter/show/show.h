@@ -1,9 +1,8 @@
 #pragma once
-// A slideshow package read the way the panel plays it, and drawn: as an
-// animated GIF of the whole show or as a contact sheet of every entry.
+// A slideshow package read the way the panel plays it, and each of its
+// entries drawn as the panel shows it (show_files.h writes them out).
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,40 +51,5 @@ bool MeasureShow(const Show& show, const DrawOptions& options, int& width, int& 
 // The entry drawn as the panel shows it.
 bool DrawEntry(const Show& show, const ShowEntry& entry, const DrawOptions& options, GrayPicture& picture,
                std::string* error);
-
-// Called after each entry is drawn: (entries done, entries in all).
-using ShowProgress = std::function<void(std::size_t, std::size_t)>;
-
-// The show as an animated GIF that loops: one frame per entry, each item
-// centred on a canvas as large as the largest, for its display time.
-bool WriteShowGif(const Show& show, const DrawOptions& options, const std::string& path,
-                  const ShowProgress& progress, std::string* error);
-
-// Where the tiles of a contact sheet go.
-struct SheetLayout {
-    int columns = 0, rows = 0;
-    int boxWidth = 0, boxHeight = 0;    // the area a tile's picture is centred in
-    int tileWidth = 0, tileHeight = 0;  // box and label together
-    int width = 0, height = 0;          // the whole sheet
-    static constexpr int kGap = 12;
-    static constexpr int kLabelHeight = 32;
-    static constexpr int kMinTileWidth = 112;
-    static constexpr int kTargetWidth = 1600;
-
-    // Cairo draws no picture wider or higher than this.
-    static constexpr int kMaxSide = 32767;
-
-    int TileLeft(std::size_t index) const;
-    int TileTop(std::size_t index) const;
-    // Where a picture of width x height goes in tile index: centred in its box.
-    int PictureLeft(std::size_t index, int width) const;
-    int PictureTop(std::size_t index, int height) const;
-};
-SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight);
-
-// Every entry as a tile in index order, its file name and display time
-// under it, a thin rule between the items of the show; a PNG.
-bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
-                       const ShowProgress& progress, std::string* error);
 
 }  // namespace panelcast

@@ -1,5 +1,5 @@
 // The show as an animated GIF, written with giflib.
-#include "converter/show/show.h"
+#include "converter/show/show_files.h"
 
 #include <gif_lib.h>
 

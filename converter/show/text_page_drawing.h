@@ -25,8 +25,4 @@ bool ReadTextPage(const std::string& path, std::u16string& units, std::string* e
 // Whatever falls beyond the last cell is not shown.
 GrayPicture DrawTextPage(std::u16string_view units, int cell);
 
-// render FILE.txt: the page at txtPath drawn into a PNG.
-bool RenderTextPageToPng(const std::string& txtPath, const std::string& pngPath, int cell,
-                         std::string* error);
-
 }  // namespace panelcast

@@ -14,7 +14,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/cli/tests/gray_png.h"
-#include "converter/show/show.h"
+#include "converter/show/show_files.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/picture_bytes.h"

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
-
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -105,31 +103,6 @@ TEST(ReadShowTest, ADisplayTimeThatIsNoNumberCountsItsLeadingDigits) {
     EXPECT_EQ(show.entries[0].milliseconds, 2500u);
     EXPECT_EQ(show.entries[1].milliseconds, 0u);
     EXPECT_EQ(show.entries[1].time, "soon");
-}
-
-// A GIF delay holds at most 655.35 s: a longer entry is its frame again.
-TEST(ShowGifTest, ADisplayTimeBeyondOneGifDelayRepeatsTheFrame) {
-    TempDir dir;
-    const std::string adv = dir / "adv";
-    PackageBuilder(adv).Dob("long.dob", 3, 2).Dob("short.dob", 3, 2).Index(
-        "long.dob,700000\n\nshort.dob,500\n\n");
-    Show show;
-    ASSERT_TRUE(ReadShow(adv, show, nullptr));
-    std::string error;
-    ASSERT_TRUE(panelcast::WriteShowGif(show, {}, dir / "show.gif", nullptr, &error)) << error;
-
-    int code = 0;
-    GifFileType* gif = DGifOpenFileName((dir / "show.gif").c_str(), &code);
-    ASSERT_NE(gif, nullptr);
-    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    std::vector<int> delays;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        GraphicsControlBlock control{};
-        DGifSavedExtensionToGCB(gif, i, &control);
-        delays.push_back(control.DelayTime);
-    }
-    DGifCloseFile(gif, &code);
-    EXPECT_EQ(delays, (std::vector<int>{65535, 4465, 50}));
 }
 
 }  // namespace

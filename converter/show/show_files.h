@@ -1,0 +1,64 @@
+#pragma once
+// The show written out: DOB images and text pages as PNGs, the whole show as
+// an animated GIF or as a contact sheet of every entry. Built where GdkPixbuf,
+// Cairo, Pango and giflib are (not on Windows).
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "converter/show/gray_picture.h"
+#include "converter/show/show.h"
+
+namespace panelcast {
+
+// Writes picture as a gray PNG. On failure says why in *error, naming the
+// file, and leaves no PNG behind.
+bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::string* error);
+
+inline constexpr int kMaxRenderScale = 32;
+
+// Writes the DOB image at dobPath as a PNG, each pixel a scale x scale
+// square of gray 255 - 17 * level, as the device shows it. On failure says
+// why in *error (naming the file) and leaves no PNG behind.
+bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int scale, std::string* error);
+
+// render FILE.txt: the page at txtPath drawn into a PNG.
+bool RenderTextPageToPng(const std::string& txtPath, const std::string& pngPath, int cell,
+                         std::string* error);
+
+// Called after each entry is drawn: (entries done, entries in all).
+using ShowProgress = std::function<void(std::size_t, std::size_t)>;
+
+// The show as an animated GIF that loops: one frame per entry, each item
+// centred on a canvas as large as the largest, for its display time.
+bool WriteShowGif(const Show& show, const DrawOptions& options, const std::string& path,
+                  const ShowProgress& progress, std::string* error);
+
+// Where the tiles of a contact sheet go.
+struct SheetLayout {
+    int columns = 0, rows = 0;
+    int boxWidth = 0, boxHeight = 0;    // the area a tile's picture is centred in
+    int tileWidth = 0, tileHeight = 0;  // box and label together
+    int width = 0, height = 0;          // the whole sheet
+    static constexpr int kGap = 12;
+    static constexpr int kLabelHeight = 32;
+    static constexpr int kMinTileWidth = 112;
+    static constexpr int kTargetWidth = 1600;
+
+    // Cairo draws no picture wider or higher than this.
+    static constexpr int kMaxSide = 32767;
+
+    int TileLeft(std::size_t index) const;
+    int TileTop(std::size_t index) const;
+    // Where a picture of width x height goes in tile index: centred in its box.
+    int PictureLeft(std::size_t index, int width) const;
+    int PictureTop(std::size_t index, int height) const;
+};
+SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight);
+
+// Every entry as a tile in index order, its file name and display time
+// under it, a thin rule between the items of the show; a PNG.
+bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
+                       const ShowProgress& progress, std::string* error);
+
+}  // namespace panelcast
