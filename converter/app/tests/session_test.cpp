@@ -12,10 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "converter/app/converter_session.h"
 #include "converter/app/preview_fit.h"
+#include "converter/output/codepage.h"
 #include "converter/output/report.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
@@ -27,6 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
+
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
+// A packaging script that runs line in the current directory, as the
+// system's shell writes it.
+void WriteScript(const fs::path& folder, const std::string& line) {
+    WriteFile(folder / kPackagingScriptName, kOnWindows ? "@" + line + "\r\n" : line + "\n");
+}
 
 struct NextStep {
     const char* name;
@@ -43,7 +54,9 @@ TEST_P(SessionAfterAnAnimation, WaitsForItsLastFrame) {
     testing_support::TempDir source;
     WriteFile(source / "anim.gif", testing_support::AnimatedGif(4, 0));
     WriteFile(source / "next.txt", "next");
-    WriteFile(work / "adv.sh", "cp adv/advertising.index packed.tmp && mv packed.tmp packed\n");
+    WriteScript(work.Path(),
+                kOnWindows ? "copy adv\\advertising.index packed.tmp >nul && move packed.tmp packed >nul"
+                           : "cp adv/advertising.index packed.tmp && mv packed.tmp packed");
     SilentReporter reporter;
     ConverterSession session(work.Path().string(), reporter);
     PictureCtrl& preview = session.Preview();
@@ -131,40 +144,41 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
     testing_support::TempDir source;
     WriteFile(source / "a.txt", "caf\xC3\xA9");
     WriteFile(source / "b.txt", "ok");
-    const char* old = std::getenv("PANELCAST_CODEPAGE");
-    const std::string kept = old ? old : "";
-    ::setenv("PANELCAST_CODEPAGE", "NO-SUCH-SET", 1);
-    ::setenv("LC_ALL", "C", 1);  // its default: UTF-8
     testing_support::RecordingReporter reporter;
-    ConverterSession session(work.Path().string(), reporter);
-    session.StartUp({"panelcast", source.Path().string()});
-    if (old)
-        ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
-    else
-        ::unsetenv("PANELCAST_CODEPAGE");
-    ::unsetenv("LC_ALL");
+    std::string fallback, page;  // the default character set, and the page a.txt gives in it
+    {
+        testing_support::ScopedEnv locale("LC_ALL", "C");  // its default on POSIX: UTF-8
+        {
+            testing_support::ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
+            fallback = AnsiCharset();
+            page = Utf16ToUtf8(AnsiToUtf16("caf\xC3\xA9"));
+        }
+        testing_support::ScopedEnv codePage("PANELCAST_CODEPAGE", "NO-SUCH-SET");
+        ConverterSession session(work.Path().string(), reporter);
+        session.StartUp({"panelcast", source.Path().string()});
+    }
 
     ASSERT_EQ(reporter.Problems().size(), 1u);
     EXPECT_EQ(reporter.Problems()[0].message,
               "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known "
-              "ones); texts without a byte-order mark are read in UTF-8 instead");
-    EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), "caf\xC3\xA9");
+              "ones); texts without a byte-order mark are read in " +
+                  fallback + " instead");
+    EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), page);
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
 }
 
 TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
+    PANELCAST_SKIP_ON_WINDOWS("its ANSI code page is a setting of its own, not the locale's");
     testing_support::TempDir work;
     WriteFile(work / "gbk.txt", "\xC4\xE3\xBA\xC3\xC4\xE3");  // GBK, read as UTF-8
-    const char* old = std::getenv("PANELCAST_CODEPAGE");
-    const std::string kept = old ? old : "";
-    ::unsetenv("PANELCAST_CODEPAGE");
-    ::setenv("LC_ALL", "C", 1);
     testing_support::RecordingReporter reporter;
-    ConverterSession session(work.Path().string(), reporter);
-    session.PrepareOutputFolder();
-    EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
-    if (old) ::setenv("PANELCAST_CODEPAGE", kept.c_str(), 1);
-    ::unsetenv("LC_ALL");
+    {
+        testing_support::ScopedEnv codePage("PANELCAST_CODEPAGE", nullptr);
+        testing_support::ScopedEnv locale("LC_ALL", "C");
+        ConverterSession session(work.Path().string(), reporter);
+        session.PrepareOutputFolder();
+        EXPECT_EQ(session.Add((work.Path() / "gbk.txt").string()), ConverterSession::AddOutcome::Text);
+    }
 
     ASSERT_EQ(reporter.Problems().size(), 1u);
     EXPECT_EQ(DescribeProblem(reporter.Problems()[0]),
@@ -189,8 +203,9 @@ TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptie
     EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
     ASSERT_EQ(reporter.Count(), 1u);
     EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning);
-    EXPECT_EQ(reporter.Lines()[0], session.OutputFolder() + "/small.dob: written from " +
-                                       (work.Path() / "in/small.bmp").string() + " and again from " + jpeg +
+    EXPECT_EQ(reporter.Lines()[0], (fs::path(session.OutputFolder()) / "small.dob").string() +
+                                       ": written from " + (work.Path() / "in" / "small.bmp").string() +
+                                       " and again from " + jpeg +
                                        ", which replaces it; the index names the one file for both "
                                        "(rename one of them)");
     reporter.Clear();
@@ -204,6 +219,7 @@ TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptie
 // neither blocks on them (the window would never show) nor reads them; the
 // real files around them convert.
 TEST(SessionStartUp, PassesOverFifos) {
+    PANELCAST_SKIP_ON_WINDOWS("it has no FIFOs");
     testing_support::TempDir work;
     testing_support::TempDir source;
     for (const char* name : {"pipe.bmp", "pipe.txt"})
@@ -224,16 +240,17 @@ TEST(SessionStartUp, PassesOverFifos) {
 
 TEST(PackagingScript, StartsOnlyAReadableScript) {
     testing_support::TempDir work;
-    EXPECT_FALSE(StartPackagingScript(work.Path().string())) << "no adv.sh";
-    fs::create_directory(work.Path() / "adv.sh");
-    EXPECT_FALSE(StartPackagingScript(work.Path().string())) << "a folder named adv.sh";
-    fs::remove(work.Path() / "adv.sh");
-    WriteFile(work / "adv.sh", "pwd > where\n");
+    EXPECT_FALSE(StartPackagingScript(work.Path().string())) << "no script";
+    fs::create_directory(work.Path() / kPackagingScriptName);
+    EXPECT_FALSE(StartPackagingScript(work.Path().string())) << "a folder named as the script";
+    fs::remove(work.Path() / kPackagingScriptName);
+    WriteScript(work.Path(), kOnWindows ? "cd > where" : "pwd > where");
     ASSERT_TRUE(StartPackagingScript(work.Path().string()));
     const fs::path where = work.Path() / "where";
     for (int i = 0; i < 500 && (!fs::exists(where) || fs::file_size(where) == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadFile(where), work.Path().string() + "\n") << "the script runs in the current directory";
+    EXPECT_EQ(ReadFile(where), work.Path().string() + (kOnWindows ? "\r\n" : "\n"))
+        << "the script runs in the current directory";
 }
 
 // A session in a scratch current directory, with its own writer.
@@ -280,9 +297,10 @@ TEST(SessionAdd, FileIsReadByItsKindBeforeItIsReadWhole) {
     EXPECT_EQ(s.session.Add(s.work / "wall.bmp"), ConverterSession::AddOutcome::Refused);
     EXPECT_EQ(ReadFile(s.work / "adv/advertising.index"), "big-01.txt,6000\n");
     ASSERT_EQ(s.reporter.Count(), 1u);
-    EXPECT_EQ(s.reporter.Lines()[0], s.work / "wall.bmp" +
-                                         ": not a picture that can be read: the file is 629145600 bytes long, "
-                                         "more than the 536870912 bytes a picture file may have");
+    EXPECT_EQ(s.reporter.Lines()[0],
+              s.work / "wall.bmp" +
+                  ": not a picture that can be read: the file is 629145600 bytes long, "
+                  "more than the 536870912 bytes a picture file may have");
 }
 
 // DeleteAll empties the folder and keeps its folders; again on an empty
@@ -297,13 +315,17 @@ TEST(SessionDeleteAll, KeepsFoldersAndCanBeDoneTwice) {
     EXPECT_EQ(testing_support::FileNames(s.work.Path() / "adv"), std::vector<std::string>{"keep"});
     s.session.DeleteAll();
     EXPECT_EQ(testing_support::FileNames(s.work.Path() / "adv"), std::vector<std::string>{"keep"});
-    fs::remove_all(s.work.Path() / "adv");
-    s.session.DeleteAll();
-    EXPECT_FALSE(fs::exists(s.work.Path() / "adv"));
+    // Windows keeps a folder that is open (the session's lock) until it is closed.
+    if (!kOnWindows) {
+        fs::remove_all(s.work.Path() / "adv");
+        s.session.DeleteAll();
+        EXPECT_FALSE(fs::exists(s.work.Path() / "adv"));
+    }
     EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
 }
 
 TEST(SessionOutputFolder, LinkedFolderIsRefusedByStartUpDeleteAllAndAdd) {
+    PANELCAST_SKIP_ON_WINDOWS("symbolic links are POSIX's (Wine only pretends to make them)");
     SessionInFolder s;
     fs::create_directory(s.work / "victim");
     WriteFile(s.work / "victim/keep.txt", "keep");
@@ -329,6 +351,9 @@ TEST(SessionOutputFolder, HoldsTheLockAndNoticesAFolderPutInItsPlace) {
     ASSERT_TRUE(other.Open(/*create=*/false, nullptr));
     EXPECT_EQ(other.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Busy);
     other.Close();
+    // Symbolic links are POSIX's (Wine only pretends to make them), and
+    // Windows renames no folder that is open.
+    if (kOnWindows) return;
 
     // adv swapped for a link between two actions: Add refuses it.
     fs::rename(s.work / "adv", s.work / "old");
