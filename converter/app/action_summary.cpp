@@ -1,6 +1,6 @@
 #include "converter/app/action_summary.h"
 
-#include <filesystem>
+#include "converter/output/package.h"
 
 namespace panelcast {
 
@@ -11,7 +11,7 @@ Show ReadPackage(const std::string& folder) {
 }
 
 std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first) {
-    const std::string name = std::filesystem::path(source).filename().string();
+    const std::string name = FileNameOf(source);
     if (first >= show.entries.size()) return name + ": nothing was added";
     const std::size_t count = show.entries.size() - first;
     const ShowEntry& entry = show.entries[first];

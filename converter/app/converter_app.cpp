@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "converter/app/converter_dialog.h"
+#include "converter/platform/process.h"
 
 namespace panelcast {
 
@@ -34,8 +35,11 @@ bool ConverterApp::OnInit() {
 }  // namespace panelcast
 
 int main(int argc, char** argv) {
-    // The arguments as the bytes they are: a source folder is a path.
-    wxApp::SetInstance(new panelcast::ConverterApp(std::vector<std::string>(argv, argv + argc)));
+    // The arguments as paths are kept: bytes on POSIX, UTF-8 on Windows.
+    std::vector<std::string> arguments{argc > 0 ? argv[0] : "panelcast"};
+    for (std::string& argument : panelcast::platform::CommandLineArguments(argc, argv))
+        arguments.push_back(std::move(argument));
+    wxApp::SetInstance(new panelcast::ConverterApp(std::move(arguments)));
     wxEntry(argc, argv);
     // wxWidgets takes an OnInit that answers false for a failed start; here
     // it is the normal end once the dialog has closed.

@@ -27,6 +27,7 @@
 #include "converter/app/preview_window.h"
 #include "converter/app/resources/panelcast16.xpm"
 #include "converter/app/resources/panelcast32.xpm"
+#include "converter/output/package.h"
 
 namespace panelcast {
 
@@ -73,11 +74,28 @@ std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent) {
 
 namespace {
 
+// Paths are the bytes of the file-name encoding on POSIX, and UTF-8 on
+// Windows, where the platform layer widens them for the system.
+std::string PathOfText(const wxString& text) {
+#ifdef _WIN32
+    return text.utf8_string();
+#else
+    return std::string(text.fn_str());
+#endif
+}
+
+wxString TextOfPath(const std::string& path) {
+#ifdef _WIN32
+    return wxString::FromUTF8(path);
+#else
+    return wxString(path.c_str(), *wxConvFileName);
+#endif
+}
+
 std::optional<std::string> ChooseFileWithDialog(wxWindow* parent) {
     auto dialog = NewOpenFileDialog(parent);
     if (dialog->ShowModal() != wxID_OK) return std::nullopt;
-    // Paths are bytes on this platform: take them in the file-name encoding.
-    return std::string(dialog->GetPath().fn_str());
+    return PathOfText(dialog->GetPath());
 }
 
 void ShowMessageBox(wxWindow* parent, const MessageBoxText& shown) {
@@ -106,7 +124,13 @@ wxString ToDisplayText(const std::string& bytes) {
 std::string CurrentDirectory() {
     std::error_code error;
     auto path = std::filesystem::current_path(error);
-    return error ? std::string(".") : path.string();
+    if (error) return ".";
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return path.string();
+#endif
 }
 
 }  // namespace
@@ -369,10 +393,9 @@ void ConverterDialog::RunStartUp() {
         const std::string& path = items[next].path;
         if (!labelShown) {
             // Drawn before the file converts, which holds the loop a moment.
-            window.Step(
-                next + 1, items.size(),
-                wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
-                                 wxString(std::filesystem::path(path).filename().c_str(), *wxConvFileName)));
+            window.Step(next + 1, items.size(),
+                        wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
+                                         TextOfPath(FileNameOf(path))));
             labelShown = true;
             return;
         }
@@ -386,7 +409,7 @@ void ConverterDialog::RunStartUp() {
     window.ShowModal();
     ticks.Stop();
     progress = nullptr;
-    const std::string source = std::filesystem::path(SourceFolderOf(arguments)).filename().string();
+    const std::string source = FileNameOf(SourceFolderOf(arguments));
     SetStatus("start-up: " + std::to_string(converted) + " of " + std::to_string(items.size()) +
               " files converted from " + (source.empty() ? SourceFolderOf(arguments) : source) +
               (next < items.size() ? " (cancelled)" : ""));
@@ -461,7 +484,7 @@ void ConverterDialog::EndAction(const std::string& source, ItemOutcome outcome) 
         return;
     }
     if (session->Preview().IsPlaying()) {
-        SetStatus(std::filesystem::path(source).filename().string() + " is converting");
+        SetStatus(FileNameOf(source) + " is converting");
         addedSource = source;
         addedTimer.Start(kWaitPollMs * 2);
         return;
@@ -475,7 +498,7 @@ void ConverterDialog::LeaveOut(const std::string& source) {
     previewWindow->ShowPicture(&session->Preview());
     const wxSize empty = ConvertDialogToPixels(wxSize(44, 36));
     previewWindow->ResizeTo(empty.x, empty.y);
-    SetStatus(std::filesystem::path(source).filename().string() + " is left out");
+    SetStatus(FileNameOf(source) + " is left out");
 }
 
 void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) {

@@ -26,8 +26,15 @@ wxFileConfig OpenAt(const std::string& path) {
 }  // namespace
 
 std::string PictureSettingsPath() {
+#ifdef _WIN32
+    // Windows always sets APPDATA; without it the settings go beside the
+    // current folder's, which is better than none.
+    const char* appData = std::getenv(kSettingsHomeVariable);
+    const std::string folder = appData != nullptr ? appData : ".";
+    return folder + "\\panelcast\\panelcast.conf";
+#else
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* xdg = std::getenv(kSettingsHomeVariable);
     std::string folder;
     if (xdg != nullptr && xdg[0] == '/') {
         folder = xdg;
@@ -36,6 +43,7 @@ std::string PictureSettingsPath() {
         folder = std::string(home != nullptr ? home : "") + "/.config";
     }
     return folder + "/panelcast/panelcast.conf";
+#endif
 }
 
 PictureOptions ReadPictureOptions(const wxConfigBase& config) {

@@ -1,7 +1,8 @@
 #pragma once
 // The picture and text options of the window, kept between runs in the user's
 // configuration folder: $XDG_CONFIG_HOME/panelcast/panelcast.conf
-// (~/.config when XDG_CONFIG_HOME is not set).
+// (~/.config when XDG_CONFIG_HOME is not set); on Windows
+// %APPDATA%\panelcast\panelcast.conf.
 #include <wx/string.h>
 
 #include <string>
@@ -12,6 +13,13 @@
 class wxConfigBase;
 
 namespace panelcast {
+
+// The variable that names the folder the settings folder is in.
+#ifdef _WIN32
+inline constexpr const char* kSettingsHomeVariable = "APPDATA";
+#else
+inline constexpr const char* kSettingsHomeVariable = "XDG_CONFIG_HOME";
+#endif
 
 // Where the settings live; the folder need not exist.
 std::string PictureSettingsPath();

@@ -1,11 +1,16 @@
 // The main dialog in a real window: start-up, Add, DeleteAll, Convert and the
 // preview's link area, with the modal windows replaced through seams.
 #include <gtest/gtest.h>
+#ifdef __WXGTK__
 #include <gtk/gtk.h>
-#include <unistd.h>
+#endif
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/collpane.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/richmsgdlg.h>
 #include <wx/statbmp.h>
@@ -491,8 +496,9 @@ TEST_F(DialogTest, ALargePictureShowsAboveTheButtonsAndThePreviewKeepsToItsRoom)
     EXPECT_TRUE(area.width == room.x || area.height == room.y) << "as large as the room allows";
 }
 
-// The share of a window's pixels that are not black, as the X server has
+// The share of a window's pixels that are not black, as the display has
 // them: what the user sees.
+#ifdef __WXGTK__
 double LitShare(wxWindow& window) {
     GdkWindow* shown = gtk_widget_get_window(window.GetHandle());
     const int width = gdk_window_get_width(shown), height = gdk_window_get_height(shown);
@@ -509,6 +515,24 @@ double LitShare(wxWindow& window) {
     g_object_unref(shot);
     return width * height > 0 ? static_cast<double>(lit) / (width * height) : 0;
 }
+#else
+double LitShare(wxWindow& window) {
+    const wxSize size = window.GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return 0;
+    wxBitmap shot(size);
+    {
+        wxClientDC shown(&window);
+        wxMemoryDC copy(shot);
+        copy.Blit(0, 0, size.x, size.y, &shown, 0, 0);
+    }
+    const wxImage image = shot.ConvertToImage();
+    const unsigned char* pixel = image.GetData();
+    std::size_t lit = 0;
+    for (int i = 0; i < size.x * size.y; ++i, pixel += 3)
+        if (pixel[0] > 32 || pixel[1] > 32 || pixel[2] > 32) ++lit;
+    return static_cast<double>(lit) / (size.x * size.y);
+}
+#endif
 
 // The batch runs in the progress window's own event loop: the window draws
 // while an animation of the batch plays, and Cancel ends the batch after the
@@ -779,18 +803,33 @@ TEST(OpenFileDialog, OffersEverythingItReadsFirstThenFourCaseBlindFileTypesAndSt
     EXPECT_EQ(dialog->GetFilename(), "Gifpic");
     EXPECT_EQ(dialog->GetFilterIndex(), 0);
 
+#ifdef __WXGTK__
     GSList* list = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog->GetHandle()));
     std::vector<GtkFileFilter*> filters;
     for (GSList* item = list; item; item = item->next) filters.push_back(GTK_FILE_FILTER(item->data));
     g_slist_free(list);
     ASSERT_EQ(filters.size(), 5u);
 
+    auto shownName = [&](std::size_t filter) {
+        return std::string(gtk_file_filter_get_name(filters[filter]));
+    };
     auto passes = [&](std::size_t filter, const char* name) {
         GtkFileFilterInfo info{};
         info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
         info.display_name = name;
         return gtk_file_filter_filter(filters[filter], &info) != FALSE;
     };
+#else
+    // The system's dialog matches the patterns without regard to case.
+    const wxArrayString parts = wxSplit(dialog->GetWildcard(), '|', 0);
+    ASSERT_EQ(parts.size(), 10u);
+    auto shownName = [&](std::size_t filter) { return parts[2 * filter].utf8_string(); };
+    auto passes = [&](std::size_t filter, const char* name) {
+        for (const wxString& pattern : wxSplit(parts[2 * filter + 1], ';', 0))
+            if (wxMatchWild(pattern.Lower(), wxString(name).Lower())) return true;
+        return false;
+    };
+#endif
     struct Case {
         std::size_t filter;
         const char* shown;
@@ -811,12 +850,13 @@ TEST(OpenFileDialog, OffersEverythingItReadsFirstThenFourCaseBlindFileTypesAndSt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        EXPECT_STREQ(gtk_file_filter_get_name(filters[c.filter]), c.shown);
+        EXPECT_EQ(shownName(c.filter), c.shown);
         for (const char* name : c.matching) EXPECT_TRUE(passes(c.filter, name)) << name;
         for (const char* name : c.other) EXPECT_FALSE(passes(c.filter, name)) << name;
     }
 }
 
+#ifdef __WXGTK__
 TEST(OpenFileDialog, OpensAndClosesWithoutGtkComplaints) {
     // GTK's criticals and warnings (a filter or default name it cannot take)
     // are gathered for the time the dialog is open.
@@ -844,6 +884,7 @@ TEST(OpenFileDialog, OpensAndClosesWithoutGtkComplaints) {
     g_log_remove_handler("Gtk", handler);
     EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
+#endif
 
 TEST(AboutBox, HasItsCaptionAndAnOkButton) {
     AboutDialog about(nullptr);

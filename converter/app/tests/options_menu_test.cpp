@@ -60,7 +60,7 @@ protected:
     }
 
     TempDir config;
-    testing_support::ScopedEnv configHome{"XDG_CONFIG_HOME", config.Path().c_str()};
+    testing_support::ScopedEnv configHome{kSettingsHomeVariable, config.Path().string().c_str()};
     TempDir work;
     TempDir source;
     testing_support::CurrentDirectory cwd{work.Path()};
@@ -101,7 +101,7 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     dialog->OnOptionsMenu(kIdDitherOrdered);
     dialog->OnOptionsMenu(kIdInvert);
     dialog->OnOptionsMenu(kIdInvert);  // and off again
-    ASSERT_EQ(PictureSettingsPath(), (config.Path() / "panelcast/panelcast.conf").string());
+    ASSERT_EQ(fs::path(PictureSettingsPath()), config.Path() / "panelcast" / "panelcast.conf");
     ASSERT_TRUE(fs::exists(PictureSettingsPath()));
 
     // Too large for a DOB image unless it is fitted; a mid gray between two
