@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -28,6 +26,7 @@
 #include "converter/app/resources/panelcast16.xpm"
 #include "converter/app/resources/panelcast32.xpm"
 #include "converter/output/package.h"
+#include "converter/platform/file.h"
 
 namespace panelcast {
 
@@ -122,15 +121,9 @@ wxString ToDisplayText(const std::string& bytes) {
 }
 
 std::string CurrentDirectory() {
-    std::error_code error;
-    auto path = std::filesystem::current_path(error);
-    if (error) return ".";
-#ifdef _WIN32
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-#else
-    return path.string();
-#endif
+    platform::SystemError error;
+    const std::string path = platform::CurrentFolder(error);
+    return path.empty() ? std::string(".") : path;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "converter/cli/cli.h"
 
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <ostream>
@@ -18,6 +17,8 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
+#include "converter/platform/fault.h"
+#include "converter/platform/file.h"
 #include "converter/platform/process.h"
 #include "converter/version.h"
 
@@ -142,10 +143,10 @@ int Convert(const ConvertArgs& args, std::ostream& err) {
         reporter.Report({"", problem + "; nothing is converted"});
         return 2;
     }
-    std::error_code ec;
-    const std::string currentDir = std::filesystem::current_path(ec).string();
-    if (ec) {
-        reporter.Report({"", "cannot read the current directory: " + ec.message()});
+    platform::SystemError cwdError;
+    const std::string currentDir = platform::CurrentFolder(cwdError);
+    if (currentDir.empty()) {
+        reporter.Report({"", "cannot read the current directory: " + platform::Describe(cwdError)});
         return 1;
     }
     // One run at a time writes into one output folder; a second one waits

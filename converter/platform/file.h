@@ -85,5 +85,8 @@ bool RemovePath(const std::string& path, SystemError& error);
 bool RenamePath(const std::string& from, const std::string& to, SystemError& error);
 // Makes one folder; Fault::Exists when something already has the name.
 bool MakeFolder(const std::string& path, SystemError& error);
+// The current folder's path, of any length (UTF-8 on Windows); empty when
+// it cannot be read.
+std::string CurrentFolder(SystemError& error);
 
 }  // namespace panelcast::platform

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "converter/platform/posix_error.h"
@@ -182,6 +184,19 @@ bool MakeFolder(const std::string& path, SystemError& error) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     error = LastError();
     return false;
+}
+
+std::string CurrentFolder(SystemError& error) {
+    std::string path(256, '\0');
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+        if (errno != ERANGE) {
+            error = LastError();
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+    path.resize(std::strlen(path.c_str()));
+    return path;
 }
 
 }  // namespace panelcast::platform

@@ -224,4 +224,21 @@ bool MakeFolder(const std::string& path, SystemError& error) {
     return false;
 }
 
+std::string CurrentFolder(SystemError& error) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data());
+        if (length == 0) {
+            error = LastError();
+            return {};
+        }
+        // Too small a buffer gives the size it needs, its terminator counted.
+        if (length < path.size()) {
+            path.resize(length);
+            return Narrow(path);
+        }
+        path.resize(length);
+    }
+}
+
 }  // namespace panelcast::platform
