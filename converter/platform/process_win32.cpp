@@ -69,7 +69,12 @@ std::string StartShellScript(const std::string& folder, const std::string& scrip
         ::CloseHandle(process);
         ScriptEnd end;
         end.exitStatus = static_cast<int>(status);
-        end.errorTail = LastLines(tail, errorLines);
+        // Windows programs end their lines in CR LF; the messages that show
+        // the lines join them with line feeds alone.
+        std::string lines;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            if (!(tail[i] == '\r' && i + 1 < tail.size() && tail[i + 1] == '\n')) lines += tail[i];
+        end.errorTail = LastLines(lines, errorLines);
         if (onEnd) onEnd(end);
     }).detach();
     return {};

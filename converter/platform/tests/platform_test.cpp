@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "converter/platform/charset.h"
+#include "converter/platform/file.h"
 #include "converter/platform/folder.h"
 #include "converter/platform/process.h"
 #include "tests/support/test_support.h"
@@ -177,6 +178,20 @@ TEST(PlatformFile, ReadsAtAnOffsetAndOpensAFifoWithoutWaiting) {
     EXPECT_EQ(ReadFile(dir / "text"), "0123456789");
 }
 
+// A current folder longer than MAX_PATH, with a name outside every ANSI
+// code page, comes back whole (in UTF-8 on Windows).
+TEST(PlatformFile, TheCurrentFolderIsReadWhole) {
+    TempDir root;
+    fs::path deep = root.Path() / fs::u8path("\u4E2D\u6587-\u00E9");
+    while (deep.native().size() < 400) deep /= std::string(60, 'd');
+    fs::create_directories(deep);
+    testing_support::CurrentDirectory cwd(deep);
+    // (MinGW's std::filesystem::current_path gives an empty path there.)
+    SystemError error;
+    const std::u8string made = deep.u8string();
+    EXPECT_EQ(CurrentFolder(error), std::string(made.begin(), made.end()));
+}
+
 TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
     EXPECT_FALSE(CharsetConverter::Open("UTF-16LE", "NO-SUCH-CHARSET"));
     auto converter = CharsetConverter::Open("UTF-16LE", "UTF-8");
@@ -244,6 +259,37 @@ TEST(PlatformProcess, AShellScriptTellsHowItEndedAndWhatItSaidLast) {
     EXPECT_EQ(ReadFile(dir.Path() / "where"), dir.Path().string() + "\n");
     EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "missing.sh"), "no such file");
     EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "folder.sh"), "is no regular file");
+}
+
+// The same for the batch files cmd runs on Windows; the lines they end in
+// CR LF come back ending in line feeds.
+TEST(PlatformProcess, ABatchFileTellsHowItEndedAndWhatItSaidLast) {
+#ifndef _WIN32
+    GTEST_SKIP() << "batch files are Windows'";
+#endif
+    TempDir dir;
+    WriteFile(dir / "ok.bat", "@cd > where\r\n");
+    WriteFile(dir / "fails.bat", "@echo first>&2\r\n@echo second>&2\r\n@echo third>&2\r\n@exit 7\r\n");
+    struct Case {
+        const char* script;
+        int exitStatus;
+        const char* errorTail;
+    };
+    for (const Case& c : {Case{"ok.bat", 0, ""}, Case{"fails.bat", 7, "second\nthird"}}) {
+        SCOPED_TRACE(c.script);
+        std::promise<ScriptEnd> ended;
+        EXPECT_EQ(
+            StartShellScript(
+                dir.Path().string(), dir / c.script, [&](const ScriptEnd& end) { ended.set_value(end); }, 2),
+            "");
+        auto future = ended.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        const ScriptEnd end = future.get();
+        EXPECT_EQ(end.exitStatus, c.exitStatus);
+        EXPECT_EQ(end.errorTail, c.errorTail);
+    }
+    EXPECT_EQ(ReadFile(dir.Path() / "where"), dir.Path().string() + "\r\n");
+    EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "missing.bat"), "no such file");
 }
 
 }  // namespace
