@@ -46,6 +46,13 @@ using testing_support::RunUntil;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+const std::string kScript = kPackagingScriptName;
+
 class DialogTest : public ::testing::Test {
 protected:
     ConverterDialogSeams Seams() {
@@ -175,16 +182,20 @@ TEST_F(DialogTest, DeleteAllReachesTheSession) {
 TEST_F(DialogTest, ConvertWithoutAScriptSaysWhy) {
     Open({"panelcast"});
     dialog->OnConvert();
-    EXPECT_EQ(messages,
-              std::vector<std::string>{"启动出错!\nadv.sh: no such file in " + work.Path().string()});
+    EXPECT_EQ(messages, std::vector<std::string>{"启动出错!\n" + kScript + ": no such file in " +
+                                                 work.Path().string()});
     EXPECT_FALSE(dialog->IsScriptRunning());
     EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
 }
 
 TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded) {
-    WriteFile(
-        work / "adv.sh",
-        "echo started >> runs\nsleep 0.5\nfor n in 1 2 3 4 5 6; do echo \"line $n\" >&2; done\nexit 3\n");
+    // cmd's echo keeps a space before >&2, and takes a digit there for a
+    // stream: the lines are words.
+    WriteFile(work / kScript,
+              kOnWindows ? "@echo started>>runs\r\n@echo first>&2\r\n@echo second>&2\r\n@echo third>&2\r\n"
+                           "@echo fourth>&2\r\n@echo fifth>&2\r\n@echo sixth>&2\r\n@exit 3\r\n"
+                         : "echo started >> runs\nsleep 0.5\n"
+                           "for w in first second third fourth fifth sixth; do echo $w >&2; done\nexit 3\n");
     Open({"panelcast"});
     dialog->OnConvert();
     EXPECT_TRUE(dialog->IsScriptRunning());
@@ -192,16 +203,18 @@ TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded)
     EXPECT_TRUE(dialog->FindWindow(kIdAdd)->IsEnabled());
     ASSERT_TRUE(RunUntil([this] { return !dialog->IsScriptRunning(); }));
     EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
-    EXPECT_EQ(ReadFile(work.Path() / "runs"), "started\n");
+    EXPECT_EQ(ReadFile(work.Path() / "runs"), kOnWindows ? "started\r\n" : "started\n");
     EXPECT_EQ(
         messages,
-        std::vector<std::string>{"adv.sh ended with exit status 3:\nline 2\nline 3\nline 4\nline 5\nline 6"})
+        std::vector<std::string>{kScript + " ended with exit status 3:\nsecond\nthird\nfourth\nfifth\nsixth"})
         << "the status and the last lines of its standard error";
-    EXPECT_EQ(dialog->StatusLine().utf8_string(), "adv.sh ended with exit status 3");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), kScript + " ended with exit status 3");
 }
 
 TEST_F(DialogTest, ConvertStartsTheScript) {
-    WriteFile(work / "adv.sh", "cat adv/advertising.index > packed.tmp && mv packed.tmp packed\n");
+    WriteFile(work / kScript,
+              kOnWindows ? "@copy adv\\advertising.index packed.tmp >nul && move packed.tmp packed >nul\r\n"
+                         : "cat adv/advertising.index > packed.tmp && mv packed.tmp packed\n");
     WriteFile(source / "photo.bmp", GrayBmp(2, 2));
     Open({"panelcast"});
     Add(source / "photo.bmp");
@@ -703,7 +716,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     const fs::path source = work / std::string(120, 's');
     fs::create_directories(source);
     WriteFile(source / "notes.txt", "words");
-    WriteFile(work / "adv.sh", "touch packed\n");
+    WriteFile(work / kScript, kOnWindows ? "@type nul > packed\r\n" : "touch packed\n");
     testing_support::CurrentDirectory cwd(work);
     std::vector<std::string> messages;
     ConverterDialogSeams seams;
