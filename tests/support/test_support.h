@@ -112,6 +112,17 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     return names;
 }
 
+// Whether the tests run under Wine, whose emulation of Windows falls short
+// here and there (ntdll has wine_get_version there only).
+inline bool UnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 // Sets an environment variable (or unsets it, for a null value).
 inline void SetEnv(const char* name, const char* value) {
 #ifdef _WIN32

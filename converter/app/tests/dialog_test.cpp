@@ -419,15 +419,26 @@ TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
     const fs::path locked = work.Path() / "adv" / "locked";
     fs::create_directories(locked);
     for (const char* name : {"a.dob", "b.dob", "c.dob"}) WriteFile(locked / name, "x");
+#ifdef _WIN32
+    // Windows deletes no file that another program holds open without
+    // sharing its deletion.
+    std::vector<HANDLE> held;
+    for (const char* name : {"a.dob", "b.dob", "c.dob"})
+        held.push_back(::CreateFileW((locked / name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    dialog->OnDeleteAll();
+    for (HANDLE file : held) ::CloseHandle(file);
+#else
     if (disk.Mounted())
         ASSERT_TRUE(disk.MakeReadOnly());
     else
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     dialog->OnDeleteAll();
     if (!disk.Mounted()) fs::permissions(locked, fs::perms::owner_all);
+#endif
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("3 files could not be deleted"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("locked/"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find((fs::path("locked") / "").string()), std::string::npos) << messages[0];
 }
 
 TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
@@ -710,6 +721,8 @@ TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
 }
 
 TEST(DialogPaths, FoldersOfAnyLengthWork) {
+    if (kOnWindows && testing_support::UnderWine())
+        GTEST_SKIP() << "Wine's GetFinalPathNameByHandleW takes no path longer than MAX_PATH";
     TempDir root;
     fs::path work = root.Path();
     while (work.string().size() < 400) work /= std::string(60, 'w');
@@ -725,6 +738,7 @@ TEST(DialogPaths, FoldersOfAnyLengthWork) {
     ConverterDialog dialog({"panelcast", source.string()}, seams);
     dialog.RunStartUp();
     EXPECT_EQ(dialog.CurrentDir(), work.string());
+    EXPECT_EQ(messages, std::vector<std::string>{});
     EXPECT_EQ(ReadFile(work / "adv" / "advertising.index"), "notes-01.txt,6000\n");
     dialog.OnConvert();
     EXPECT_TRUE(RunUntil([&] { return fs::exists(work / "packed"); }));
@@ -767,7 +781,10 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
         SCOPED_TRACE(control.id);
         wxWindow* window = children[order++];
         EXPECT_EQ(window->GetId(), control.id) << "tab order";
-        EXPECT_EQ(window->GetLabel(), control.label);
+        // A plain window's label is its name on Windows ("panel").
+        if (!kOnWindows || *control.label) {
+            EXPECT_EQ(window->GetLabel(), control.label);
+        }
         if (control.size != wxSize()) {
             EXPECT_EQ(window->GetSize(), dialog->ConvertDialogToPixels(control.size));
         }
@@ -788,7 +805,12 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     }
     auto* about = dynamic_cast<wxButton*>(dialog->FindWindow(kIdAbout));
     ASSERT_NE(about, nullptr);
+#ifdef __WXMSW__
+    // Windows makes the focused button the default while it has the focus.
+    EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(kIdAdd)) << "Add, which has the focus";
+#else
     EXPECT_EQ(dialog->GetDefaultItem(), about) << "About stays the default button";
+#endif
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
     EXPECT_EQ(wxWindow::FindFocus(), dialog->FindWindow(kIdAdd)) << "so Enter does not open About at once";
@@ -838,8 +860,9 @@ TEST(OpenFileDialog, OffersEverythingItReadsFirstThenFourCaseBlindFileTypesAndSt
     ASSERT_EQ(parts.size(), 10u);
     auto shownName = [&](std::size_t filter) { return parts[2 * filter].utf8_string(); };
     auto passes = [&](std::size_t filter, const char* name) {
+        // "*.*" is every file there, a name without a dot too.
         for (const wxString& pattern : wxSplit(parts[2 * filter + 1], ';', 0))
-            if (wxMatchWild(pattern.Lower(), wxString(name).Lower())) return true;
+            if (pattern == "*.*" || wxMatchWild(pattern.Lower(), wxString(name).Lower())) return true;
         return false;
     };
 #endif
