@@ -330,8 +330,10 @@ void ConverterDialog::EndDialog() {
     // A box left open must not keep the program alive without its window:
     // About goes at once; a message box is read first, and its end ends us.
     if (openAbout) {
+        // The end goes on once the box's own loop has returned (OnAbout):
+        // asking again meanwhile would keep that loop from ever seeing its
+        // end on Windows.
         openAbout->EndModal(wxID_OK);
-        CallAfter([this] { EndDialog(); });
         return;
     }
     if (messages->Showing()) return;
@@ -463,6 +465,7 @@ void ConverterDialog::OnAbout() {
     openAbout = &about;
     about.ShowModal();
     openAbout = nullptr;
+    if (closing) CallAfter([this] { EndDialog(); });
 }
 
 void ConverterDialog::BeginAction() {
