@@ -231,6 +231,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return child != nullptr; }
+    DWORD Id() const { return child ? ::GetProcessId(child) : 0; }
     int WaitForExit(std::chrono::milliseconds limit) {
         if (!child || ::WaitForSingleObject(child, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
             return -1;

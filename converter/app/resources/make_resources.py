@@ -2,7 +2,10 @@
 """Draws the program icon (32 x 32 and 16 x 16, 16 colours) and the hand
 cursor (32 x 32, hot spot at the index finger's tip, 12, 1) and writes them
 as XPM files beside this script. The XPM files are committed; run this again
-only to change a picture."""
+only to change a picture. The Windows build's icon, panelcast.ico, holds the
+same two pictures: after a change, make it again with ImageMagick
+(convert panelcast32.xpm panelcast16.xpm panelcast.ico), and Tallybox's
+(lengthtool/tallybox.ico) from lengthtool/tallybox.xpm alike."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -347,6 +347,9 @@ TEST_F(DialogTest, StartUpSaysWhatItCouldNotConvert) {
 // kind of its weightiest line, its first lines and "and N more" in the text
 // and every line under its details.
 TEST_F(DialogTest, TheMessageBoxHasTheIconOfItsKindAndEveryLineInItsDetails) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "wxMSW shows the system's task dialog, which is no wxWidgets window to read";
+#endif
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
         fs::create_directories(source.Path() / "seven" / name);
     fs::create_directories(source.Path() / "photos");
