@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -223,6 +225,25 @@ TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
     }
 }
 
+// Runs script in dir, keeping lines of its standard error, and waits for
+// how it ended; none when it did not start or did not end within 30 s.
+std::optional<ScriptEnd> RunToItsEnd(const TempDir& dir, const char* script, std::size_t lines) {
+    // Shared with the thread that tells the end, which may come too late.
+    auto ended = std::make_shared<std::promise<ScriptEnd>>();
+    const std::string why = StartShellScript(
+        dir.Path().string(), dir / script, [ended](const ScriptEnd& end) { ended->set_value(end); }, lines);
+    if (!why.empty()) {
+        ADD_FAILURE() << script << ": " << why;
+        return std::nullopt;
+    }
+    auto future = ended->get_future();
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << script << " did not end";
+        return std::nullopt;
+    }
+    return future.get();
+}
+
 // The script runs in its folder with its standard error read to its end;
 // how it ended comes back on the waiting thread. One that is not there or
 // cannot be read never starts.
@@ -243,18 +264,12 @@ TEST(PlatformProcess, AShellScriptTellsHowItEndedAndWhatItSaidLast) {
         {"ok.sh", 0, 0, ""}, {"fails.sh", 7, 0, "line 2\nline 3\nline 4"}, {"killed.sh", 0, 15, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        std::promise<ScriptEnd> ended;
-        EXPECT_EQ(
-            StartShellScript(
-                dir.Path().string(), dir / c.script, [&](const ScriptEnd& end) { ended.set_value(end); }, 3),
-            "");
-        auto future = ended.get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        const ScriptEnd end = future.get();
-        EXPECT_EQ(end.exitStatus, c.exitStatus);
-        EXPECT_EQ(end.signal, c.signal);
-        EXPECT_EQ(end.errorTail, c.errorTail);
-        EXPECT_EQ(end.Succeeded(), c.exitStatus == 0 && c.signal == 0);
+        const auto end = RunToItsEnd(dir, c.script, 3);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exitStatus, c.exitStatus);
+        EXPECT_EQ(end->signal, c.signal);
+        EXPECT_EQ(end->errorTail, c.errorTail);
+        EXPECT_EQ(end->Succeeded(), c.exitStatus == 0 && c.signal == 0);
     }
     EXPECT_EQ(ReadFile(dir.Path() / "where"), dir.Path().string() + "\n");
     EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "missing.sh"), "no such file");
@@ -277,16 +292,10 @@ TEST(PlatformProcess, ABatchFileTellsHowItEndedAndWhatItSaidLast) {
     };
     for (const Case& c : {Case{"ok.bat", 0, ""}, Case{"fails.bat", 7, "second\nthird"}}) {
         SCOPED_TRACE(c.script);
-        std::promise<ScriptEnd> ended;
-        EXPECT_EQ(
-            StartShellScript(
-                dir.Path().string(), dir / c.script, [&](const ScriptEnd& end) { ended.set_value(end); }, 2),
-            "");
-        auto future = ended.get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        const ScriptEnd end = future.get();
-        EXPECT_EQ(end.exitStatus, c.exitStatus);
-        EXPECT_EQ(end.errorTail, c.errorTail);
+        const auto end = RunToItsEnd(dir, c.script, 2);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->exitStatus, c.exitStatus);
+        EXPECT_EQ(end->errorTail, c.errorTail);
     }
     EXPECT_EQ(ReadFile(dir.Path() / "where"), dir.Path().string() + "\r\n");
     EXPECT_EQ(StartShellScript(dir.Path().string(), dir / "missing.bat"), "no such file");
