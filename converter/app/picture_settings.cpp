@@ -27,8 +27,8 @@ wxFileConfig OpenAt(const std::string& path) {
 
 std::string PictureSettingsPath() {
 #ifdef _WIN32
-    // Windows always sets APPDATA; without it the settings go beside the
-    // current folder's, which is better than none.
+    // Windows always sets APPDATA; were it missing, the settings would go
+    // below the current folder rather than nowhere.
     const char* appData = std::getenv(kSettingsHomeVariable);
     const std::string folder = appData != nullptr ? appData : ".";
     return folder + "\\panelcast\\panelcast.conf";

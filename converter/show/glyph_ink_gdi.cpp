@@ -30,6 +30,17 @@ bool FaceInstalled(HDC dc, const wchar_t* face) {
     return found;
 }
 
+// Looked up once: the fonts installed do not change under a running
+// program often enough to look for every page.
+const wchar_t* PageFace(HDC dc) {
+    static const wchar_t* const face = [dc] {
+        for (const wchar_t* candidate : kPageFaces)
+            if (FaceInstalled(dc, candidate)) return candidate;
+        return L"";
+    }();
+    return face;
+}
+
 }  // namespace
 
 struct GlyphInk::Page {
@@ -69,16 +80,10 @@ GlyphInk::GlyphInk(int width, int height, double fontPixels) : page(new Page) {
     page->pixels = static_cast<const std::uint8_t*>(bits);
     page->oldBitmap = SelectObject(page->dc, page->bitmap);
 
-    const wchar_t* face = L"";
-    for (const wchar_t* candidate : kPageFaces)
-        if (FaceInstalled(page->dc, candidate)) {
-            face = candidate;
-            break;
-        }
     // A negative height asks for the em, as Pango's absolute size does.
     page->font = CreateFontW(-static_cast<int>(std::lround(fontPixels)), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                              FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, face);
+                             DEFAULT_PITCH | FF_DONTCARE, PageFace(page->dc));
     if (page->font) page->oldFont = SelectObject(page->dc, page->font);
     SetTextColor(page->dc, RGB(255, 255, 255));
     SetBkMode(page->dc, TRANSPARENT);
