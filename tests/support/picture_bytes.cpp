@@ -464,4 +464,24 @@ Bytes BuildTga(int width, int height, const std::vector<std::uint32_t>& pixels) 
     return out;
 }
 
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian) {
+    auto u16 = [bigEndian](int v) {
+        return bigEndian ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)}
+                         : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
+    };
+    Bytes tiff = bigEndian ? Bytes{'M', 'M', 0, 0x2A, 0, 0, 0, 8} : Bytes{'I', 'I', 0x2A, 0, 8, 0, 0, 0};
+    // Appended byte by byte: GCC 12 takes a range insert into a short vector
+    // for a write out of bounds (-Warray-bounds).
+    auto append = [](Bytes& to, const Bytes& from, std::size_t skip = 0) {
+        for (std::size_t k = skip; k < from.size(); ++k) to.push_back(from[k]);
+    };
+    for (const Bytes& part : {u16(1), u16(0x0112), u16(3), bigEndian ? Bytes{0, 0, 0, 1} : Bytes{1, 0, 0, 0},
+                              u16(orientation), Bytes{0, 0, 0, 0, 0, 0}})
+        append(tiff, part);
+    Bytes out = {0xFF, 0xD8, 0xFF, 0xE1, 0, std::uint8_t(2 + 6 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+    append(out, tiff);
+    append(out, jpeg, 2);
+    return out;
+}
+
 }  // namespace testing_support

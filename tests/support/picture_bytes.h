@@ -82,4 +82,8 @@ Bytes BuildTiff(const std::vector<TiffPage>& pages);
 // An uncompressed 24-bit Targa, top row first (pixels 0xRRGGBB).
 Bytes BuildTga(int width, int height, const std::vector<std::uint32_t>& pixels);
 
+// jpeg with an EXIF block after its SOI marker recording orientation (1 to
+// 8), in either byte order.
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian = false);
+
 }  // namespace testing_support

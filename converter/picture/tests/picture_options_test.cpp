@@ -35,22 +35,6 @@ Dob ReadDob(const Bytes& bytes) {
 
 using testing_support::SavedByGdkPixbuf;
 
-// jpeg with an EXIF block saying the camera was turned: orientation 6, the
-// picture is to be turned a quarter clockwise to stand upright.
-Bytes WithExifOrientation6(const Bytes& jpeg) {
-    // +0 marker APP1, +2 length, +4 "Exif\0\0", +10 TIFF header (little
-    // endian, first IFD at 8), +18 one entry: tag 0x0112 SHORT 1 value 6,
-    // +32 no next IFD.
-    const Bytes app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0,
-                        1,    0,    0x12, 0x01, 3,   0,   1,   0,   0, 0, 6,   0,   0,    0, 0, 0, 0, 0};
-    // Built in one go after the SOI marker: GCC 12 warns falsely about
-    // inserting into a vector of two bytes (-Warray-bounds, -O3 only).
-    Bytes out = app1;
-    out.insert(out.begin(), jpeg.begin(), jpeg.begin() + 2);  // SOI
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-    return out;
-}
-
 class PictureOptionsTest : public testing::Test, public testing_support::PictureTest {
 protected:
     void Use(PictureOptions options) { control.SetOptions(options); }
@@ -86,29 +70,6 @@ TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
         << levels.size() << " levels, from " << int(*levels.begin()) << " to " << int(*levels.rbegin());
     EXPECT_EQ(Index(), "photo.dob,3000\n\n");
     EXPECT_EQ(reporter.Problems().size(), 1u);
-}
-
-TEST_F(PictureOptionsTest, FitTurnsAJpegUprightByItsExifOrientation) {
-    // Stored 40 wide and 20 high, its left half black: upright it stands
-    // 20 wide and 40 high with its top half black.
-    const Bytes jpeg = SavedByGdkPixbuf(40, 20, "jpeg", [](int x, int) { return x < 20 ? 0u : 0xFFFFFFu; });
-    ASSERT_FALSE(jpeg.empty());
-    const std::string path = Source("turned.jpg", WithExifOrientation6(jpeg));
-
-    ASSERT_EQ(control.Load(path), 1);
-    control.Draw();
-    const Dob asStored = ReadDob(OutputBytes("turned.dob"));
-    EXPECT_EQ(asStored.width, 40);
-    EXPECT_EQ(asStored.height, 20);
-
-    Use(Fit());
-    ASSERT_EQ(control.Load(path), 1);
-    control.Draw();
-    const Dob upright = ReadDob(OutputBytes("turned.dob"));
-    ASSERT_EQ(upright.width, 20);
-    ASSERT_EQ(upright.height, 40);
-    EXPECT_GE(upright.levels[5 * 20 + 10], 14);  // top: black
-    EXPECT_LE(upright.levels[35 * 20 + 10], 1);  // bottom: white
 }
 
 TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
@@ -201,65 +162,6 @@ TEST_F(PictureOptionsTest, ThePreviewShowsThePictureAsWritten) {
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(8, 0x000000u));  // white inverted is level 15, black
 }
 
-// jpeg with an EXIF block recording orientation, in either byte order.
-Bytes WithExifOrientation(const Bytes& jpeg, int orientation, bool bigEndian) {
-    auto u16 = [bigEndian](int v) {
-        return bigEndian ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)} : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
-    };
-    Bytes tiff = bigEndian ? Bytes{'M', 'M', 0, 0x2A, 0, 0, 0, 8} : Bytes{'I', 'I', 0x2A, 0, 8, 0, 0, 0};
-    // Appended byte by byte: GCC 12 takes a range insert into a short vector
-    // for a write out of bounds (-Warray-bounds).
-    auto append = [](Bytes& to, const Bytes& from, std::size_t skip = 0) {
-        for (std::size_t k = skip; k < from.size(); ++k) to.push_back(from[k]);
-    };
-    for (const Bytes& part : {u16(1), u16(0x0112), u16(3), bigEndian ? Bytes{0, 0, 0, 1} : Bytes{1, 0, 0, 0},
-                              u16(orientation), Bytes{0, 0, 0, 0, 0, 0}})
-        append(tiff, part);
-    Bytes out = {0xFF, 0xD8, 0xFF, 0xE1, 0, std::uint8_t(2 + 6 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
-    append(out, tiff);
-    append(out, jpeg, 2);
-    return out;
-}
-
-// A photo of more pixels than are ever decoded without --fit, its left
-// fifth black, the rest white: decoded scaled and turned upright by its
-// orientation, it comes out at the fitted size of the upright picture.
-TEST_F(PictureOptionsTest, FitDecodesAPhotoOfAnySizeScaledAndUpright) {
-    constexpr int kWidth = 5000, kHeight = 3400;  // 17 million pixels
-    static_assert(std::int64_t{kWidth} * kHeight > kMaxPicturePixels);
-    const Bytes jpeg = SavedByGdkPixbuf(kWidth, kHeight, "jpeg", [](int x, int) { return x < 1000 ? 0u : 0xFFFFFFu; });
-    ASSERT_FALSE(jpeg.empty());
-    struct Case {
-        int orientation;  // 0: no EXIF block
-        bool bigEndian;
-        int width, height;
-        int blackX, blackY;  // a pixel of the black fifth, upright
-        int whiteX, whiteY;
-    };
-    const Case cases[] = {
-        {0, false, 255, 173, 10, 86, 200, 86},   // as stored
-        {6, false, 173, 255, 86, 10, 86, 200},   // a quarter clockwise: the left goes to the top
-        {8, true, 173, 255, 86, 245, 86, 50},    // a quarter the other way: to the bottom
-        {3, false, 255, 173, 245, 86, 50, 86},   // half a turn: to the right
-    };
-    Use(Fit());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.orientation);
-        const std::string path =
-            Source("big.jpg", c.orientation ? WithExifOrientation(jpeg, c.orientation, c.bigEndian) : jpeg);
-        ASSERT_EQ(control.Load(path), 1);
-        EXPECT_EQ(control.PictureWidth(), c.width);
-        EXPECT_EQ(control.PictureHeight(), c.height);
-        EXPECT_EQ(control.Draw(), 1);
-        const Dob dob = ReadDob(OutputBytes("big.dob"));
-        ASSERT_EQ(dob.width, c.width);
-        ASSERT_EQ(dob.height, c.height);
-        EXPECT_EQ(dob.levels[c.blackY * c.width + c.blackX], 15);
-        EXPECT_EQ(dob.levels[c.whiteY * c.width + c.whiteX], 0);
-    }
-    EXPECT_TRUE(reporter.Problems().empty());
-}
-
 // Transparent pixels show the panel's white under the options (no
 // stipple under dithering, no gray under luma), and the dialog's colour
 // without them.
@@ -273,11 +175,11 @@ TEST_F(PictureOptionsTest, TransparentPixelsAreWhiteUnderTheOptions) {
         options.tone.dither = dither;
         return options;
     };
-    for (const PictureOptions& options : {tone(GrayMode::Luma, DitherMode::None),
-                                          tone(GrayMode::Mean, DitherMode::Ordered),
-                                          tone(GrayMode::Mean, DitherMode::Diffusion),
-                                          tone(GrayMode::Luma, DitherMode::Diffusion)}) {
-        SCOPED_TRACE(std::string(GrayModeName(options.tone.gray)) + " " + DitherModeName(options.tone.dither));
+    for (const PictureOptions& options :
+         {tone(GrayMode::Luma, DitherMode::None), tone(GrayMode::Mean, DitherMode::Ordered),
+          tone(GrayMode::Mean, DitherMode::Diffusion), tone(GrayMode::Luma, DitherMode::Diffusion)}) {
+        SCOPED_TRACE(std::string(GrayModeName(options.tone.gray)) + " " +
+                     DitherModeName(options.tone.dither));
         Use(options);
         ASSERT_EQ(control.Load(path), 1);
         control.Draw();
