@@ -10,6 +10,7 @@
 
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
+#include "converter/picture/picture_options.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
@@ -51,6 +52,13 @@ public:
     Bytes OutputBytes(const std::string& name) const {
         const std::string text = testing_support::ReadFile(Output(name));
         return Bytes(text.begin(), text.end());
+    }
+    // The control converts with options from now on.
+    void Use(panelcast::PictureOptions options) { control.SetOptions(options); }
+    static panelcast::PictureOptions Fit() {
+        panelcast::PictureOptions options;
+        options.fit = true;
+        return options;
     }
 
     testing_support::TempDir dir;

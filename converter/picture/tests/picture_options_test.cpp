@@ -35,15 +35,7 @@ Dob ReadDob(const Bytes& bytes) {
 
 using testing_support::SavedByGdkPixbuf;
 
-class PictureOptionsTest : public testing::Test, public testing_support::PictureTest {
-protected:
-    void Use(PictureOptions options) { control.SetOptions(options); }
-    static PictureOptions Fit() {
-        PictureOptions options;
-        options.fit = true;
-        return options;
-    }
-};
+class PictureOptionsTest : public testing::Test, public testing_support::PictureTest {};
 
 TEST_F(PictureOptionsTest, FitScalesA4000x3000PictureDownWithoutAliasing) {
     // Columns of one pixel, black and white by turns: sampled instead of

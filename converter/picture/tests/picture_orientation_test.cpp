@@ -20,12 +20,6 @@ using testing_support::WithExifOrientation;
 
 class PictureOrientationTest : public testing::Test, public testing_support::PictureTest {
 protected:
-    void Use(PictureOptions options) { control.SetOptions(options); }
-    static PictureOptions Fit() {
-        PictureOptions options;
-        options.fit = true;
-        return options;
-    }
     DobImage Dob(const std::string& name) const {
         const Bytes bytes = OutputBytes(name);
         DobImage image;
