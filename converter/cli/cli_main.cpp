@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     // kept, the next item reuses them. The peak stays what one item needs.
     panelcast::platform::KeepFreedMemory(4 << 20, 16 << 20);
     panelcast::platform::WriteStandardStreamsAsBytes();
+    panelcast::platform::ShowUtf8OnConsoles(std::cout, std::cerr);
     // In UTF-8 on every system, so that a file name in any alphabet reaches
     // the file it names.
     const std::vector<std::string> args = panelcast::platform::CommandLineArguments(argc, argv);

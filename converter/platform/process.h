@@ -2,6 +2,7 @@
 // The process and the machine it runs on.
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 // line ends in "\n" on Windows too, not "\r\n", so that what a script reads
 // is the same on every system. Nothing to do on POSIX.
 void WriteStandardStreamsAsBytes();
+
+// Where standard output or error is a console (Windows), what out or err is
+// given (UTF-8) goes to it as UTF-16, so that a name in any alphabet shows
+// as it is, whatever the console's code page, which stays as it was.
+// Nothing to do on POSIX, whose terminals take the bytes.
+void ShowUtf8OnConsoles(std::ostream& out, std::ostream& err);
 
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();

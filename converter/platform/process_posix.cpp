@@ -111,6 +111,8 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 
 void WriteStandardStreamsAsBytes() {}
 
+void ShowUtf8OnConsoles(std::ostream&, std::ostream&) {}
+
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void KeepFreedMemory(std::size_t largestFromHeap, std::size_t keptFree) {

@@ -4,12 +4,18 @@
 
 #include <shellapi.h>
 
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "converter/platform/file.h"
 #include "converter/platform/process.h"
 #include "converter/platform/script_error.h"
+#include "converter/platform/utf8_tail.h"
 
 namespace panelcast::platform {
 
@@ -105,6 +111,58 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 void WriteStandardStreamsAsBytes() {
     ::_setmode(1, _O_BINARY);
     ::_setmode(2, _O_BINARY);
+}
+
+namespace {
+
+// Hands what it is given to a console as UTF-16, each piece at once; a
+// character cut short at a piece's end waits for the rest.
+class ConsoleBuffer final : public std::streambuf {
+public:
+    explicit ConsoleBuffer(HANDLE console) : console(console) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        xsputn(&byte, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        pending.append(text, static_cast<std::size_t>(count));
+        const std::size_t whole = WholeUtf8Length(pending);
+        const std::wstring wide = Widen(std::string_view(pending).substr(0, whole));
+        pending.erase(0, whole);
+        DWORD written = 0;
+        for (std::size_t at = 0; at < wide.size(); at += written)
+            if (!::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written,
+                                 nullptr) ||
+                written == 0)
+                return -1;
+        return count;
+    }
+
+private:
+    HANDLE console;
+    std::string pending;
+};
+
+void ShowOnConsole(DWORD which, std::ostream& stream) {
+    const HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !::GetConsoleMode(handle, &mode)) return;
+    // The streams outlive main's return: so does their buffer.
+    static std::vector<std::unique_ptr<ConsoleBuffer>> buffers;
+    buffers.push_back(std::make_unique<ConsoleBuffer>(handle));
+    stream.flush();
+    stream.rdbuf(buffers.back().get());
+}
+
+}  // namespace
+
+void ShowUtf8OnConsoles(std::ostream& out, std::ostream& err) {
+    ShowOnConsole(STD_OUTPUT_HANDLE, out);
+    ShowOnConsole(STD_ERROR_HANDLE, err);
 }
 
 bool StandardErrorIsTerminal() { return ::_isatty(2) != 0; }

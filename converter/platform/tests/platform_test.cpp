@@ -16,6 +16,7 @@
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
 #include "converter/platform/process.h"
+#include "converter/platform/utf8_tail.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast::platform {
@@ -192,6 +193,26 @@ TEST(PlatformFile, TheCurrentFolderIsReadWhole) {
     SystemError error;
     const std::u8string made = deep.u8string();
     EXPECT_EQ(CurrentFolder(error), std::string(made.begin(), made.end()));
+}
+
+// What goes to a console in pieces is cut only between characters.
+TEST(PlatformConsole, AWholeUtf8PrefixLeavesOnlyACharacterCutShort) {
+    struct Case {
+        const char* text;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"plain", 5},
+        {"caf\xC3\xA9", 5},        // ends in a whole two-byte character
+        {"caf\xC3", 3},            // its lead byte alone
+        {"\xE4\xB8\xAD", 3},       // a whole three-byte character
+        {"a\xE4\xB8", 1},          // two of its three bytes
+        {"a\xF0\x9F\x98", 1},      // three of four
+        {"a\xF0\x9F\x98\x80", 5},  // all four
+        {"a\x80\x80\x80\x80", 5},  // no lead byte: not UTF-8, not held back
+    };
+    for (const Case& c : cases) EXPECT_EQ(WholeUtf8Length(c.text), c.whole) << c.text;
 }
 
 TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
