@@ -74,9 +74,11 @@ public:
 private:
     explicit Folder(std::intptr_t handle) : handle(handle) {}
     std::intptr_t handle = -1;  // the system's handle, wide enough for any platform's
-    // Where a folder itself cannot be locked (Windows), the lock is held on a
-    // file of its own beside it, open for as long as the folder is.
+#ifdef _WIN32
+    // A folder itself cannot be locked there: the lock is held on a file of
+    // its own beside it, open for as long as the folder is.
     mutable std::intptr_t lockFile = -1;
+#endif
 };
 
 }  // namespace panelcast::platform
