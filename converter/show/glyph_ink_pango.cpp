@@ -1,3 +1,5 @@
+// Glyphs laid out by Pango and drawn by Cairo onto an alpha-only surface,
+// whose coverage is the ink.
 #include <algorithm>
 #include <memory>
 #include <string>
