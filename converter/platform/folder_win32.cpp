@@ -56,8 +56,7 @@ HANDLE OpenIn(std::intptr_t folder, const std::string& name, ACCESS_MASK access,
 std::optional<std::wstring> FinalPath(std::intptr_t handle, SystemError& error) {
     constexpr DWORD kLongest = 32768;
     std::wstring path(kLongest, L'\0');
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), kLongest, FILE_NAME_NORMALIZED);
+    const DWORD length = ::GetFinalPathNameByHandleW(AsHandle(handle), path.data(), kLongest, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= kLongest) {
         error = LastError();
         return std::nullopt;

@@ -23,18 +23,17 @@ struct LoaderDeleter {
 };
 
 bool IsPlainRgba(const GdkPixbuf* pixbuf) {
-    return gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
-           gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && gdk_pixbuf_get_has_alpha(pixbuf) &&
-           gdk_pixbuf_get_n_channels(pixbuf) >= 4 && gdk_pixbuf_get_width(pixbuf) > 0 &&
-           gdk_pixbuf_get_height(pixbuf) > 0;
+    return gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+           gdk_pixbuf_get_has_alpha(pixbuf) && gdk_pixbuf_get_n_channels(pixbuf) >= 4 &&
+           gdk_pixbuf_get_width(pixbuf) > 0 && gdk_pixbuf_get_height(pixbuf) > 0;
 }
 
 }  // namespace
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator's times are GTimeVal
 
-    std::unique_ptr<GifAnimation>
-    GifAnimation::Decode(const std::uint8_t* data, std::size_t size, std::uint32_t frameCount) {
+std::unique_ptr<GifAnimation> GifAnimation::Decode(const std::uint8_t* data, std::size_t size,
+                                                   std::uint32_t frameCount) {
     if (data == nullptr || frameCount == 0) return nullptr;
     g_log_set_handler("GdkPixbuf",
                       static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
@@ -89,8 +88,7 @@ bool GifAnimation::Step(std::uint32_t index) {
         const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter);
         if (delay < 0 || elapsedMs + delay > kLongestPass) return false;
         elapsedMs += delay;
-        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000),
-                              static_cast<glong>(elapsedMs % 1000 * 1000)};
+        const GTimeVal now = {static_cast<glong>(elapsedMs / 1000), static_cast<glong>(elapsedMs % 1000 * 1000)};
         gdk_pixbuf_animation_iter_advance(iter, &now);
         ++position;
     }
@@ -99,8 +97,7 @@ bool GifAnimation::Step(std::uint32_t index) {
 
 panelcast::PixelRows GifAnimation::Frame(std::uint32_t index) {
     if (!Step(index)) return {};
-    const GdkPixbuf* screen =
-        gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
+    const GdkPixbuf* screen = gdk_pixbuf_animation_iter_get_pixbuf(static_cast<GdkPixbufAnimationIter*>(iterator));
     if (screen == nullptr || !IsPlainRgba(screen)) return {};
     panelcast::PixelRows rows;
     rows.bytes = gdk_pixbuf_read_pixels(screen);
@@ -114,8 +111,7 @@ panelcast::PixelRows GifAnimation::Frame(std::uint32_t index) {
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
-std::optional<std::vector<std::vector<std::uint8_t>>> OracleDobFrames(const std::uint8_t* data,
-                                                                      std::size_t size) {
+std::optional<std::vector<std::vector<std::uint8_t>>> OracleDobFrames(const std::uint8_t* data, std::size_t size) {
     using namespace panelcast;
     if (size > 0xFFFFFFFFu || !IsGifData(data, static_cast<std::uint32_t>(size))) return std::nullopt;
     GifScan scan;

@@ -45,7 +45,6 @@ private:
 // GIF whose frames the converter decodes one by one as they play (its scan
 // says readAsPlayed). Nothing when the GIF is not such a one or the decoder
 // does not take it whole.
-std::optional<std::vector<std::vector<std::uint8_t>>> OracleDobFrames(const std::uint8_t* data,
-                                                                      std::size_t size);
+std::optional<std::vector<std::vector<std::uint8_t>>> OracleDobFrames(const std::uint8_t* data, std::size_t size);
 
 }  // namespace testing_support

@@ -16,8 +16,8 @@ struct JpegShape {
     int width = 72;
     int height = 40;
     bool progressive = false;
-    int restartRows = 0;     // a restart marker after every that many rows of MCUs
-    int restartMcus = 0;     // or after every that many MCUs
+    int restartRows = 0;  // a restart marker after every that many rows of MCUs
+    int restartMcus = 0;  // or after every that many MCUs
     bool optimized = false;  // Huffman tables made for the picture: only the codes it uses
 };
 

@@ -14,8 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A TIFF header whose first directory holds one entry (tag, type, count,
 // value), little- or big-endian.
-Bytes TiffHeader(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                 std::uint32_t value) {
+Bytes TiffHeader(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
     Bytes bytes;
     auto put = [&](std::uint32_t number, int length) {
         for (int k = 0; k < length; ++k)
@@ -83,8 +82,7 @@ TEST(ExifOrientation, IsReadFromJpegAndTiffBytes) {
         {"after the scan", afterScan, 1},
         {"no JPEG", Bytes{'G', 'I', 'F', '8', '9', 'a'}, 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(JpegOrientation(c.jpeg.data(), c.jpeg.size()), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(JpegOrientation(c.jpeg.data(), c.jpeg.size()), c.expected) << c.name;
     EXPECT_EQ(JpegOrientation(nullptr, 0), 1);
 
     const Bytes tiff = TiffHeader(true, 0x0112, 3, 1, 3);
@@ -103,8 +101,7 @@ TEST(ExifOrientation, IsReadFromJpegAndTiffBytes) {
 // stands upright as each orientation says.
 TEST(ExifOrientation, EachOrientationTurnsThePictureUpright) {
     const std::string stored = "abcdef";
-    const char* upright[] = {"",       "abcdef", "cbafed", "fedcba", "defabc",
-                             "adbecf", "daebfc", "fcebda", "cfbead"};
+    const char* upright[] = {"", "abcdef", "cbafed", "fedcba", "defabc", "adbecf", "daebfc", "fcebda", "cfbead"};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const bool swap = OrientationSwapsSides(orientation);
         const int width = swap ? 2 : 3, height = swap ? 3 : 2;

@@ -49,11 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"AvifCompatibleBrand", "p", Ftyp(std::string("mif1\0\0\0\0mif1avif", 16)), "AVIF"},
         FormatCase{"Mp4", "clip.heic", Ftyp(std::string("isom\0\0\2\0isomiso2mp41", 20)), nullptr},
         FormatCase{"BrandAsMinorVersion", "p", Ftyp(std::string("isomheic", 8)), nullptr},
-        FormatCase{"BoxLargerThanFile", "p",
-                   std::string("\0\0\0\x40"
-                               "ftypheic\0\0\0\0",
-                               16),
-                   nullptr},
+        FormatCase{"BoxLargerThanFile", "p", std::string("\0\0\0\x40" "ftypheic\0\0\0\0", 16), nullptr},
         // Binary PNM by its header; plain ones by their name.
         FormatCase{"PnmPixmap", "p", std::string("P6\n2 1\n255\n\0\0\0\xFF\xFF\xFF", 17), "PNM"},
         FormatCase{"PnmBitmapWithComment", "p", "P4 # made by hand\n2 1\n\x80", "PNM"},
@@ -62,11 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"Ani", "p", std::string("RIFF\x10\0\0\0ACONanih", 16), "ANI"},
         FormatCase{"BigTiff", "p", std::string("II+\0\x08\0\0\0", 8), "TIFF"},
         // By name, in any case.
-        FormatCase{"Svg", "art/Drawing.Svg", kSvg, "SVG"},
-        FormatCase{"Svgz", "d.svgz", "\x1f\x8b\x08", "SVG"},
+        FormatCase{"Svg", "art/Drawing.Svg", kSvg, "SVG"}, FormatCase{"Svgz", "d.svgz", "\x1f\x8b\x08", "SVG"},
         FormatCase{"Tga", "d.tga", std::string("\0\0\2\0", 4), "TGA"},
-        FormatCase{"Xpm", "d.xpm", "/* XPM */\n", "XPM"},
-        FormatCase{"Xbm", "d.xbm", "#define d_width 2\n", "XBM"},
+        FormatCase{"Xpm", "d.xpm", "/* XPM */\n", "XPM"}, FormatCase{"Xbm", "d.xbm", "#define d_width 2\n", "XBM"},
         FormatCase{"Icns", "d.icns", "icns", "ICNS"}, FormatCase{"AniByName", "d.ani", "RIFF", "ANI"},
         FormatCase{"SvgWithoutItsName", "drawing", kSvg, nullptr},
         FormatCase{"FolderNamedLikeSvg", "art.svg/notes", kSvg, nullptr},

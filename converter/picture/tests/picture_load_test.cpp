@@ -293,8 +293,8 @@ Bytes Prefix(Bytes bytes, std::size_t length) {
 // GdkPixbuf to make it.
 Bytes SavedGradient(const char* type) {
     return testing_support::SavedByGdkPixbuf(64, 64, type, [](int x, int y) {
-        return static_cast<std::uint32_t>((4 * x) & 0xFF) << 16 |
-               static_cast<std::uint32_t>((4 * y) & 0xFF) << 8 | static_cast<std::uint32_t>((x * y) & 0xFF);
+        return static_cast<std::uint32_t>((4 * x) & 0xFF) << 16 | static_cast<std::uint32_t>((4 * y) & 0xFF) << 8 |
+               static_cast<std::uint32_t>((x * y) & 0xFF);
     });
 }
 #endif

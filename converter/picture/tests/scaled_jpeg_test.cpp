@@ -210,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegInBands,
                              BandCase{"NoMarkersGray", {Kind::Gray, 200, 520}, 3, 3},
                              BandCase{"NoMarkersSmall", {Kind::Yuv420, 40, 300}, 4, 4},
                              // Tables with only the codes the picture uses.
-                             BandCase{
-                                 "NoMarkersOptimized", {Kind::Yuv420, 600, 1200, false, 0, 0, true}, 4, 4},
+                             BandCase{"NoMarkersOptimized", {Kind::Yuv420, 600, 1200, false, 0, 0, true}, 4, 4},
                              BandCase{"NoMarkersProgressive", {Kind::Yuv444, 40, 520, true}, 3, 1}),
                          [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
 
