@@ -112,6 +112,12 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     return names;
 }
 
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
 // Whether the tests run under Wine, whose emulation of Windows falls short
 // here and there (ntdll has wine_get_version there only).
 inline bool UnderWine() {

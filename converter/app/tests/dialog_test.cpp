@@ -46,11 +46,7 @@ using testing_support::RunUntil;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-#ifdef _WIN32
-constexpr bool kOnWindows = true;
-#else
-constexpr bool kOnWindows = false;
-#endif
+using testing_support::kOnWindows;
 const std::string kScript = kPackagingScriptName;
 
 class DialogTest : public ::testing::Test {

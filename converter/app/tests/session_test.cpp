@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-#ifdef _WIN32
-constexpr bool kOnWindows = true;
-#else
-constexpr bool kOnWindows = false;
-#endif
+using testing_support::kOnWindows;
 
 // A packaging script that runs line in the current directory, as the
 // system's shell writes it.

@@ -21,11 +21,7 @@ using testing_support::WriteFile;
 using testing_support::RunCli;
 using testing_support::Native;
 
-#ifdef _WIN32
-constexpr bool kOnWindows = true;
-#else
-constexpr bool kOnWindows = false;
-#endif
+using testing_support::kOnWindows;
 
 TEST(CliTest, PagesTextsOfAllFourEncodings) {
     TempDir dir;
