@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,20 @@ Bytes TiffHeader(bool bigEndian, std::uint16_t tag, std::uint16_t type, std::uin
     return bytes;
 }
 
+// The bytes of head, then of tail, made by inserts alone: GCC 12 at -O3
+// (Release) warns falsely of a copy out of bounds (-Warray-bounds) when a
+// vector made from a brace list grows by an insert.
+Bytes Joined(std::initializer_list<std::uint8_t> head, const Bytes& tail) {
+    Bytes bytes;
+    bytes.reserve(head.size() + tail.size());
+    bytes.insert(bytes.end(), head);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
 // A JPEG start: SOI, an APP0, then an APP1 of payload, then a start of scan.
 Bytes Jpeg(const Bytes& app1) {
-    Bytes bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F'};
+    Bytes bytes = Joined({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F'}, {});
     if (!app1.empty()) {
         bytes.insert(bytes.end(), {0xFF, 0xE1});
         const std::size_t length = app1.size() + 2;
@@ -52,11 +64,7 @@ Bytes Jpeg(const Bytes& app1) {
     return bytes;
 }
 
-Bytes Exif(const Bytes& tiff) {
-    Bytes bytes = {'E', 'x', 'i', 'f', 0, 0};
-    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
-    return bytes;
-}
+Bytes Exif(const Bytes& tiff) { return Joined({'E', 'x', 'i', 'f', 0, 0}, tiff); }
 
 TEST(ExifOrientation, IsReadFromJpegAndTiffBytes) {
     struct Case {
