@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/decoder_common.h"
@@ -93,8 +92,6 @@ struct WicPixels {
     int height = 0;
     std::vector<std::uint8_t> bytes;
 };
-
-constexpr const char* kNoMemoryReason = "there is not enough memory to decode the picture";
 
 std::uint32_t Be16(const std::uint8_t* at) { return (std::uint32_t{at[0]} << 8) | at[1]; }
 std::uint32_t Be32(const std::uint8_t* at) { return (Be16(at) << 16) | Be16(at + 2); }
@@ -196,11 +193,7 @@ PictureSize StoredFit(int width, int height, int orientation, PictureSize box) {
 // asked) into bytes; false when WIC cannot give them.
 bool CopyBgra(IWICBitmapSource* source, UINT width, UINT height, std::vector<std::uint8_t>& bytes) {
     const std::size_t stride = std::size_t{width} * 4;
-    try {
-        bytes.resize(stride * height);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    bytes.resize(stride * height);
     return SUCCEEDED(source->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(bytes.size()),
                                         bytes.data()));
 }
@@ -223,18 +216,14 @@ void ToRgba(std::vector<std::uint8_t>& bytes, bool premultiplied, bool clearTran
 
 // The picture turned upright: a new buffer, or the same when orientation
 // is 1.
-bool TurnUpright(WicPixels& pixels, int orientation) {
-    if (orientation == 1) return true;
+void TurnUpright(WicPixels& pixels, int orientation) {
+    if (orientation == 1) return;
     const int width = pixels.width, height = pixels.height;
     const bool swap = OrientationSwapsSides(orientation);
     WicPixels turned;
     turned.width = swap ? height : width;
     turned.height = swap ? width : height;
-    try {
-        turned.bytes.resize(pixels.bytes.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    turned.bytes.resize(pixels.bytes.size());
     for (int y = 0; y < turned.height; ++y) {
         for (int x = 0; x < turned.width; ++x) {
             const StoredPixel from = StoredPixelOf(orientation, x, y, width, height);
@@ -243,14 +232,13 @@ bool TurnUpright(WicPixels& pixels, int orientation) {
         }
     }
     pixels = std::move(turned);
-    return true;
 }
 
 // A GIF given whole: its first frame on the logical screen, transparent
 // around it, as the frame is placed there by its image descriptor. A frame
 // cut out by the walker fills its narrowed screen and stays as it is.
-bool PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels) {
-    if (size < kGifHeaderLength) return true;
+void PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels) {
+    if (size < kGifHeaderLength) return;
     const int screenWidth = Le16At(data + 6), screenHeight = Le16At(data + 8);
     GifStream stream;
     stream.gifData = data;
@@ -258,19 +246,15 @@ bool PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels
     if (data[10] & 0x80) stream.globalColorTableSize = 3 * (2 << (data[10] & 7));
     stream.gifPos = stream.FirstBlockPos();
     while (stream.BlockKind() != GifBlockKind::Image)
-        if (!stream.SkipBlock()) return true;
-    if (std::uint64_t{stream.gifPos} + 9 > size) return true;
+        if (!stream.SkipBlock()) return;
+    if (std::uint64_t{stream.gifPos} + 9 > size) return;
     const int left = Le16At(data + stream.gifPos + 1), top = Le16At(data + stream.gifPos + 3);
-    if (left == 0 && top == 0 && pixels.width == screenWidth && pixels.height == screenHeight) return true;
-    if (screenWidth == 0 || screenHeight == 0) return true;
+    if (left == 0 && top == 0 && pixels.width == screenWidth && pixels.height == screenHeight) return;
+    if (screenWidth == 0 || screenHeight == 0) return;
     WicPixels screen;
     screen.width = screenWidth;
     screen.height = screenHeight;
-    try {
-        screen.bytes.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 4, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    screen.bytes.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 4, 0);
     for (int y = 0; y < pixels.height && top + y < screenHeight; ++y) {
         const int count = std::min(pixels.width, screenWidth - left);
         if (count <= 0) break;
@@ -278,7 +262,6 @@ bool PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels
                     &pixels.bytes[static_cast<std::size_t>(y) * pixels.width * 4], static_cast<std::size_t>(count) * 4);
     }
     pixels = std::move(screen);
-    return true;
 }
 
 // The decoder of data as WIC's decoder for container reads it, or null.
@@ -376,12 +359,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         // pixels are found by the file header's offset either way.
         const std::uint32_t header = Le32At(data + 14);
         if ((header == 52 || header == 56) && size >= 54 && Le32At(data + 30) == 3) {
-            try {
-                bmpCopy.assign(data, data + size);
-            } catch (const std::bad_alloc&) {
-                SetReason(reason, kNoMemoryReason);
-                return nullptr;
-            }
+            bmpCopy.assign(data, data + size);
             bmpCopy[14] = 40;
             data = bmpCopy.data();
         }
@@ -461,7 +439,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     pixels->width = target.width;
     pixels->height = target.height;
     if (!CopyBgra(source, static_cast<UINT>(target.width), static_cast<UINT>(target.height), pixels->bytes)) {
-        SetReason(reason, pixels->bytes.empty() ? kNoMemoryReason : damaged);
+        SetReason(reason, damaged);
         return nullptr;
     }
     // Given only once the decoder has made a picture of the data: when it
@@ -471,10 +449,8 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         return nullptr;
     }
     ToRgba(pixels->bytes, scaled, isGif);
-    if ((isGif && !PlaceGifFrame(data, size, *pixels)) || !TurnUpright(*pixels, orientation)) {
-        SetReason(reason, kNoMemoryReason);
-        return nullptr;
-    }
+    if (isGif) PlaceGifFrame(data, size, *pixels);
+    TurnUpright(*pixels, orientation);
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
     return std::make_unique<RasterPicture>(pixels.release(), isBmp);
@@ -517,11 +493,7 @@ bool FitBitmap(const Bitmap& bitmap, PictureSize box, Bitmap& fitted) {
     Bitmap result;
     result.width = size.width;
     result.height = size.height;
-    try {
-        result.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    result.pixels.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
     const UINT outStride = static_cast<UINT>(size.width) * 4;
     if (FAILED(scaler->CopyPixels(nullptr, outStride, outStride * static_cast<UINT>(size.height),
                                   reinterpret_cast<BYTE*>(result.pixels.data()))))
