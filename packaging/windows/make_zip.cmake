@@ -1,6 +1,6 @@
 # Makes the Windows zip (cmake -P): PROGRAMS and PAGES are lists of the
 # .exe files and their man page sources, VERSION fills the pages in, README
-# is the README whose part "### On Windows" becomes README-Windows.txt, GROFF
+# is the page on Windows (docs/windows.md) that becomes README-Windows.txt, GROFF
 # renders the pages, STRIP (when given) takes the debugging symbols out of
 # the copies, WORK is a scratch folder and ZIP the zip to write.
 # Texts get Windows line ends, so that any editor there shows them.
@@ -41,22 +41,7 @@ foreach(page ${PAGES})
   list(APPEND entries ${name}.txt)
 endforeach()
 
-# The part from its heading to the next heading of its level or above.
-file(READ ${README} readme)
-string(FIND "${readme}" "\n### On Windows\n" start)
-if(start LESS 0)
-  message(FATAL_ERROR "${README} has no part \"### On Windows\"")
-endif()
-math(EXPR start "${start} + 1")
-string(SUBSTRING "${readme}" ${start} -1 part)
-set(length -1)
-foreach(heading "\n# " "\n## " "\n### ")
-  string(FIND "${part}" "${heading}" at)
-  if(at GREATER 0 AND (length LESS 0 OR at LESS length))
-    math(EXPR length "${at} + 1")
-  endif()
-endforeach()
-string(SUBSTRING "${part}" 0 ${length} part)
+file(READ ${README} part)
 write_windows_text(${WORK}/README-Windows.txt "Panelcast ${VERSION} for Windows\n\n${part}")
 list(APPEND entries README-Windows.txt)
 
