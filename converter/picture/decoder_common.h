@@ -26,6 +26,10 @@ inline constexpr std::int64_t kMaxFittedDecodePixels = static_cast<std::int64_t>
 // Decoding would take more than kMaxDecodeBytes.
 std::string TooLargeToFitReason(std::int64_t width, std::int64_t height, std::uint64_t bytes);
 
+// The data stops before the picture's end (a PNG without its IEND chunk, a
+// JPEG cut short), or a decoder would make up a part of the picture.
+inline constexpr const char* kEndsEarlyReason = "the picture data ends early";
+
 inline constexpr const char* kNoFormatReason =
     "it is no picture format that is read (GIF, BMP, PNG, JPEG, TIFF, ICO, WebP, HEIF, AVIF, PNM)";
 

@@ -202,18 +202,6 @@ int OrientationOption(const GdkPixbuf* pixbuf) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-// The largest of libjpeg's reductions (1/8, 1/4, 1/2) that leaves the
-// picture at least twice the size it is fitted to, so the final filter has
-// detail to average and the result looks as if it were made from the whole.
-int JpegDenominator(int width, int height, PictureSize target) {
-    for (int denom = 8; denom > 1; denom /= 2) {
-        if ((std::int64_t{width} + denom - 1) / denom >= 2 * std::int64_t{target.width} &&
-            (std::int64_t{height} + denom - 1) / denom >= 2 * std::int64_t{target.height})
-            return denom;
-    }
-    return 1;
-}
-
 }  // namespace
 
 RasterPicture::RasterPicture(void* pixbuf, bool opaque) : pixbuf(pixbuf), opaque(opaque) {}
@@ -229,9 +217,8 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     const bool isJpeg = std::strcmp(format.loader, "jpeg") == 0;
     PictureStream stream;
     if (!WalkBeforeDecoding(format, data, size, stream, reason)) return nullptr;
-    // Given only once a decoder has made a picture of the data: when it
-    // fails, its own reason says more.
-    constexpr const char* kEndsEarlyReason = "the picture data ends early";
+    // kEndsEarlyReason is given only once a decoder has made a picture of
+    // the data: when it fails, its own reason says more.
     const PictureSize box{request.fitWidth, request.fitHeight};
     const bool fit = box.width > 0 && box.height > 0;
     SizeGuard guard;
@@ -253,7 +240,8 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         const int orientation = request.upright ? info.orientation : 1;
         const PictureSize target = StoredFit(info.width, info.height, orientation, box);
         const bool shrinks = target != PictureSize{info.width, info.height};
-        const int denom = shrinks ? JpegDenominator(info.width, info.height, target) : 1;
+        const int denom =
+            shrinks ? ScaledJpegDenominator(info.width, info.height, target.width, target.height) : 1;
         PixbufPtr decoded;
         if (shrinks && info.rgbOutput) {
             const std::uint64_t bytes = ScaledJpegDecodeBytes(info, denom);
@@ -262,8 +250,15 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                                       (info.buffersWholeImage ? " (a progressive JPEG is held whole)" : ""));
                 return nullptr;
             }
-            decoded.reset(static_cast<GdkPixbuf*>(jpeg.Decode(denom, kMaxDecodeBytes, why)));
+            const JpegSize scaled = ScaledJpegSize(info, denom);
+            decoded.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, scaled.width, scaled.height));
             if (!decoded) {
+                SetReason(reason, "there is not enough memory to decode the picture");
+                return nullptr;
+            }
+            const JpegTarget into{gdk_pixbuf_get_pixels(decoded.get()),
+                                  static_cast<std::size_t>(gdk_pixbuf_get_rowstride(decoded.get()))};
+            if (!jpeg.Decode(denom, into, kMaxDecodeBytes, why)) {
                 SetReason(reason, why);
                 return nullptr;
             }

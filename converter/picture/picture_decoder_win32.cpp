@@ -445,7 +445,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     // Given only once the decoder has made a picture of the data: when it
     // fails, its own reason says more.
     if (walked.endsEarly) {
-        SetReason(reason, "the picture data ends early");
+        SetReason(reason, kEndsEarlyReason);
         return nullptr;
     }
     ToRgba(pixels->bytes, scaled, isGif);

@@ -14,21 +14,29 @@ std::uint32_t Be16At(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) 
 
 constexpr std::size_t kPngSignatureLength = 8;
 
-// JPEG markers (each after one or more 0xFF bytes).
-constexpr std::uint8_t kStuffed = 0x00;  // in entropy-coded data: a data byte 0xFF
-constexpr std::uint8_t kFirstRestart = 0xD0;
-constexpr std::uint8_t kLastRestart = 0xD7;
+// JPEG markers that stand alone, without a length and a segment.
 constexpr std::uint8_t kStartOfImage = 0xD8;
-constexpr std::uint8_t kEndOfImage = 0xD9;
-constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kTemporary = 0x01;
 
 bool StandsAlone(std::uint8_t marker) {
-    return (marker >= kFirstRestart && marker <= kLastRestart) || marker == kStartOfImage ||
-           marker == kTemporary;
+    return IsJpegRestart(marker) || marker == kStartOfImage || marker == kTemporary;
 }
 
 }  // namespace
+
+std::size_t NextJpegMarker(const std::uint8_t* data, std::size_t size, std::size_t from) {
+    std::size_t at = from;
+    while (at < size) {
+        const void* found = std::memchr(data + at, 0xFF, size - at);
+        if (found == nullptr) return size;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) + 1;
+        while (at < size && data[at] == 0xFF) ++at;  // fill bytes
+        if (at >= size) return size;
+        if (data[at] != 0x00) return at;
+        ++at;  // a stuffed zero: the 0xFF was data
+    }
+    return size;
+}
 
 PictureStream WalkPng(const std::uint8_t* data, std::size_t size) {
     // Each chunk: +0 data length (32 bits, big-endian, at most 2^31 - 1),
@@ -57,49 +65,25 @@ PictureStream WalkJpeg(const std::uint8_t* data, std::size_t size) {
     // the segment from here (16 bits, big-endian, at least 2). After the
     // start-of-scan segment come the scan's entropy-coded bytes, in which
     // 0xFF is followed by 0x00 (a data byte) or a restart marker; any other
-    // marker ends them.
+    // marker ends them. Restart markers stand alone, as the start of the
+    // image does, so one walk takes segments and scans alike.
     PictureStream stream;
     std::size_t at = 2;  // after the start-of-image marker
     for (;;) {
         // Bytes before a marker are skipped, as the decoder skips them.
-        const void* found = at < size ? std::memchr(data + at, 0xFF, size - at) : nullptr;
-        if (found == nullptr) break;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
-        while (at < size && data[at] == 0xFF) ++at;
-        if (at >= size) break;
-        const std::uint8_t marker = data[at++];
-        if (marker == kEndOfImage) return stream;
-        if (StandsAlone(marker) || marker == kStuffed) continue;
+        const std::size_t code = NextJpegMarker(data, size, at);
+        if (code >= size) break;
+        const std::uint8_t marker = data[code];
+        at = code + 1;
+        if (marker == kJpegEndOfImage) return stream;
+        if (StandsAlone(marker)) continue;
         if (size < at + 2) break;
         const std::uint32_t length = Be16At(data + at);
         if (length < 2) return stream;
         at += length;
         if (at > size) break;
-        if (marker != kStartOfScan) continue;
+        if (marker != kJpegStartOfScan) continue;
         if (++stream.scans > kMaxJpegScans) return stream;
-        // The entropy-coded data, up to the marker that ends it.
-        for (;;) {
-            const void* next = at < size ? std::memchr(data + at, 0xFF, size - at) : nullptr;
-            if (next == nullptr) {
-                at = size;
-                break;
-            }
-            at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data);
-            if (at + 1 >= size) {
-                at = size;
-                break;
-            }
-            const std::uint8_t after = data[at + 1];
-            if (after == kStuffed || (after >= kFirstRestart && after <= kLastRestart)) {
-                at += 2;
-                continue;
-            }
-            if (after == 0xFF) {
-                ++at;  // padding before a marker
-                continue;
-            }
-            break;  // the marker at `at` is read by the walk above
-        }
     }
     stream.endsEarly = true;
     return stream;

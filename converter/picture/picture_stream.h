@@ -30,6 +30,24 @@ PictureStream WalkPng(const std::uint8_t* data, std::size_t size);
 // walk as for a PNG.
 PictureStream WalkJpeg(const std::uint8_t* data, std::size_t size);
 
+// JPEG markers: 0xFF, any number of fill bytes 0xFF, then the marker's
+// code. In entropy-coded data 0xFF 0x00 is a data byte 0xFF (the zero is
+// stuffed), not a marker.
+inline constexpr std::uint8_t kJpegFirstRestart = 0xD0;  // RST0 to RST7, in a scan's data
+inline constexpr std::uint8_t kJpegLastRestart = 0xD7;
+inline constexpr std::uint8_t kJpegEndOfImage = 0xD9;
+inline constexpr std::uint8_t kJpegStartOfScan = 0xDA;
+
+inline bool IsJpegRestart(std::uint8_t code) { return code >= kJpegFirstRestart && code <= kJpegLastRestart; }
+
+// Where the code of the first marker at or after from is (the byte after
+// its 0xFF and fill bytes), passing over whatever is no marker: the
+// entropy-coded data with its stuffed zeros, or bytes strewn between
+// segments, as a decoder passes over them. size when the data ends first.
+// The one reading of "0xFF, fill bytes, then 0x00 or a marker" for every
+// walk over a JPEG's scans.
+std::size_t NextJpegMarker(const std::uint8_t* data, std::size_t size, std::size_t from);
+
 // Whether a WebP is an animation (the animation flag of its VP8X chunk, or
 // an animation chunk). GdkPixbuf's WebP loader decodes all of an
 // animation's frames at once, whatever they cost, so none is handed to it.

@@ -1,7 +1,5 @@
 #include "converter/picture/scaled_jpeg.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
@@ -11,12 +9,15 @@
 #include <thread>
 #include <vector>
 
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jerror.h>
+// jpeglib.h needs FILE and size_t declared before it; jerror.h needs the
+// configuration jpeglib.h reads (arithmetic coding among it).
 #include <jpeglib.h>
 
+#include <jerror.h>
+
+#include "converter/picture/decoder_common.h"
 #include "converter/picture/exif_orientation.h"
-#include "converter/picture/jpeg_rows.h"
+#include "converter/picture/picture_stream.h"
 #include "converter/platform/process.h"
 
 namespace panelcast {
@@ -31,7 +32,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool endedEarly;
+    bool madeUp;  // the decoder fills in pixels the data does not hold
 };
 
 void OnError(j_common_ptr info) {
@@ -40,12 +41,32 @@ void OnError(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings are not printed. A file cut short is one the decoder fills up
-// with gray; the picture would look whole while its lower part is made up.
+// Whether a warning means that the decoder goes on with data it made up:
+// past the end of the file or of a scan's data it decodes zeros, which show
+// as gray, and after a bad code or a lost restart marker blocks of garbage.
+// Bytes strewn before a restart marker mean the interval before it was
+// decoded from the wrong bits; before any other marker they are left over
+// after a whole scan, and the picture is all there.
+bool MakesUpPixels(const jpeg_error_mgr& err) {
+    switch (err.msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION: return true;
+        case JWRN_EXTRANEOUS_DATA: return IsJpegRestart(static_cast<std::uint8_t>(err.msg_parm.i[1]));
+        default: return false;
+    }
+}
+
+// Warnings are not printed. A picture the decoder had to make up a part of
+// would look whole while it is not, so such a warning fails the decode.
 void OnMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    if (info->err->msg_code == JWRN_JPEG_EOF) errors->endedEarly = true;
+    if (MakesUpPixels(*info->err)) errors->madeUp = true;
     ++info->err->num_warnings;
 }
 
@@ -65,13 +86,30 @@ struct ScaledJpeg::State {
     unsigned bandsDecoded = 0;
 };
 
+JpegSize ScaledJpegSize(const JpegInfo& info, int denom) {
+    return {static_cast<int>(CeilDiv(static_cast<std::uint64_t>(info.width), denom)),
+            static_cast<int>(CeilDiv(static_cast<std::uint64_t>(info.height), denom))};
+}
+
 std::uint64_t ScaledJpegDecodeBytes(const JpegInfo& info, int denom) {
-    const std::uint64_t width = CeilDiv(static_cast<std::uint64_t>(info.width), denom);
-    const std::uint64_t height = CeilDiv(static_cast<std::uint64_t>(info.height), denom);
+    const JpegSize size = ScaledJpegSize(info, denom);
+    const auto width = static_cast<std::uint64_t>(size.width),
+               height = static_cast<std::uint64_t>(size.height);
     // The decoder's row buffers: a few rows of 8 (or 16 with subsampled
     // colour) at the stored width, for three components and the output.
     const std::uint64_t rows = 4 * 16 * static_cast<std::uint64_t>(info.width) * 3;
     return width * height * 3 + (info.buffersWholeImage ? info.coefficientBytes : 0) + rows;
+}
+
+int ScaledJpegDenominator(int width, int height, int targetWidth, int targetHeight) {
+    for (int denom = 8; denom > 1; denom /= 2) {
+        if (CeilDiv(static_cast<std::uint64_t>(width), denom) >=
+                2 * static_cast<std::uint64_t>(targetWidth) &&
+            CeilDiv(static_cast<std::uint64_t>(height), denom) >=
+                2 * static_cast<std::uint64_t>(targetHeight))
+            return denom;
+    }
+    return 1;
 }
 
 ScaledJpeg::ScaledJpeg(const std::uint8_t* data, std::size_t size) : state(std::make_unique<State>()) {
@@ -113,8 +151,8 @@ bool ScaledJpeg::ReadInfo(JpegInfo& result, std::string& reason) {
     info.buffersWholeImage = s.info.progressive_mode || s.info.comps_in_scan < s.info.num_components;
     for (int c = 0; c < s.info.num_components; ++c) {
         const jpeg_component_info& component = s.info.comp_info[c];
-        info.coefficientBytes += std::uint64_t{component.width_in_blocks} * component.height_in_blocks *
-                                 DCTSIZE2 * sizeof(JCOEF);
+        info.coefficientBytes +=
+            std::uint64_t{component.width_in_blocks} * component.height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
     }
     result = info;
     return true;
@@ -146,10 +184,10 @@ struct Band {
 };
 
 // The data a band decoder reads: the file's headers up to its start of
-// scan, then the entropy-coded data from the band's start on. Its restart
-// markers go on counting from the band's first interval, not from 0. A
-// band of a JPEG without restart markers reads data made for it instead
-// (generated), which begins with a row of MCUs of its own.
+// scan, then the entropy-coded data from the band's start on, in one piece
+// to the file's end, as one decoder of the whole file sees it from there.
+// Its restart markers go on counting from the band's first interval, not
+// from 0.
 struct BandSource {
     jpeg_source_mgr base;
     const JOCTET* rest = nullptr;
@@ -157,9 +195,6 @@ struct BandSource {
     bool restGiven = false;
     unsigned firstInterval = 0;
     bool restartsMismatched = false;
-    jpeg::BandData* generated = nullptr;
-    JOCTET* buffer = nullptr;
-    std::size_t bufferSize = 0;
 };
 
 void BandInit(j_decompress_ptr) {}
@@ -172,14 +207,6 @@ boolean BandFill(j_decompress_ptr info) {
         source->base.next_input_byte = source->rest;
         source->base.bytes_in_buffer = source->restSize;
         return TRUE;
-    }
-    if (source->generated) {
-        const std::size_t made = source->generated->Read(source->buffer, source->bufferSize);
-        if (made > 0) {
-            source->base.next_input_byte = source->buffer;
-            source->base.bytes_in_buffer = made;
-            return TRUE;
-        }
     }
     // As libjpeg's memory source: the data ends, an end of image follows.
     static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
@@ -229,28 +256,21 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
     if (wanted < 2) return bands;
     std::vector<Band> starts;  // every interval that starts a row of MCUs
     std::uint64_t seen = 0;    // restart markers so far
-    std::size_t at = entropyStart;
-    for (;;) {
-        const void* found = std::memchr(data + at, 0xFF, size - at);
-        if (found == nullptr) return bands;  // cut short: the serial decoder says so
-        std::size_t code = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) + 1;
-        while (code < size && data[code] == 0xFF) ++code;  // fill bytes
-        if (code >= size) return bands;
+    for (std::size_t code = NextJpegMarker(data, size, entropyStart);;
+         code = NextJpegMarker(data, size, code + 1)) {
+        if (code >= size) return bands;  // cut short: the serial decoder says so
         const std::uint8_t kind = data[code];
-        at = code + 1;
-        if (kind == 0) continue;  // a stuffed 0xFF in the data
         // The scan ends. One decoder reads on after its rows to the end of
         // the image and may refuse what it meets there (another scan, a file
         // without its end); the bands stop at their rows, so only a file
         // whose end of image follows its scan is cut.
-        if (kind == JPEG_EOI) break;
-        if (kind < JPEG_RST0 || kind > JPEG_RST0 + 7) return bands;
+        if (kind == kJpegEndOfImage) break;
         if (kind != JPEG_RST0 + (seen & 7)) return bands;
         ++seen;
         const std::uint64_t firstMcu = seen * interval;
         if (firstMcu % mcusPerRow == 0)
             starts.push_back(
-                Band{at, static_cast<unsigned>(seen), static_cast<unsigned>(firstMcu / mcusPerRow)});
+                Band{code + 1, static_cast<unsigned>(seen), static_cast<unsigned>(firstMcu / mcusPerRow)});
     }
     if (seen + 1 != intervals || starts.empty()) return bands;
     for (unsigned b = 1; b < wanted; ++b) {
@@ -264,42 +284,6 @@ std::vector<Band> FindBands(const jpeg_decompress_struct& info, const std::uint8
     return bands;
 }
 
-// The scan as the header describes it, for finding where its rows begin;
-// false when it is none that can be cut so.
-bool LayoutOf(const jpeg_decompress_struct& info, jpeg::ScanLayout& layout) {
-    if (info.comps_in_scan < 1 || info.comps_in_scan > static_cast<int>(jpeg::kMaxScanComponents)) return false;
-    const bool single = info.comps_in_scan == 1;
-    for (int c = 0; c < info.comps_in_scan; ++c) {
-        const jpeg_component_info* component = info.cur_comp_info[c];
-        if (component->dc_tbl_no < 0 || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0 ||
-            component->ac_tbl_no >= NUM_HUFF_TBLS)
-            return false;
-        const JHUFF_TBL* dc = info.dc_huff_tbl_ptrs[component->dc_tbl_no];
-        const JHUFF_TBL* ac = info.ac_huff_tbl_ptrs[component->ac_tbl_no];
-        if (dc == nullptr || ac == nullptr) return false;
-        jpeg::HuffmanTable dcTable, acTable;
-        std::copy(std::begin(dc->bits), std::end(dc->bits), dcTable.counts.begin());
-        std::copy(std::begin(dc->huffval), std::end(dc->huffval), dcTable.symbols.begin());
-        std::copy(std::begin(ac->bits), std::end(ac->bits), acTable.counts.begin());
-        std::copy(std::begin(ac->huffval), std::end(ac->huffval), acTable.symbols.begin());
-        layout.dcTables.push_back(dcTable);
-        layout.acTables.push_back(acTable);
-        const int blocks = single ? 1 : component->h_samp_factor * component->v_samp_factor;
-        for (int k = 0; k < blocks; ++k) layout.blockComponents.push_back(static_cast<unsigned>(c));
-    }
-    if (layout.blockComponents.size() > 10) return false;
-    if (single) {
-        layout.mcusPerRow = info.cur_comp_info[0]->width_in_blocks;
-        layout.mcuRows = info.cur_comp_info[0]->height_in_blocks;
-    } else {
-        const unsigned mcuWidth = static_cast<unsigned>(info.max_h_samp_factor) * DCTSIZE;
-        const unsigned mcuHeight = static_cast<unsigned>(info.max_v_samp_factor) * DCTSIZE;
-        layout.mcusPerRow = (info.image_width + mcuWidth - 1) / mcuWidth;
-        layout.mcuRows = (info.image_height + mcuHeight - 1) / mcuHeight;
-    }
-    return true;
-}
-
 // What a band decoder is given and what it tells.
 struct BandJob {
     const std::uint8_t* data = nullptr;
@@ -311,16 +295,7 @@ struct BandJob {
     JDIMENSION outputWidth = 0;
     JDIMENSION firstRow = 0;  // of the output picture
     JDIMENSION rows = 0;
-    // A band without restart markers: its data, and the rows of its own
-    // first row of MCUs, which are thrown away.
-    // Made before the decoder starts, as nothing may be made between its
-    // setjmp and the libjpeg calls: the data's buffer and a row to throw.
-    std::unique_ptr<jpeg::BandData> generated;
-    JDIMENSION ownRows = 0;
-    std::vector<JOCTET> buffer;
-    std::vector<JSAMPLE> thrown;
-    guint8* pixels = nullptr;
-    int stride = 0;
+    JpegTarget target;
     bool done = false;
 };
 
@@ -344,17 +319,12 @@ void DecodeBand(BandJob* job) {
     source.base.skip_input_data = BandSkip;
     source.base.resync_to_restart = BandResync;
     source.base.term_source = BandTerm;
-    const bool first = job->band.interval == 0 && !job->generated;
+    const bool first = job->band.interval == 0;
     source.base.next_input_byte = job->data;
     source.base.bytes_in_buffer = first ? job->size : job->entropyStart;
     source.rest = job->data + job->band.entropyAt;
-    source.restSize = first || job->generated ? 0 : job->size - job->band.entropyAt;
+    source.restSize = first ? 0 : job->size - job->band.entropyAt;
     source.firstInterval = job->band.interval;
-    if (job->generated) {
-        source.generated = job->generated.get();
-        source.buffer = job->buffer.data();
-        source.bufferSize = job->buffer.size();
-    }
     info.src = &source.base;
     jpeg_read_header(&info, TRUE);
     const long warnings = info.err->num_warnings;
@@ -363,18 +333,11 @@ void DecodeBand(BandJob* job) {
     info.scale_denom = static_cast<unsigned>(job->denom);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    // The header is the whole file's: the band's rows are its first ones,
-    // after the rows of its own first row of MCUs, if it has one.
-    bool ok = info.output_width == job->outputWidth && info.output_height >= job->ownRows + job->rows;
-    ok = ok && (job->ownRows == 0 || job->thrown.size() >= std::size_t{info.output_width} * 3);
-    while (ok && info.output_scanline < job->ownRows) {
-        JSAMPROW row = job->thrown.data();
-        jpeg_read_scanlines(&info, &row, 1);
-        ok = info.err->num_warnings == warnings;
-    }
-    while (ok && info.output_scanline < job->ownRows + job->rows) {
-        JSAMPROW row = job->pixels +
-                       static_cast<std::ptrdiff_t>(job->firstRow + info.output_scanline - job->ownRows) * job->stride;
+    // The header is the whole file's: the band's rows are its first ones.
+    bool ok = info.output_width == job->outputWidth && info.output_height >= job->rows;
+    while (ok && info.output_scanline < job->rows) {
+        JSAMPROW row =
+            job->target.pixels + std::size_t{job->firstRow + info.output_scanline} * job->target.stride;
         jpeg_read_scanlines(&info, &row, 1);
         ok = info.err->num_warnings == warnings && !source.restartsMismatched;
     }
@@ -382,23 +345,24 @@ void DecodeBand(BandJob* job) {
     jpeg_destroy_decompress(&info);
 }
 
-// The processors not taken by the other decodes running now (each of -j's
-// workers decodes its own pictures), at least 1.
-unsigned DecodeBandsAvailable() {
-    const unsigned processors = std::max(1u, platform::UsableProcessors());
-    return std::max(1u, processors / static_cast<unsigned>(std::max(1, runningDecodes.load())));
+// The bands a decode may take: processors (0: every usable one) shared
+// among the decodes running now (each worker of a run decodes its own
+// pictures), at least 1.
+unsigned BandsAvailable(unsigned processors) {
+    const unsigned budget = processors ? processors : std::max(1u, platform::UsableProcessors());
+    return std::max(1u, budget / static_cast<unsigned>(std::max(1, runningDecodes.load())));
 }
 
 }  // namespace
 
-bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimit, unsigned bandsWanted,
-                               bool countGiven) {
+bool ScaledJpeg::DecodeInBands(const JpegTarget& target, int denom, std::uint64_t memoryLimit,
+                               unsigned bandsWanted) {
     State& s = *state;
     // A band's rows must not need the rows of the next: one scan holding
     // every component (no progressive or multi-scan picture), restart
     // markers, Huffman coding, and no colour component that is upsampled
     // vertically at this scale (that would blend rows across a band's edge).
-    if (bandsWanted < 2 || s.info.progressive_mode || s.info.arith_code ||
+    if (bandsWanted < 2 || s.info.restart_interval == 0 || s.info.progressive_mode || s.info.arith_code ||
         s.info.comps_in_scan != s.info.num_components)
         return false;
     // A scan of one component has MCUs of one block at its own sampling;
@@ -412,34 +376,10 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
             return false;
     }
     const std::size_t entropyStart = s.size - s.info.src->bytes_in_buffer;
-    std::vector<Band> bands;
-    // Without restart markers, where the rows begin is found by decoding,
-    // and each band but the first reads data made for it.
-    std::vector<std::unique_ptr<jpeg::BandData>> made;
-    if (s.info.restart_interval != 0) {
-        bands = FindBands(s.info, s.data, s.size, entropyStart, bandsWanted);
-    } else if (jpeg::ScanLayout layout; LayoutOf(s.info, layout)) {
-        // The data is cut into pieces of about equal length, which take
-        // about equally long to decode whatever rows they hold: dense
-        // rows make short bands. On average a few rows of MCUs each, and
-        // unless the caller asks for a number, this much data at least.
-        constexpr std::uint64_t kMinPieceBytes = 16 * 1024, kMeanPieceRows = 4;
-        const std::uint64_t bytes = s.size - entropyStart;
-        const auto pieces = static_cast<unsigned>(std::min<std::uint64_t>(
-            {bandsWanted, countGiven ? bytes : bytes / kMinPieceBytes, layout.mcuRows / kMeanPieceRows}));
-        bands.push_back(Band{entropyStart, 0, 0});
-        made.emplace_back();
-        for (const jpeg::RowStart& start : jpeg::FindRowStarts(layout, s.data, entropyStart, s.size, pieces)) {
-            auto data = std::make_unique<jpeg::BandData>(layout, s.data, s.size, start);
-            if (!data->Ready()) continue;  // the band before takes its rows
-            bands.push_back(Band{0, 0, start.row});
-            made.push_back(std::move(data));
-        }
-    }
+    const std::vector<Band> bands = FindBands(s.info, s.data, s.size, entropyStart, bandsWanted);
     if (bands.size() < 2) return false;
 
-    auto* pixbuf = static_cast<GdkPixbuf*>(target);
-    const auto outputHeight = static_cast<JDIMENSION>(gdk_pixbuf_get_height(pixbuf));
+    const JDIMENSION outputHeight = s.info.output_height;
     const unsigned mcuHeight = static_cast<unsigned>(s.info.max_v_samp_factor) * DCTSIZE;
     std::vector<BandJob> jobs(bands.size());
     for (std::size_t b = 0; b < bands.size(); ++b) {
@@ -451,18 +391,11 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
         job.denom = denom;
         // Each band's decoder takes its share of what the picture may take.
         job.memoryLimit = static_cast<long>(memoryLimit / bands.size());
-        job.outputWidth = static_cast<JDIMENSION>(gdk_pixbuf_get_width(pixbuf));
+        job.outputWidth = s.info.output_width;
         // A band starts at a row of MCUs, 8 or more rows high: a whole
         // number of output rows at 1/2, 1/4 and 1/8.
         job.firstRow = static_cast<JDIMENSION>(std::uint64_t{bands[b].mcuRow} * mcuHeight / denom);
-        job.pixels = gdk_pixbuf_get_pixels(pixbuf);
-        job.stride = gdk_pixbuf_get_rowstride(pixbuf);
-        if (b < made.size() && made[b]) {
-            job.generated = std::move(made[b]);
-            job.ownRows = static_cast<JDIMENSION>(mcuHeight / denom);
-            job.buffer.resize(64 * 1024);
-            job.thrown.resize(std::size_t{job.outputWidth} * 3);
-        }
+        job.target = target;
     }
     for (std::size_t b = 0; b < jobs.size(); ++b)
         jobs[b].rows = (b + 1 < jobs.size() ? jobs[b + 1].firstRow : outputHeight) - jobs[b].firstRow;
@@ -484,44 +417,33 @@ bool ScaledJpeg::DecodeInBands(void* target, int denom, std::uint64_t memoryLimi
 
 unsigned ScaledJpeg::BandsDecoded() const { return state->bandsDecoded; }
 
-void* ScaledJpeg::Decode(int denom, std::uint64_t memoryLimit, std::string& reason, unsigned bands) {
+bool ScaledJpeg::Decode(int denom, const JpegTarget& target, std::uint64_t memoryLimit, std::string& reason,
+                        unsigned processors) {
     State& s = *state;
-    if (!s.headerRead) return nullptr;
+    if (!s.headerRead) return false;
     RunningDecode running;
-    GdkPixbuf* volatile pixbuf = nullptr;
     if (setjmp(s.errors.jump)) {
-        if (pixbuf) g_object_unref(pixbuf);
         reason = std::string("the JPEG data is damaged: ") + s.errors.message;
-        return nullptr;
+        return false;
     }
     s.info.mem->max_memory_to_use = static_cast<long>(memoryLimit);
     s.info.scale_num = 1;
     s.info.scale_denom = static_cast<unsigned>(denom);
     s.info.out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(&s.info);
-    pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, static_cast<int>(s.info.output_width),
-                            static_cast<int>(s.info.output_height));
-    if (pixbuf == nullptr) {
-        reason = "there is not enough memory to decode the picture";
-        return nullptr;
-    }
-    if (DecodeInBands(pixbuf, denom, memoryLimit, bands ? bands : DecodeBandsAvailable(), bands != 0))
-        return pixbuf;
+    if (DecodeInBands(target, denom, memoryLimit, BandsAvailable(processors))) return true;
     s.bandsDecoded = 1;
-    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     jpeg_start_decompress(&s.info);
-    while (s.info.output_scanline < s.info.output_height && !s.errors.endedEarly) {
-        JSAMPROW row = pixels + static_cast<std::ptrdiff_t>(s.info.output_scanline) * stride;
+    while (s.info.output_scanline < s.info.output_height && !s.errors.madeUp) {
+        JSAMPROW row = target.pixels + std::size_t{s.info.output_scanline} * target.stride;
         jpeg_read_scanlines(&s.info, &row, 1);
     }
-    if (!s.errors.endedEarly) jpeg_finish_decompress(&s.info);
-    if (s.errors.endedEarly) {
-        g_object_unref(pixbuf);
-        reason = "the JPEG data ends early";
-        return nullptr;
+    if (!s.errors.madeUp) jpeg_finish_decompress(&s.info);
+    if (s.errors.madeUp) {
+        reason = decoding::kEndsEarlyReason;
+        return false;
     }
-    return pixbuf;
+    return true;
 }
 
 }  // namespace panelcast

@@ -257,7 +257,7 @@ TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
         {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "30000 x 30000 pixels, and decoding it would take"},
 #else
         // Its size passes; the file ends where its pixels should begin.
-        {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "the JPEG data ends early"},
+        {"baseline JPEG", withoutEnd(jpegHeader(0xC0)), "the picture data ends early"},
 #endif
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // JPEGs decoded scaled by libjpeg straight from memory: the same pixels as
-// GdkPixbuf's loader gives at that size, the same in bands as in one
-// decoder, and damage reported as the one decoder reports it.
+// GdkPixbuf's loader gives at that size, the same in bands (at restart
+// markers) as in one decoder, and damage reported as the one decoder
+// reports it.
 #include "converter/picture/scaled_jpeg.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,10 @@ Pixels PixelsOf(GdkPixbuf* pixbuf) {
     return pixels;
 }
 
-// Decoded in up to bands bands; usedBands, when given, says in how many.
-Pixels Scaled(const Bytes& jpeg, int denom, unsigned bands, std::string* reason = nullptr,
+// Decoded with up to processors bands; usedBands, when given, says in how
+// many. The rows are written with a pitch wider than the picture, whose
+// padding must stay as it was.
+Pixels Scaled(const Bytes& jpeg, int denom, unsigned processors, std::string* reason = nullptr,
               unsigned* usedBands = nullptr) {
     ScaledJpeg decoder(jpeg.data(), jpeg.size());
     JpegInfo info;
@@ -72,11 +75,24 @@ Pixels Scaled(const Bytes& jpeg, int denom, unsigned bands, std::string* reason 
         if (reason) *reason = why;
         return {};
     }
-    auto* pixbuf = static_cast<GdkPixbuf*>(decoder.Decode(denom, kMaxDecodeBytes, why, bands));
+    const JpegSize size = ScaledJpegSize(info, denom);
+    constexpr std::uint8_t kPadding = 0xA5;
+    const std::size_t row = std::size_t(size.width) * 3, stride = row + 5;
+    std::vector<std::uint8_t> buffer(stride * std::size_t(size.height), kPadding);
+    const bool decoded =
+        decoder.Decode(denom, JpegTarget{buffer.data(), stride}, kMaxDecodeBytes, why, processors);
     if (reason) *reason = why;
     if (usedBands) *usedBands = decoder.BandsDecoded();
-    Pixels pixels = PixelsOf(pixbuf);
-    if (pixbuf) g_object_unref(pixbuf);
+    if (!decoded) return {};
+    Pixels pixels{size.width, size.height, {}};
+    for (int y = 0; y < size.height; ++y) {
+        const auto at = buffer.begin() + static_cast<std::ptrdiff_t>(std::size_t(y) * stride);
+        pixels.rgb.insert(pixels.rgb.end(), at, at + static_cast<std::ptrdiff_t>(row));
+        EXPECT_TRUE(std::all_of(at + static_cast<std::ptrdiff_t>(row),
+                                at + static_cast<std::ptrdiff_t>(stride),
+                                [](std::uint8_t b) { return b == kPadding; }))
+            << "row " << y;
+    }
     return pixels;
 }
 
@@ -203,16 +219,42 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegInBands,
                              BandCase{"MoreBandsThanRows", {Kind::Yuv444, 40, 300, false, 1}, 64, 2},
                              // Several scans: one decoder.
                              BandCase{"Progressive", {Kind::Yuv444, 40, 520, true, 1}, 3, 1},
-                             // No restart markers: the rows are found by decoding.
-                             BandCase{"NoMarkersYuv420", {Kind::Yuv420, 200, 1001}, 4, 4},
-                             BandCase{"NoMarkersYuv422Wide", {Kind::Yuv422, 1200, 700}, 4, 4},
-                             BandCase{"NoMarkersYuv444", {Kind::Yuv444, 200, 520}, 3, 3},
-                             BandCase{"NoMarkersGray", {Kind::Gray, 200, 520}, 3, 3},
-                             BandCase{"NoMarkersSmall", {Kind::Yuv420, 40, 300}, 4, 4},
-                             // Tables with only the codes the picture uses.
-                             BandCase{"NoMarkersOptimized", {Kind::Yuv420, 600, 1200, false, 0, 0, true}, 4, 4},
-                             BandCase{"NoMarkersProgressive", {Kind::Yuv444, 40, 520, true}, 3, 1}),
+                             // No restart markers: one decoder.
+                             BandCase{"NoMarkers", {Kind::Yuv420, 200, 1001}, 4, 1}),
                          [](const testing::TestParamInfo<BandCase>& info) { return info.param.name; });
+
+Bytes Fixture(const char* name) {
+    const std::string path = std::string(PANELCAST_SCALED_JPEG_REGRESSIONS) + "/" + name;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    Bytes bytes(contents, contents + length);
+    g_free(contents);
+    return bytes;
+}
+
+// A fill byte before a stuffed zero (0xFF 0xFF 0x00) in the scan, which
+// libjpeg-turbo reads one way from a whole buffer and another when it is
+// fed in pieces: every decode of such a file gives one decoder's pixels,
+// the one that reads the whole file from memory.
+TEST(ScaledJpeg, FillByteBeforeAStuffedZeroGivesOneDecodersPixels) {
+    for (const char* name :
+         {"fill-byte-before-stuffed-zero-gray.jpg", "fill-byte-before-stuffed-zero-yuv.jpg"}) {
+        const Bytes jpeg = Fixture(name);
+        for (int denom : {1, 2, 4, 8}) {
+            std::string reason;
+            unsigned used = 0;
+            const Pixels one = Scaled(jpeg, denom, 1, &reason);
+            ASSERT_GT(one.width, 0) << name << ": " << reason;
+            const Pixels banded = Scaled(jpeg, denom, 8, &reason, &used);
+            EXPECT_EQ(used, 1u) << name;  // no restart markers
+            EXPECT_TRUE(banded.rgb == one.rgb) << name << " 1/" << denom;
+        }
+    }
+}
 
 // The offset of the n-th restart marker (its 0xFF) in jpeg.
 std::size_t RestartMarker(const Bytes& jpeg, int n) {
@@ -220,6 +262,8 @@ std::size_t RestartMarker(const Bytes& jpeg, int n) {
         if (jpeg[k] == 0xFF && jpeg[k + 1] >= JPEG_RST0 && jpeg[k + 1] <= JPEG_RST0 + 7 && n-- == 0) return k;
     return 0;
 }
+
+constexpr const char* kEndsEarly = "the picture data ends early";
 
 struct DamageCase {
     const char* name;
@@ -266,6 +310,12 @@ Bytes WithSecondScan(const Bytes& whole) {
     return twoScans;
 }
 
+Bytes Erased(Bytes bytes, std::size_t at, std::size_t count) {
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+    return bytes;
+}
+
 Bytes Overwritten(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> pattern, int times) {
     for (int k = 0; k < times; ++k)
         for (std::uint8_t b : pattern) bytes.at(at++) = b;
@@ -283,34 +333,42 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
     Bytes noMarker = whole;
     noMarker.erase(noMarker.begin() + static_cast<std::ptrdiff_t>(marker20),
                    noMarker.begin() + static_cast<std::ptrdiff_t>(marker20) + 2);
+    // libjpeg would make up the rows it cannot read from the data: after a
+    // marker out of turn or a missing one it skips or pads intervals.
     ExpectAsOneDecoder({
         {"cut short", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(marker40 + 10)),
-         "the JPEG data ends early", true},
+         kEndsEarly, true},
         // Every row is there; one decoder still misses the end of image.
-        {"no end of image", Bytes(whole.begin(), whole.end() - 2), "the JPEG data ends early", true},
+        {"no end of image", Bytes(whole.begin(), whole.end() - 2), kEndsEarly, true},
         {"a second scan", WithSecondScan(whole), "the JPEG data is damaged: ", true},
-        {"a marker out of turn", renumbered, nullptr, true},
-        {"garbled data", Overwritten(whole, marker50 + 2, {0x5A}, 10), nullptr, false},
-        {"a marker missing", noMarker, nullptr, true},
+        {"a marker out of turn", renumbered, kEndsEarly, true},
+        {"garbled data", Overwritten(whole, marker50 + 2, {0x5A}, 10), kEndsEarly, false},
+        {"a marker missing", noMarker, kEndsEarly, true},
+        // An interval cut short: its end is found at the next marker.
+        {"an interval cut short", Erased(whole, marker30 - 12, 12), kEndsEarly, true},
     });
 }
 
-// Without restart markers the rows are found by decoding; damage on the way
-// is still what one decoder makes of it.
-TEST(ScaledJpeg, DamageWithoutMarkersIsTreatedAsByOneDecoder) {
-    const Bytes whole = EncodeJpeg({Kind::Yuv420, 200, 1001});
-    const std::size_t middle = whole.size() / 2;
-    ExpectAsOneDecoder({
-        {"cut short", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(middle)),
-         "the JPEG data ends early", true},
-        {"no end of image", Bytes(whole.begin(), whole.end() - 2), "the JPEG data ends early", true},
-        {"a second scan", WithSecondScan(whole), "the JPEG data is damaged: ", true},
-        // A restart marker where the header promises none.
-        {"a stray marker", Overwritten(whole, middle, {0xFF, 0xD0}, 1), nullptr, true},
-        {"garbled data", Overwritten(whole, middle, {0x5A}, 10), nullptr, false},
-        // Stuffed 0xFF bytes: runs of ones longer than any code.
-        {"bad codes", Overwritten(whole, middle, {0xFF, 0x00}, 20), nullptr, false},
-    });
+// The same sequence in a band that starts at a restart marker: the band's
+// decoder reads the data from there to the file's end in one piece, as one
+// decoder does, so it gives the same pixels.
+TEST(ScaledJpeg, FillByteBeforeAStuffedZeroInABand) {
+    Bytes jpeg = EncodeJpeg({Kind::Yuv420, 40, 1001, false, 1});
+    const std::size_t marker40 = RestartMarker(jpeg, 40);
+    std::size_t stuffed = 0;
+    for (std::size_t k = marker40 + 2; k + 1 < jpeg.size() && stuffed == 0; ++k)
+        if (jpeg[k] == 0xFF && jpeg[k + 1] == 0x00) stuffed = k;
+    ASSERT_GT(stuffed, 0u);
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(stuffed), 0xFF);
+    for (int denom : {2, 4, 8}) {
+        std::string reason;
+        unsigned used = 0;
+        const Pixels one = Scaled(jpeg, denom, 1, &reason);
+        ASSERT_GT(one.width, 0) << reason;
+        const Pixels banded = Scaled(jpeg, denom, 4, &reason, &used);
+        EXPECT_EQ(used, 3u) << "1/" << denom;
+        EXPECT_TRUE(banded.rgb == one.rgb) << "1/" << denom;
+    }
 }
 
 // A fitted decode of a JPEG with restart markers goes through the bands and
