@@ -104,6 +104,11 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
 
 using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
 
+std::string OverSideReason(int width, int height, int maxSide) {
+    return "the picture is " + SizeText(width, height) + ", and a DOB image holds at most " +
+           std::to_string(maxSide) + " x " + std::to_string(maxSide);
+}
+
 // The picture of data as format's GdkPixbuf loader decodes it, or null with
 // the reason. A TIFF that loader does not read (tiles among them) is read
 // through libtiff into tiffPage instead.
@@ -139,9 +144,7 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     if (guard.refused) {
         const std::int64_t pixels = std::int64_t{guard.width} * guard.height;
         if (guard.overSide)
-            SetReason(reason, "the picture is " + SizeText(guard.width, guard.height) +
-                                  ", and a DOB image holds at most " + std::to_string(guard.maxSide) + " x " +
-                                  std::to_string(guard.maxSide));
+            SetReason(reason, OverSideReason(guard.width, guard.height, guard.maxSide));
         else
             SetReason(reason, guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
                                                                  static_cast<std::uint64_t>(pixels) * 4)
@@ -227,9 +230,12 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     if (format.scalable) guard.drawWithin = box;
     std::unique_ptr<RasterPicture> tiffPage;
     PixbufPtr pixbuf;
-    if (fit && isJpeg) {
-        // The orientation is read before the pixels, so that the picture is
-        // decoded at the size it has once it stands upright and is fitted.
+    if (isJpeg) {
+        // libjpeg itself, straight from memory, so that what it warns of is
+        // heard: GdkPixbuf's loader fills a scan cut short with gray without
+        // a word. Fitted, the orientation is read before the pixels, so that
+        // the picture is decoded at the size it has once it stands upright
+        // and is fitted.
         ScaledJpeg jpeg(data, size);
         JpegInfo info;
         std::string why;
@@ -238,16 +244,26 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             return nullptr;
         }
         const int orientation = request.upright ? info.orientation : 1;
-        const PictureSize target = StoredFit(info.width, info.height, orientation, box);
-        const bool shrinks = target != PictureSize{info.width, info.height};
+        const PictureSize stored{info.width, info.height};
+        const PictureSize target = fit ? StoredFit(info.width, info.height, orientation, box) : stored;
+        const bool shrinks = target != stored;
         const int denom =
             shrinks ? ScaledJpegDenominator(info.width, info.height, target.width, target.height) : 1;
         PixbufPtr decoded;
-        if (shrinks && info.rgbOutput) {
+        if (info.rgbOutput) {
             const std::uint64_t bytes = ScaledJpegDecodeBytes(info, denom);
-            if (bytes > kMaxDecodeBytes) {
+            if (fit && bytes > kMaxDecodeBytes) {
                 SetReason(reason, TooLargeToFitReason(info.width, info.height, bytes) +
                                       (info.buffersWholeImage ? " (a progressive JPEG is held whole)" : ""));
+                return nullptr;
+            }
+            // Unfitted, the bounds the loader's guard sets (OnSizePrepared).
+            if (!fit && std::int64_t{info.width} * info.height > kMaxPicturePixels) {
+                SetReason(reason, TooLargeReason(info.width, info.height));
+                return nullptr;
+            }
+            if (!fit && request.maxSide > 0 && (info.width > request.maxSide || info.height > request.maxSide)) {
+                SetReason(reason, OverSideReason(info.width, info.height, request.maxSide));
                 return nullptr;
             }
             const JpegSize scaled = ScaledJpegSize(info, denom);
@@ -263,8 +279,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                 return nullptr;
             }
         } else {
-            // CMYK, or small enough already: the general decoder, asked for
-            // the same reduction.
+            // CMYK: the general decoder, asked for the same reduction.
             guard.denom = denom;
             decoded = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
             if (!decoded) return nullptr;

@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/picture_format.h"
 #include "tests/support/jpeg_bytes.h"
 
 namespace panelcast {
@@ -316,6 +317,11 @@ Bytes Erased(Bytes bytes, std::size_t at, std::size_t count) {
     return bytes;
 }
 
+Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& more) {
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+    return bytes;
+}
+
 Bytes Overwritten(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> pattern, int times) {
     for (int k = 0; k < times; ++k)
         for (std::uint8_t b : pattern) bytes.at(at++) = b;
@@ -346,6 +352,9 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
         {"a marker missing", noMarker, kEndsEarly, true},
         // An interval cut short: its end is found at the next marker.
         {"an interval cut short", Erased(whole, marker30 - 12, 12), kEndsEarly, true},
+        // Bytes left over before a restart marker: the interval was read
+        // from the wrong bits.
+        {"bytes before a restart marker", Inserted(whole, marker30, Bytes(16, 0x12)), kEndsEarly, true},
     });
 }
 
@@ -368,6 +377,62 @@ TEST(ScaledJpeg, FillByteBeforeAStuffedZeroInABand) {
         const Pixels banded = Scaled(jpeg, denom, 4, &reason, &used);
         EXPECT_EQ(used, 3u) << "1/" << denom;
         EXPECT_TRUE(banded.rgb == one.rgb) << "1/" << denom;
+    }
+}
+
+// What the program reads a JPEG with, fitted (DecodeFitted) or not (as
+// LoadPicture asks: upright, no side over 255): null with the reason, or the
+// picture's width.
+struct Loaded {
+    bool fitted = false;
+    int width = 0;
+    std::string reason;
+};
+
+Loaded Load(const Bytes& jpeg, bool fit) {
+    Loaded loaded{fit, 0, {}};
+    std::unique_ptr<RasterPicture> picture;
+    if (fit) {
+        picture = DecodeFitted(jpeg.data(), jpeg.size(), 64, 64, &loaded.reason);
+    } else {
+        DecodeRequest request{true};
+        request.maxSide = 255;
+        const PictureFormat* format = PictureFormatOf(jpeg.data(), jpeg.size());
+        if (format == nullptr) return loaded;
+        picture = DecodeRasterAs(*format, jpeg.data(), jpeg.size(), &loaded.reason, request);
+    }
+    if (picture) loaded.width = picture->Width();
+    return loaded;
+}
+
+// A JPEG cut in its scan and closed with its end of image looks whole to a
+// walk over its markers; libjpeg fills the rest with gray and warns. Fitted
+// or not, small or large, it is refused; bytes left over after a whole scan
+// are not a reason to.
+TEST(ScaledJpeg, ScanCutShortIsRefusedFittedOrNot) {
+    const Bytes end = {0xFF, 0xD9};
+    for (const JpegShape& shape : {JpegShape{Kind::Yuv420, 120, 90}, JpegShape{Kind::Gray, 120, 90},
+                                   JpegShape{Kind::Yuv420, 120, 90, true}, JpegShape{Kind::Yuv444, 600, 500},
+                                   JpegShape{Kind::Yuv420, 600, 500, false, 1}}) {
+        const Bytes whole = EncodeJpeg(shape);
+        const std::string name = std::to_string(shape.width) + (shape.progressive ? " progressive" : "") +
+                                 (shape.restartRows ? " restarts" : "");
+        Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+        cut.insert(cut.end(), end.begin(), end.end());
+        Bytes leftOver(whole.begin(), whole.end() - 2);
+        leftOver.insert(leftOver.end(), 16, 0x12);
+        leftOver.insert(leftOver.end(), end.begin(), end.end());
+        for (bool fit : {false, true}) {
+            // Unfitted, only a picture a DOB image holds is decoded.
+            if (!fit && shape.width > 255) continue;
+            const Loaded refused = Load(cut, fit);
+            EXPECT_EQ(refused.width, 0) << name << (fit ? ", fitted" : "");
+            EXPECT_EQ(refused.reason, kEndsEarly) << name << (fit ? ", fitted" : "");
+            for (const Bytes* kept : {&whole, static_cast<const Bytes*>(&leftOver)}) {
+                const Loaded loaded = Load(*kept, fit);
+                EXPECT_EQ(loaded.width, fit ? 64 : shape.width) << name << ": " << loaded.reason;
+            }
+        }
     }
 }
 
