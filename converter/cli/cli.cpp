@@ -162,6 +162,8 @@ int Convert(const ConvertArgs& args, std::ostream& err) {
     RunOptions options;
     options.jobs = jobs;
     options.pictures = args.pictures;
+    // -j N means N processors: no picture is decoded on more.
+    options.pictures.processors = args.jobs;
     options.texts = args.texts;
     if (jobs > 1)
         ConvertWithJobs(job, args.paths, args.plan, options, reporter, err,

@@ -274,7 +274,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             }
             const JpegTarget into{gdk_pixbuf_get_pixels(decoded.get()),
                                   static_cast<std::size_t>(gdk_pixbuf_get_rowstride(decoded.get()))};
-            if (!jpeg.Decode(denom, into, kMaxDecodeBytes, why)) {
+            if (!jpeg.Decode(denom, into, kMaxDecodeBytes, why, request.processors)) {
                 SetReason(reason, why);
                 return nullptr;
             }

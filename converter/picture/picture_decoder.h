@@ -88,6 +88,9 @@ struct DecodeRequest {
     // not fitted) is refused as soon as the loader knows its size, before
     // any pixel is decoded.
     int maxSide = 0;
+    // The processors the decode may keep busy, shared with the decodes
+    // running at the same time; 0 for every one the process may use.
+    unsigned processors = 0;
 };
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when

@@ -23,6 +23,11 @@ struct PictureOptions {
     // areas far apart in luminance the same level (merged_colors.h). Only
     // what is said changes, never the package.
     bool hintMergedColors = false;
+    // The processors the decoding of one picture may keep busy (a JPEG
+    // with restart markers is decoded in bands side by side), shared with
+    // the pictures decoded at the same time; 0 for every one the process
+    // may use. A run given -j N keeps to N. Never changes the package.
+    unsigned processors = 0;
 
     // Whether the pixels are written as the plain conversion writes them.
     bool IsPlain() const { return !fit && tone.IsPlain(); }

@@ -183,7 +183,7 @@ TEST(ScaledJpeg, CmykIsLeftToTheGeneralDecoder) {
 struct BandCase {
     const char* name;
     JpegShape shape;
-    unsigned bands;
+    unsigned processors;  // Decode may keep busy
     unsigned used;  // the bands it is cut into
 };
 
@@ -197,7 +197,7 @@ TEST_P(ScaledJpegInBands, GivesOneDecodersPixels) {
     for (int denom : {2, 4, 8}) {
         unsigned used = 0;
         const Pixels serial = Scaled(jpeg, denom, 1);
-        const Pixels banded = Scaled(jpeg, denom, GetParam().bands, nullptr, &used);
+        const Pixels banded = Scaled(jpeg, denom, GetParam().processors, nullptr, &used);
         ASSERT_GT(serial.width, 0);
         EXPECT_EQ(used, GetParam().used) << "1/" << denom;
         EXPECT_EQ(banded.width, serial.width);
@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegInBands,
                              // 4:2:0 has MCUs of 16 rows; 1001 rows end in a part of one.
                              BandCase{"Yuv420EveryRow", {Kind::Yuv420, 40, 1001, false, 1}, 4, 3},
                              BandCase{"Yuv420EveryThirdRow", {Kind::Yuv420, 40, 1001, false, 3}, 3, 3},
+                             // No more bands than processors given: -j 2 keeps to 2, -j 1 to 1.
+                             BandCase{"TwoProcessors", {Kind::Yuv420, 40, 1001, false, 1}, 2, 2},
+                             BandCase{"OneProcessor", {Kind::Yuv420, 40, 1001, false, 1}, 1, 1},
                              // 3 MCUs across, a marker after every 2: a row starts at every third.
                              BandCase{"Yuv420EveryTwoMcus", {Kind::Yuv420, 40, 900, false, 0, 2}, 5, 3},
                              BandCase{"Yuv422", {Kind::Yuv422, 40, 520, false, 1}, 3, 3},
