@@ -27,6 +27,12 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 std::set<std::string> Names(const Folder& folder) {
     std::set<std::string> names;
     SystemError error;
@@ -193,6 +199,68 @@ TEST(PlatformFile, TheCurrentFolderIsReadWhole) {
     SystemError error;
     const std::u8string made = deep.u8string();
     EXPECT_EQ(CurrentFolder(error), std::string(made.begin(), made.end()));
+}
+
+// Names outside ASCII go to the system and come back from it as UTF-8 on
+// every call of the layer: on Windows none of them passes through the ANSI
+// code page, which holds few of these letters or none (the test looks at
+// them on disk through std::filesystem's u8path, which widens them itself).
+TEST(PlatformFile, NamesOutsideAsciiReachTheSystemWholeAndComeBackSo) {
+    const char* const names[] = {
+        "caf\xC3\xA9",               // café: in the Western code pages only
+        "\xE4\xB8\xAD\xE6\x96\x87",  // 中文: in no Western code page
+        "\xCE\xA9-\xC3\x9F",         // Ω-ß
+        "smile-\xF0\x9F\x98\x80",    // beyond the BMP: a surrogate pair in UTF-16
+    };
+    TempDir dir;
+    const std::string root = dir.Path().string() + kSeparator;
+    for (const std::string name : names) {
+        SCOPED_TRACE(name);
+        const std::string folderPath = root + name;
+        const fs::path onDisk = dir.Path() / fs::u8path(name);
+        SystemError error;
+        ASSERT_TRUE(MakeFolder(folderPath, error)) << Describe(error);
+        EXPECT_TRUE(fs::is_directory(onDisk));
+        const auto folderInfo = InfoOfPath(folderPath, Links::Follow, error);
+        ASSERT_TRUE(folderInfo) << Describe(error);
+        EXPECT_EQ(folderInfo->kind, FileKind::Folder);
+
+        // A file of the same name inside, by its whole path.
+        const std::string filePath = folderPath + kSeparator + name + ".txt";
+        auto created = File::CreateAtPath(filePath, error);
+        ASSERT_TRUE(created) << Describe(error);
+        ASSERT_TRUE(created->WriteAll("bytes", 5, error));
+        ASSERT_TRUE(created->Close(error));
+        EXPECT_EQ(ReadFile(onDisk / fs::u8path(name + ".txt")), "bytes");
+        EXPECT_TRUE(IsReadableFile(filePath));
+        auto read = File::OpenForReading(filePath, error);
+        ASSERT_TRUE(read) << Describe(error);
+        char bytes[5] = {};
+        EXPECT_EQ(read->ReadAt(0, bytes, sizeof bytes, error), 5u);
+        const auto fileInfo = InfoOfPath(filePath, Links::Refuse, error);
+        ASSERT_TRUE(fileInfo) << Describe(error);
+        EXPECT_EQ(fileInfo->size, 5u);
+
+        // The folder held open lists the name as it was given, and finds
+        // it again by that name.
+        const auto folder = Folder::Open(folderPath, Links::Refuse, error);
+        ASSERT_TRUE(folder) << Describe(error);
+        EXPECT_EQ(Names(*folder), std::set<std::string>{name + ".txt"});
+        const auto inside = folder->InfoOf(name + ".txt", Links::Follow, error);
+        ASSERT_TRUE(inside) << Describe(error);
+        EXPECT_TRUE(inside->SameFileAs(*fileInfo));
+
+        read.reset();  // Windows renames and removes no file that is open
+        const std::string renamed = folderPath + kSeparator + "renamed-" + name;
+        ASSERT_TRUE(RenamePath(filePath, renamed, error)) << Describe(error);
+        EXPECT_EQ(Names(*folder), std::set<std::string>{"renamed-" + name});
+        ASSERT_TRUE(RemovePath(renamed, error)) << Describe(error);
+        EXPECT_TRUE(Names(*folder).empty());
+    }
+    SystemError error;
+    const auto top = Folder::Open(dir.Path().string(), Links::Refuse, error);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(Names(*top), std::set<std::string>(std::begin(names), std::end(names)));
 }
 
 // What goes to a console in pieces is cut only between characters.
