@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -16,11 +15,11 @@
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
+#include "converter/platform/file.h"
+#include "converter/platform/folder.h"
 
 namespace panelcast {
 namespace {
-
-namespace fs = std::filesystem;
 
 // No page of 55 units needs more than 165 bytes; anything far beyond that is
 // reported by its size without being read whole.
@@ -54,9 +53,9 @@ std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
 
 // Reads at most limit bytes of path. A FIFO or a device in the package is
 // refused by ReadInput, so the check never blocks on it or reads it without end.
-std::optional<std::string> ReadWhole(const fs::path& path, std::uintmax_t limit, std::string& why) {
+std::optional<std::string> ReadWhole(const std::string& path, std::uintmax_t limit, std::string& why) {
     std::string bytes;
-    if (ReadInput(path.string(), 0, static_cast<std::size_t>(limit), bytes, why) != InputFault::None)
+    if (ReadInput(path, 0, static_cast<std::size_t>(limit), bytes, why) != InputFault::None)
         return std::nullopt;
     return bytes;
 }
@@ -83,30 +82,29 @@ std::string Quote(std::string_view text) {
 
 class Checker {
 public:
-    Checker(const std::string& folder, const IndexEntryVisitor& visit) : folder(folder), visit(visit) {}
+    Checker(const std::string& folder, const IndexEntryVisitor& visit)
+        : folder(folder), prefix(EndsInSeparator(folder) ? folder : folder + kPathSeparator), visit(visit) {}
 
     PackageCheck Run() {
-        std::error_code ec;
+        platform::SystemError error;
         // What could not be opened says why: missing is not the same fault
         // as a file in the folder's place.
-        const fs::file_status status = fs::status(folder, ec);
-        if (ec) {
-            Add(ProblemKind::Failure, 0, "", "cannot open the folder: " + ec.message());
+        const auto info = platform::InfoOfPath(folder, platform::Links::Follow, error);
+        if (!info) {
+            Add(ProblemKind::Failure, 0, "", "cannot open the folder: " + platform::Describe(error));
             return std::move(result);
         }
-        if (!fs::is_directory(status)) {
+        if (info->kind != platform::FileKind::Folder) {
             Add(ProblemKind::Failure, 0, "", "is not a folder");
             return std::move(result);
         }
-        const fs::path indexPath = folder / kIndexFileName;
-        const std::uintmax_t indexSize =
-            fs::is_regular_file(indexPath, ec) ? fs::file_size(indexPath, ec) : 0;
-        if (!fs::is_regular_file(indexPath, ec)) {
+        const auto index = RegularFile(kIndexFileName);
+        if (!index) {
             Add(ProblemKind::Failure, 0, kIndexFileName, "the package has no index");
-        } else if (ec || indexSize > kIndexReadLimit) {
+        } else if (index->size > kIndexReadLimit) {
             Add(ProblemKind::Failure, 0, kIndexFileName,
-                "the index is too large to read (" + std::to_string(indexSize) + " bytes)");
-        } else if (std::string why; auto text = ReadWhole(indexPath, indexSize, why)) {
+                "the index is too large to read (" + std::to_string(index->size) + " bytes)");
+        } else if (std::string why; auto text = ReadWhole(PathOf(kIndexFileName), index->size, why)) {
             indexText = std::move(*text);
             ReadIndex(indexText);
         } else {
@@ -117,6 +115,23 @@ public:
     }
 
 private:
+    // Names of the folder's files are joined to its path as given, so that
+    // a finding names the file as the user would.
+    std::string PathOf(std::string_view name) const { return prefix + std::string(name); }
+
+    // What name names in the folder (following links), when that can be told.
+    std::optional<platform::FileInfo> InfoOf(std::string_view name) const {
+        platform::SystemError error;
+        return platform::InfoOfPath(PathOf(name), platform::Links::Follow, error);
+    }
+
+    // The same, only for a regular file.
+    std::optional<platform::FileInfo> RegularFile(std::string_view name) const {
+        auto info = InfoOf(name);
+        if (info && info->kind != platform::FileKind::Regular) info.reset();
+        return info;
+    }
+
     void Add(ProblemKind severity, std::size_t line, std::string file, std::string message) {
         result.Add({severity, line, std::move(file), std::move(message)});
     }
@@ -189,10 +204,7 @@ private:
             if (!EndsWith(name, ".dob") && !EndsWith(name, ".txt")) continue;
             if (!first) first = comma;
             if (name.size() > kLongestName) break;
-            std::error_code ec;
-            if (name.find('/') == std::string_view::npos &&
-                fs::is_regular_file(folder / std::string(name), ec))
-                return comma;
+            if (name.find('/') == std::string_view::npos && RegularFile(name)) return comma;
         }
         return first;
     }
@@ -304,11 +316,9 @@ private:
 
     // The size in the header of a DOB image of the folder, when it has one.
     std::optional<std::pair<int, int>> DobSizeOf(const std::string& name) const {
-        if (name.find('/') != std::string::npos) return std::nullopt;
-        std::error_code ec;
-        if (!fs::is_regular_file(folder / name, ec)) return std::nullopt;
+        if (name.find('/') != std::string::npos || !RegularFile(name)) return std::nullopt;
         std::string why;
-        const auto head = ReadWhole(folder / name, 2, why);
+        const auto head = ReadWhole(PathOf(name), 2, why);
         if (!head || head->size() < 2) return std::nullopt;
         return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]),
                                    static_cast<std::uint8_t>((*head)[1])};
@@ -328,13 +338,11 @@ private:
 
     // Empty when the file is sound.
     std::string Judge(const std::string& name, bool isPicture) {
-        const fs::path path = folder / name;
-        std::error_code ec;
-        const auto status = fs::status(path, ec);
-        if (!fs::exists(status)) return "is not in the package folder";
-        if (!fs::is_regular_file(status)) return "is not a regular file";
-        const std::uintmax_t size = fs::file_size(path, ec);
-        if (ec) return "cannot be read: " + ec.message();
+        const std::string path = PathOf(name);
+        const auto info = InfoOf(name);
+        if (!info) return "is not in the package folder";
+        if (info->kind != platform::FileKind::Regular) return "is not a regular file";
+        const std::uint64_t size = info->size;
         if (isPicture) {
             std::string why;
             const auto head = ReadWhole(path, 2, why);
@@ -359,17 +367,21 @@ private:
     }
 
     void FindUnnamedFiles() {
-        std::error_code ec;
+        platform::SystemError error;
+        const auto opened = platform::Folder::Open(folder, platform::Links::Follow, error);
+        if (!opened) return;
         std::vector<std::string> unnamed;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            // Clearing the output folder keeps its subfolders; they are no items.
-            if (it->is_directory(ec)) continue;
-            const std::string name = it->path().filename().string();
-            // Every name an entry gives is in names; one of a folder entry
-            // holds no "/", so it was judged too.
-            if (name == kIndexFileName || names.count(std::string_view(name))) continue;
-            unnamed.push_back(name);
-        }
+        opened->List(
+            [&](const std::string& name) {
+                // Every name an entry gives is in names; one of a folder entry
+                // holds no "/", so it was judged too.
+                if (name == kIndexFileName || names.count(std::string_view(name))) return true;
+                // Clearing the output folder keeps its subfolders; they are no items.
+                const auto info = InfoOf(name);
+                if (!info || info->kind != platform::FileKind::Folder) unnamed.push_back(name);
+                return true;
+            },
+            error);
         std::sort(unnamed.begin(), unnamed.end());
         for (auto& name : unnamed)
             Add(ProblemKind::Failure, 0, std::move(name), "no index line names this file");
@@ -381,7 +393,8 @@ private:
         std::optional<std::pair<int, int>> size;  // of its DOB image
     };
 
-    fs::path folder;
+    std::string folder;
+    std::string prefix;  // the folder's path, ending in a separator
     const IndexEntryVisitor& visit;
     PackageCheck result;
     // The picture group not yet closed: its first and last line and how

@@ -13,6 +13,7 @@
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
+#include "converter/platform/fault.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/test_support.h"
 
@@ -294,7 +295,38 @@ TEST(PackageCheckTest, MissingIndexAndMissingFolder) {
     check = CheckPackage(empty / "adv");
     EXPECT_FALSE(check.Sound());
     EXPECT_EQ(DescribeFinding(empty / "adv", check.findings.at(0)),
-              (empty / "adv") + ": error: cannot open the folder: No such file or directory");
+              (empty / "adv") + ": error: cannot open the folder: " +
+                  platform::Describe(platform::ErrorOf(platform::Fault::NotFound)));
+}
+
+// A package in a folder named outside ASCII, of files so named: found and
+// told by their names in UTF-8, on Windows too, where the system would
+// read a narrow name in the ANSI code page.
+TEST(PackageCheckTest, NamesOutsideAsciiAreFoundAndToldAsGiven) {
+    const std::string cafe = "caf\xC3\xA9", summer = "\xC3\xA9t\xC3\xA9.dob",
+                      page = "notes-\xE4\xB8\xAD-01.txt",
+                      stray =
+                          "\xC3\xBC"
+                          "ber.dob";
+    TempDir root;
+    const fs::path folder = root.Path() / fs::u8path(cafe) / kOutputFolderName;
+    fs::create_directories(folder);
+    WriteFile(folder / kIndexFileName, summer + ",3000\n\n" + page + ",6000\n");
+    WriteFile(folder / fs::u8path(summer), Dob(2, 2));
+    WriteFile(folder / fs::u8path(page), "page");
+    WriteFile(folder / fs::u8path(stray), Dob(1, 1));
+    fs::create_directory(folder / fs::u8path(cafe));  // a folder is no item
+
+    const std::string path =
+        root.Path().string() + kPathSeparator + cafe + kPathSeparator + kOutputFolderName;
+    const PackageCheck check = CheckPackage(path);
+    EXPECT_EQ(check.entries, 2u);
+    EXPECT_EQ(Describe(check),
+              testing_support::Native("adv/" + stray + ": error: no index line names this file\n"));
+    // A file of such a name where the folder should be.
+    WriteFile(root.Path() / fs::u8path(summer), "");
+    const std::string notFolder = root.Path().string() + kPathSeparator + summer;
+    EXPECT_EQ(Describe(CheckPackage(notFolder)), "adv: error: is not a folder\n");
 }
 
 TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
