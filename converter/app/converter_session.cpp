@@ -1,7 +1,5 @@
 #include "converter/app/converter_session.h"
 
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -9,11 +7,10 @@
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
+#include "converter/platform/file.h"
 #include "converter/platform/process.h"
 
 namespace panelcast {
-
-namespace fs = std::filesystem;
 
 std::string SourceFolderOf(const std::vector<std::string>& arguments) {
     return arguments.size() >= 2 ? arguments[1] : std::string();
@@ -122,13 +119,13 @@ std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
     // must not turn into the root folder.
     const std::string source = SourceFolderOf(arguments);
     if (source.empty()) return {};
-    std::error_code error;
-    const fs::file_status status = fs::status(source, error);
-    if (!fs::exists(status)) {
+    platform::SystemError error;
+    const auto info = platform::InfoOfPath(source, platform::Links::Follow, error);
+    if (!info) {
         reporter.Report({source, "no such folder; nothing was converted from it"});
         return {};
     }
-    if (!fs::is_directory(status)) {
+    if (info->kind != platform::FileKind::Folder) {
         reporter.Report({source, "is no folder; nothing was converted from it (add a file with Add)"});
         return {};
     }
@@ -198,8 +195,8 @@ void ConverterSession::DeleteAll() {
     // A half-written animation would race with the deletion.
     preview.WaitForPlayback();
     // Nothing there, nothing to delete, nothing to say.
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(OutputFolder(), error))) return;
+    platform::SystemError error;
+    if (!platform::InfoOfPath(OutputFolder(), platform::Links::Refuse, error)) return;
     if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
 }
 

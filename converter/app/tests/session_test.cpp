@@ -126,6 +126,32 @@ TEST(SessionStartUp, EmptiesTheFolderThenConvertsTheFirstArgumentsPicturesBefore
     EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
 }
 
+// A current folder and a source folder named outside ASCII: the batch
+// converts from the one into the other, and DeleteAll empties it, on
+// Windows too, where the names go to the system in UTF-16.
+TEST(SessionStartUp, FoldersNamedOutsideAsciiAreConvertedFromAndEmptied) {
+    testing_support::TempDir root;
+    const std::string cafe = "caf\xC3\xA9", summer = "\xC3\xA9t\xC3\xA9-\xE4\xB8\xAD";
+    const fs::path output = root.Path() / fs::u8path(cafe) / "adv";
+    const fs::path source = root.Path() / fs::u8path(summer);
+    fs::create_directories(output);
+    fs::create_directories(source);
+    WriteFile(output / "old.dob", "old");
+    WriteFile(source / "a.txt", "hello");
+    WriteFile(source / "b.bmp", testing_support::GrayBmp(2, 2));
+    const std::string separator = kOnWindows ? "\\" : "/";
+    testing_support::RecordingReporter reporter;
+    ConverterSession session(root.Path().string() + separator + cafe, reporter);
+
+    session.StartUp({"panelcast", root.Path().string() + separator + summer});
+    EXPECT_EQ(testing_support::FileNames(output),
+              (std::vector<std::string>{"a-01.txt", "advertising.index", "b.dob"}));
+    WriteFile(output / "later.dob", "later");  // there even when the batch wrote nothing
+    session.DeleteAll();
+    EXPECT_TRUE(testing_support::FileNames(output).empty());
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+}
+
 TEST(SessionStartUp, WithoutASourceFolderOnlyMakesTheOutputFolder) {
     testing_support::TempDir work;
     SilentReporter reporter;
