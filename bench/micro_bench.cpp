@@ -14,6 +14,7 @@
 #include "converter/output/text_pager.h"
 #include "converter/picture/gif_walker.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void BM_PageTextFile(benchmark::State& state) {
     fs::create_directory(panelcast::OutputDirOf(root));
     const std::string source = root + "/notes.txt";
     const std::string text = SampleText(static_cast<std::size_t>(state.range(0)));
-    panelcast::WriteWholeFile(source, text.data(), text.size(), nullptr);
+    testing_support::WriteFile(source, text);
     panelcast::SilentReporter silent;
     panelcast::TextPager pager(root, silent);
     for (auto _ : state) {

@@ -1,9 +1,5 @@
 #include "converter/output/package.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "converter/output/ascii.h"
 
 namespace panelcast {
@@ -116,23 +112,6 @@ std::string LastFrameIndexLine(std::string_view name, std::string_view showTime)
 
 std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
     return Concat({NumberedName(pageName, page, ".txt"), ",", std::to_string(kTextPageShowTime), "\n"});
-}
-
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = std::string("cannot create the file: ") + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    int savedErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && written) savedErrno = errno;
-    if (written && closed) return true;
-    std::remove(path.c_str());
-    if (error)
-        *error = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
-    return false;
 }
 
 }  // namespace panelcast

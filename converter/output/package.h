@@ -3,7 +3,6 @@
 // line in the index looks like. Every writer goes through these helpers so
 // that the names stay the same everywhere; the files themselves go through a
 // PackageWriter (package_writer.h).
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,11 +90,5 @@ std::string StillIndexLine(std::string_view name, std::string_view showTime);
 std::string FrameIndexLine(std::string_view name, std::uint32_t frameShowTime);
 std::string LastFrameIndexLine(std::string_view name, std::string_view showTime);
 std::string TextPageIndexLine(std::string_view pageName, unsigned page);
-
-// Creates or truncates path and writes data whole. A file that could not be
-// written whole is removed again, so nothing half-written stays behind. For
-// files outside the package (a rendered PNG); the package itself is written
-// through a PackageWriter (package_writer.h).
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string* error);
 
 }  // namespace panelcast

@@ -184,14 +184,5 @@ TEST(SlideshowIndexTest, MissingFolderIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
-TEST(WriteWholeFileTest, WritesAndReportsFailure) {
-    TempDir dir;
-    std::string error;
-    ASSERT_TRUE(WriteWholeFile(dir / "a.dob", "\x01\x01\x00", 3, &error));
-    EXPECT_EQ(ReadFile(dir / "a.dob"), std::string("\x01\x01\x00", 3));
-    EXPECT_FALSE(WriteWholeFile(dir / "no/such/a.dob", "x", 1, &error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace panelcast
