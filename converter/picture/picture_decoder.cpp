@@ -11,6 +11,7 @@
 #include "converter/picture/decoder_common.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/picture_stream.h"
+#include "converter/picture/pixbuf_raster.h"
 #include "converter/picture/scaled_jpeg.h"
 #include "converter/picture/tiff_reader.h"
 
@@ -207,11 +208,12 @@ int OrientationOption(const GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-RasterPicture::RasterPicture(void* pixbuf, bool opaque) : pixbuf(pixbuf), opaque(opaque) {}
+RasterPicture::RasterPicture(std::unique_ptr<Pixels> pixels, bool opaque)
+    : pixels(std::move(pixels)), opaque(opaque) {}
 
-RasterPicture::~RasterPicture() { g_object_unref(pixbuf); }
+RasterPicture::~RasterPicture() = default;
 
-PixelRows RasterPicture::Rows() const { return RowsOf(static_cast<const GdkPixbuf*>(pixbuf), opaque); }
+PixelRows RasterPicture::Rows() const { return RowsOf(pixels->pixbuf, opaque); }
 
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
                                               std::size_t size, std::string* reason,
@@ -317,7 +319,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     }
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
-    return std::make_unique<RasterPicture>(pixbuf.release(), isBmp);
+    return RasterOf(pixbuf.release(), isBmp);
 }
 
 }  // namespace panelcast

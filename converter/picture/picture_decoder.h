@@ -51,7 +51,10 @@ struct PixelRows {
 // drawn and encoded without first being copied into 32-bit values.
 class RasterPicture {
 public:
-    explicit RasterPicture(void* pixbuf, bool opaque);  // takes the GdkPixbuf's reference
+    // What the system's decoder keeps: a GdkPixbuf on Linux
+    // (pixbuf_raster.h), the rows WIC copied out on Windows.
+    struct Pixels;
+    RasterPicture(std::unique_ptr<Pixels> pixels, bool opaque);
     ~RasterPicture();
     RasterPicture(const RasterPicture&) = delete;
     RasterPicture& operator=(const RasterPicture&) = delete;
@@ -60,7 +63,7 @@ public:
     int Height() const { return Rows().height; }
 
 private:
-    void* pixbuf;
+    std::unique_ptr<Pixels> pixels;
     bool opaque;
 };
 

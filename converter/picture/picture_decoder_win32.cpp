@@ -25,6 +25,14 @@
 
 namespace panelcast {
 
+// The pixels a RasterPicture holds on Windows: R, G, B, A bytes, rows top
+// first without padding.
+struct RasterPicture::Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 using namespace decoding;
 
 namespace {
@@ -85,13 +93,6 @@ IWICImagingFactory* Factory() {
     return imaging.factory.Get();
 }
 
-// The pixels a RasterPicture holds on Windows: R, G, B, A bytes, rows top
-// first without padding.
-struct WicPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;
-};
 
 std::uint32_t Be16(const std::uint8_t* at) { return (std::uint32_t{at[0]} << 8) | at[1]; }
 std::uint32_t Be32(const std::uint8_t* at) { return (Be16(at) << 16) | Be16(at + 2); }
@@ -216,11 +217,11 @@ void ToRgba(std::vector<std::uint8_t>& bytes, bool premultiplied, bool clearTran
 
 // The picture turned upright: a new buffer, or the same when orientation
 // is 1.
-void TurnUpright(WicPixels& pixels, int orientation) {
+void TurnUpright(RasterPicture::Pixels& pixels, int orientation) {
     if (orientation == 1) return;
     const int width = pixels.width, height = pixels.height;
     const bool swap = OrientationSwapsSides(orientation);
-    WicPixels turned;
+    RasterPicture::Pixels turned;
     turned.width = swap ? height : width;
     turned.height = swap ? width : height;
     turned.bytes.resize(pixels.bytes.size());
@@ -237,7 +238,7 @@ void TurnUpright(WicPixels& pixels, int orientation) {
 // A GIF given whole: its first frame on the logical screen, transparent
 // around it, as the frame is placed there by its image descriptor. A frame
 // cut out by the walker fills its narrowed screen and stays as it is.
-void PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels) {
+void PlaceGifFrame(const std::uint8_t* data, std::size_t size, RasterPicture::Pixels& pixels) {
     if (size < kGifHeaderLength) return;
     const int screenWidth = Le16At(data + 6), screenHeight = Le16At(data + 8);
     GifStream stream;
@@ -251,7 +252,7 @@ void PlaceGifFrame(const std::uint8_t* data, std::size_t size, WicPixels& pixels
     const int left = Le16At(data + stream.gifPos + 1), top = Le16At(data + stream.gifPos + 3);
     if (left == 0 && top == 0 && pixels.width == screenWidth && pixels.height == screenHeight) return;
     if (screenWidth == 0 || screenHeight == 0) return;
-    WicPixels screen;
+    RasterPicture::Pixels screen;
     screen.width = screenWidth;
     screen.height = screenHeight;
     screen.bytes.assign(static_cast<std::size_t>(screenWidth) * screenHeight * 4, 0);
@@ -302,12 +303,12 @@ bool PickFrame(IWICBitmapDecoder* decoder, bool icon, Com<IWICBitmapFrameDecode>
 
 }  // namespace
 
-RasterPicture::RasterPicture(void* pixbuf, bool opaque) : pixbuf(pixbuf), opaque(opaque) {}
+RasterPicture::RasterPicture(std::unique_ptr<Pixels> pixels, bool opaque)
+    : pixels(std::move(pixels)), opaque(opaque) {}
 
-RasterPicture::~RasterPicture() { delete static_cast<WicPixels*>(pixbuf); }
+RasterPicture::~RasterPicture() = default;
 
 PixelRows RasterPicture::Rows() const {
-    const auto* pixels = static_cast<const WicPixels*>(pixbuf);
     PixelRows rows;
     rows.bytes = pixels->bytes.data();
     rows.width = pixels->width;
@@ -435,7 +436,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         }
         source = scaler.Get();
     }
-    auto pixels = std::make_unique<WicPixels>();
+    auto pixels = std::make_unique<RasterPicture::Pixels>();
     pixels->width = target.width;
     pixels->height = target.height;
     if (!CopyBgra(source, static_cast<UINT>(target.width), static_cast<UINT>(target.height), pixels->bytes)) {
@@ -453,7 +454,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     TurnUpright(*pixels, orientation);
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit
     // pixels 0, which read as alpha would make the picture vanish.
-    return std::make_unique<RasterPicture>(pixels.release(), isBmp);
+    return std::make_unique<RasterPicture>(std::move(pixels), isBmp);
 }
 
 std::uint32_t TiffPageCount(const std::uint8_t* data, std::size_t size) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "converter/picture/pixbuf_raster.h"
+
 namespace panelcast {
 
 namespace {
@@ -141,7 +143,7 @@ std::unique_ptr<RasterPicture> ReadTiffFirstPage(const std::uint8_t* data, std::
         g_free(pixels);
         return fail("there is not enough memory to decode the picture");
     }
-    return std::make_unique<RasterPicture>(pixbuf, false);
+    return RasterOf(pixbuf, false);
 }
 
 }  // namespace panelcast
