@@ -4,6 +4,7 @@ settings files of our own making, one folder per target."""
 import os
 import struct
 import sys
+import zlib
 
 
 # --- GIF -----------------------------------------------------------------
@@ -312,12 +313,71 @@ def sample_jpegs():
     yield "gray-no-restarts-tall.jpg", jpeg(24, 400, [(1, 1)], ac_every=4)
 
 
+# --- Picture headers (PNG, WebP, HEIF) -----------------------------------
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def png(width, height, rows=b""):
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(rows)) +
+            png_chunk(b"IEND", b""))
+
+
+def riff(kind, data):
+    chunk = kind + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+def vp8l(width, height):
+    """A lossless bitstream in one colour: prefix codes of one symbol each."""
+    bits, count = 0, 0
+    for value, n in [(0x2F, 8), (width - 1, 14), (height - 1, 14), (0, 4), (0, 3)] + \
+            [(1 | 4 | (s << 3), 11) for s in (128, 128, 128, 255, 0)]:
+        bits |= value << count
+        count += n
+    return bits.to_bytes((count + 7) // 8, "little")
+
+
+def iso_box(kind, body):
+    return struct.pack(">I", 8 + len(body)) + kind + body
+
+
+def full_box(kind, version, flags, fields):
+    return iso_box(kind, struct.pack(">I", (version << 24) | flags) + fields)
+
+
+def heif(width, height, brand=b"heic"):
+    """A HEIF whose item 2 is primary, beside a thumbnail (item 1)."""
+    ipco = iso_box(b"ipco", iso_box(b"hvcC", b"\1\2\3") +
+                   full_box(b"ispe", 0, 0, struct.pack(">II", 64, 48)) +
+                   full_box(b"ispe", 0, 0, struct.pack(">II", width, height)))
+    ipma = full_box(b"ipma", 0, 0, struct.pack(">I", 2) + b"\0\1\2\x81\x82" + b"\0\2\2\x81\x83")
+    meta = full_box(b"meta", 0, 0, full_box(b"hdlr", 0, 0, b"\0" * 4 + b"pict" + b"\0" * 13) +
+                    full_box(b"pitm", 0, 0, b"\0\2") + iso_box(b"iprp", ipco + ipma))
+    return iso_box(b"ftyp", brand + b"\0\0\0\0mif1" + brand) + meta + iso_box(b"mdat", b"\0" * 4)
+
+
+def sample_headers():
+    yield "small.png", png(2, 2, b"\0" + b"\x80" * 6 + b"\0" + b"\x40" * 6)
+    yield "huge.png", png(30000, 30000)
+    yield "lossless.webp", riff(b"VP8L", vp8l(300, 200))
+    yield "lossless-huge.webp", riff(b"VP8L", vp8l(16383, 16383))
+    yield "lossy.webp", riff(b"VP8 ", b"\x10\x02\0\x9d\x01\x2a" + struct.pack("<HH", 300, 200))
+    yield "extended.webp", riff(b"VP8X", b"\x10\0\0\0" + (299).to_bytes(3, "little") + (199).to_bytes(3, "little"))
+    yield "primary.heic", heif(300, 200)
+    yield "huge.avif", heif(16000, 16000, b"avif")
+
+
 CORPORA = {
     "gif_walker": lambda: sample_gifs(),
-    "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()),
+    "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()) + list(sample_headers()),
     "text_pager": sample_texts,
     "settings": sample_settings,
     "scaled_jpeg": sample_jpegs,
+    "picture_header": sample_headers,
 }
 
 

@@ -10,6 +10,7 @@
 #include "converter/output/little_endian.h"
 #include "converter/picture/decoder_common.h"
 #include "converter/picture/fit.h"
+#include "converter/picture/picture_header.h"
 #include "converter/picture/picture_stream.h"
 #include "converter/picture/pixbuf_raster.h"
 #include "converter/picture/scaled_jpeg.h"
@@ -63,8 +64,8 @@ PixelRows RowsOf(const GdkPixbuf* pixbuf, bool opaque) {
 
 // What the loader told about the size, and whether it was stopped there.
 struct SizeGuard {
-    int width = 0;
-    int height = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
     bool refused = false;
     // A box to draw a scalable picture into; 0 x 0 for its own size.
     PictureSize drawWithin;
@@ -79,6 +80,31 @@ struct SizeGuard {
     bool overSide = false;
 };
 
+std::string OverSideReason(std::int64_t width, std::int64_t height, int maxSide) {
+    return "the picture is " + SizeText(width, height) + ", and a DOB image holds at most " +
+           std::to_string(maxSide) + " x " + std::to_string(maxSide);
+}
+
+// Records that the picture is made width x height and whether that is
+// refused.
+bool Refuses(SizeGuard& guard, std::int64_t width, std::int64_t height) {
+    guard.width = width;
+    guard.height = height;
+    const std::int64_t limit = guard.fitted ? kMaxFittedDecodePixels : kMaxPicturePixels;
+    const bool tooLarge = width <= 0 || height <= 0 || width * height > limit;
+    guard.overSide = !tooLarge && !guard.fitted && guard.maxSide > 0 &&
+                     (width > guard.maxSide || height > guard.maxSide);
+    guard.refused = tooLarge || guard.overSide;
+    return guard.refused;
+}
+
+std::string RefusalReason(const SizeGuard& guard) {
+    if (guard.overSide) return OverSideReason(guard.width, guard.height, guard.maxSide);
+    return guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
+                                              static_cast<std::uint64_t>(guard.width * guard.height) * 4)
+                        : TooLargeReason(guard.width, guard.height);
+}
+
 // The loaders call this once they know the picture's size and before they
 // allocate its pixels. A size of 0 x 0 tells them to stop there.
 void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
@@ -88,27 +114,13 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
         drawn = FittedSize(drawn, guard->drawWithin);
     else if (width > 0 && height > 0 && guard->denom > 1)
         drawn = {(width + guard->denom - 1) / guard->denom, (height + guard->denom - 1) / guard->denom};
-    guard->width = drawn.width;
-    guard->height = drawn.height;
-    const std::int64_t limit = guard->fitted ? kMaxFittedDecodePixels : kMaxPicturePixels;
-    const bool tooLarge =
-        drawn.width <= 0 || drawn.height <= 0 || std::int64_t{drawn.width} * drawn.height > limit;
-    guard->overSide = !tooLarge && !guard->fitted && guard->maxSide > 0 &&
-                      (drawn.width > guard->maxSide || drawn.height > guard->maxSide);
-    if (tooLarge || guard->overSide) {
-        guard->refused = true;
+    if (Refuses(*guard, drawn.width, drawn.height))
         gdk_pixbuf_loader_set_size(loader, 0, 0);
-    } else if (drawn.width != width || drawn.height != height) {
+    else if (drawn.width != width || drawn.height != height)
         gdk_pixbuf_loader_set_size(loader, drawn.width, drawn.height);
-    }
 }
 
 using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
-
-std::string OverSideReason(int width, int height, int maxSide) {
-    return "the picture is " + SizeText(width, height) + ", and a DOB image holds at most " +
-           std::to_string(maxSide) + " x " + std::to_string(maxSide);
-}
 
 // The picture of data as format's GdkPixbuf loader decodes it, or null with
 // the reason. A TIFF that loader does not read (tiles among them) is read
@@ -121,6 +133,13 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
             SetReason(reason, std::move(fault));
             return nullptr;
         }
+    }
+    // Some loaders tell the size only once they have inflated or decoded
+    // the whole picture: it is read from the header first.
+    if (const DeclaredSize declared = DeclaredSizeOf(format, data, size);
+        declared.read == HeaderRead::Size && Refuses(guard, declared.width, declared.height)) {
+        SetReason(reason, RefusalReason(guard));
+        return nullptr;
     }
     SilenceDecoderLog();
     // The loader is named by the signature: guessing it through the MIME
@@ -143,13 +162,7 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     if (why.empty() && error && error->message) why = error->message;
     g_clear_error(&error);
     if (guard.refused) {
-        const std::int64_t pixels = std::int64_t{guard.width} * guard.height;
-        if (guard.overSide)
-            SetReason(reason, OverSideReason(guard.width, guard.height, guard.maxSide));
-        else
-            SetReason(reason, guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
-                                                                 static_cast<std::uint64_t>(pixels) * 4)
-                                           : TooLargeReason(guard.width, guard.height));
+        SetReason(reason, RefusalReason(guard));
         return nullptr;
     }
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
