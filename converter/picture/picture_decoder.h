@@ -81,9 +81,10 @@ struct DecodeRequest {
     // it is decoded (see FittedSize), and bounded by kMaxDecodeBytes rather
     // than kMaxPicturePixels: one drawn at any size (SVG) is drawn at the
     // fitted size, so that it stays crisp; a JPEG is decoded at the
-    // smallest of 1/2, 1/4 and 1/8 of its size that is still twice the
-    // fitted one (its EXIF orientation read first, so that it is the upright
-    // picture that fits) and then scaled down with GdkPixbuf's best filter;
+    // smallest of 1/2, 1/4 and 1/8 of its size that is still 15/8 of the
+    // fitted one (ScaledJpegDenominator; its EXIF orientation read first, so
+    // that it is the upright picture that fits) and then scaled down with
+    // GdkPixbuf's best filter;
     // other pictures are decoded whole and scaled down at once.
     int fitWidth = 0;
     int fitHeight = 0;

@@ -102,11 +102,13 @@ std::uint64_t ScaledJpegDecodeBytes(const JpegInfo& info, int denom) {
 }
 
 int ScaledJpegDenominator(int width, int height, int targetWidth, int targetHeight) {
+    // decoded >= 15/8 target, in whole numbers: 8 decoded >= 15 target.
+    const auto atLeast = [](std::uint64_t decoded, int target) {
+        return 8 * decoded >= 15 * static_cast<std::uint64_t>(target);
+    };
     for (int denom = 8; denom > 1; denom /= 2) {
-        if (CeilDiv(static_cast<std::uint64_t>(width), denom) >=
-                2 * static_cast<std::uint64_t>(targetWidth) &&
-            CeilDiv(static_cast<std::uint64_t>(height), denom) >=
-                2 * static_cast<std::uint64_t>(targetHeight))
+        if (atLeast(CeilDiv(static_cast<std::uint64_t>(width), denom), targetWidth) &&
+            atLeast(CeilDiv(static_cast<std::uint64_t>(height), denom), targetHeight))
             return denom;
     }
     return 1;

@@ -40,8 +40,13 @@ std::uint64_t ScaledJpegDecodeBytes(const JpegInfo& info, int denom);
 
 // The reduction (1, 2, 4 or 8) for a picture stored width x height that is
 // to be scaled down to target width x height: the largest that still leaves
-// at least twice the target in each side, so that the final filter has
-// detail to average and the result looks as if it were made from the whole.
+// at least 15/8 of the target in each side, so that the final filter has
+// about two decoded pixels to average for each one it makes and the result
+// looks as if it were made from the whole picture. A photo of 4000 x 3000
+// fitted to 255 x 191 is decoded at 1/8 (500 x 375, 1.96 times), which
+// twice the target would have put at 1/4: bench/fit_quality.py finds the
+// two alike (mean |dL*| 0.28 and 0.31 after a blur of one pixel, with
+// --photo), and the decode takes a third fewer instructions.
 int ScaledJpegDenominator(int width, int height, int targetWidth, int targetHeight);
 
 // Where a decode writes: rows top first, each pixel R, G, B bytes, stride

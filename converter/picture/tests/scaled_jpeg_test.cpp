@@ -180,11 +180,30 @@ TEST(ScaledJpeg, CmykIsLeftToTheGeneralDecoder) {
     EXPECT_EQ(fitted->Height(), 12);
 }
 
+// The largest reduction that leaves 15/8 of the fitted size in each side.
+TEST(ScaledJpeg, DenominatorLeavesFifteenEighthsOfTheTarget) {
+    struct Case {
+        int width, height, targetWidth, targetHeight, denom;
+    };
+    const Case cases[] = {
+        {4000, 3000, 255, 191, 8},                             // 500 x 375: 1.96 times
+        {4032, 3024, 255, 191, 8}, {3840, 2160, 255, 143, 8},  // 480 x 270: 1.88 and 1.89 times
+        {3808, 2142, 255, 143, 4},                             // 476 wide at 1/8: 1.867 times
+        {3000, 4000, 191, 255, 8},                             // standing: the same in the other side
+        {2000, 1500, 255, 191, 4}, {1000, 750, 255, 191, 2},  {600, 450, 255, 191, 1},
+        {255, 191, 255, 191, 1},   {8000, 40, 255, 1, 8},  // 1000 x 5 at 1/8
+        {1, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaledJpegDenominator(c.width, c.height, c.targetWidth, c.targetHeight), c.denom)
+            << c.width << " x " << c.height << " to " << c.targetWidth << " x " << c.targetHeight;
+}
+
 struct BandCase {
     const char* name;
     JpegShape shape;
     unsigned processors;  // Decode may keep busy
-    unsigned used;  // the bands it is cut into
+    unsigned used;        // the bands it is cut into
 };
 
 void PrintTo(const BandCase& c, std::ostream* out) { *out << c.name; }
