@@ -11,45 +11,76 @@ namespace panelcast {
 
 namespace {
 
-// The luminances at which --gray=luma's rounded level steps up: level k
-// (0 black ... 15 white, before the panel's inversion) covers
-// [steps[k - 1], steps[k]). Found from the tone code itself, so the two never
-// disagree about a level.
-const std::array<double, 15>& LumaSteps() {
-    static const std::array<double, 15> steps = [] {
-        std::array<double, 15> s{};
+// The luma level (0 black ... 15 white, before the panel's inversion) that
+// --gray=luma's rounding gives a pixel, by table: no pow and no search.
+class LumaLevels {
+public:
+    LumaLevels() {
+        // Each component's share of the luminance, as LinearLuminance adds
+        // them (the other two are 0 there), so that the sum is its own.
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            red[c] = LinearLuminance(c << 16);
+            green[c] = LinearLuminance(c << 8);
+            blue[c] = LinearLuminance(c);
+        }
+        // The luminances at which the rounded level steps up, found from
+        // the tone code itself so that the two never disagree: level k
+        // covers [steps[k - 1], steps[k]).
+        std::array<double, 15> steps{};
         for (int k = 0; k < 15; ++k) {
             double low = 0, high = 1;
             for (int i = 0; i < 60; ++i) {
                 const double mid = (low + high) / 2;
                 (LumaBrightnessOf(mid) < static_cast<float>(k) + 0.5f ? low : high) = mid;
             }
-            s[static_cast<std::size_t>(k)] = high;
+            steps[static_cast<std::size_t>(k)] = high;
         }
-        return s;
-    }();
-    return steps;
+        // Bin i holds the luminances y with floor(y * kBins) == i (exact: kBins
+        // is a power of two). The steps lie at least 0.007 apart, so a bin
+        // holds at most one.
+        for (std::size_t sum = 0; sum < plainCell.size(); ++sum)
+            plainCell[sum] = static_cast<std::uint8_t>(sum / 3 * 16);  // as GrayLevel takes the mean
+        std::size_t below = 0;  // the steps at or under the bin's low end
+        for (std::size_t i = 0; i <= kBins; ++i) {
+            const double low = static_cast<double>(i) / kBins, high = static_cast<double>(i + 1) / kBins;
+            while (below < steps.size() && steps[below] <= low) ++below;
+            levelBelow[i] = static_cast<std::uint8_t>(below);
+            // 2 is above every luminance: no step inside the bin.
+            stepInside[i] = below < steps.size() && steps[below] < high ? steps[below] : 2.0;
+        }
+    }
+
+    // The pixel's plain brightness (15 - GrayLevel) * 16 + its luma level.
+    std::size_t Cell(std::uint32_t pixel) const {
+        const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        const double y = red[r] + green[g] + blue[b];
+        // y is at most 1 and a little rounding: bin kBins at most.
+        const unsigned bin = static_cast<unsigned>(static_cast<int>(y * kBins));
+        return plainCell[(r >> 4) + (g >> 4) + (b >> 4)] + levelBelow[bin] + (y >= stepInside[bin] ? 1u : 0u);
+    }
+
+private:
+    static constexpr std::size_t kBins = 4096;
+    std::array<double, 256> red{}, green{}, blue{};
+    std::array<std::uint8_t, kBins + 1> levelBelow{};
+    std::array<std::uint8_t, 46> plainCell{};  // by the sum of the high nibbles
+    std::array<double, kBins + 1> stepInside{};
+};
+
+const LumaLevels& Luma() {
+    static const LumaLevels levels;
+    return levels;
 }
 
-int LumaBrightnessLevel(std::uint32_t pixel) {
-    const auto& steps = LumaSteps();
-    // The steps passed, counted without a branch: the count of a
-    // sorted array is where upper_bound would land.
-    const double luminance = LinearLuminance(pixel);
-    int level = 0;
-    for (const double step : steps) level += luminance >= step ? 1 : 0;
-    return level;
-}
+// The pixels of each colour looked at and their summed components (at
+// most kMergeSamples of 255 each), by the colour's Cell.
+struct Areas {
+    std::array<std::uint32_t, 256> pixels{}, red{}, green{}, blue{};
 
-struct Area {
-    std::size_t pixels = 0;
-    std::uint64_t red = 0, green = 0, blue = 0;
-
-    std::uint32_t MeanColor() const {
-        const auto mean = [this](std::uint64_t sum) {
-            return static_cast<std::uint32_t>((sum + pixels / 2) / pixels);
-        };
-        return (mean(red) << 16) | (mean(green) << 8) | mean(blue);
+    std::uint32_t MeanColor(std::size_t cell) const {
+        const std::uint32_t n = pixels[cell];
+        const auto mean = [n](std::uint32_t sum) { return (sum + n / 2) / n; };
+        return (mean(red[cell]) << 16) | (mean(green[cell]) << 8) | mean(blue[cell]);
     }
 };
 
@@ -57,49 +88,48 @@ struct Area {
 
 std::optional<MergedColors> FindMergedColors(const std::uint32_t* pixels, std::size_t count) {
     if (count == 0) return std::nullopt;
-    // [plain brightness][luminance brightness], each 0 (black) to 15.
-    std::array<std::array<Area, 16>, 16> areas{};
-    // Pictures come in runs of one colour (a GIF's flat areas, text on a
-    // ground): a run's pixels go where its first went. And most have few
-    // colours (a GIF at most 256 a frame): each colour's area is looked up
-    // once and kept in a small table by the colour's hash.
-    struct Known {
-        std::uint32_t pixel = 0xFFFFFFFFu;  // no colour: pixels are 24 bits here
-        Area* area = nullptr;
+    const LumaLevels& luma = Luma();
+    // By plain brightness * 16 + luminance brightness, each 0 (black) to 15.
+    Areas areas;
+    const auto add = [&](std::uint32_t pixel) {
+        const std::size_t cell = luma.Cell(pixel);
+        ++areas.pixels[cell];
+        areas.red[cell] += (pixel >> 16) & 0xFF;
+        areas.green[cell] += (pixel >> 8) & 0xFF;
+        areas.blue[cell] += pixel & 0xFF;
     };
-    std::array<Known, 1024> known{};
-    Area* area = nullptr;
-    std::uint32_t last = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t pixel = pixels[k] & 0x00FFFFFFu;
-        if (area == nullptr || pixel != last) {
-            Known& slot = known[(pixel * 2654435761u) >> 22];
-            if (slot.pixel != pixel) {
-                slot.pixel = pixel;
-                slot.area = &areas[static_cast<std::size_t>(15 - GrayLevel(pixel))]
-                                  [static_cast<std::size_t>(LumaBrightnessLevel(pixel))];
-            }
-            area = slot.area;
-            last = pixel;
-        }
-        ++area->pixels;
-        area->red += (pixel >> 16) & 0xFF;
-        area->green += (pixel >> 8) & 0xFF;
-        area->blue += pixel & 0xFF;
+    const std::size_t looked = std::min(count, kMergeSamples);
+    if (looked == count) {
+        for (std::size_t k = 0; k < count; ++k) add(pixels[k]);
+    } else {
+        // Sample k is one pixel of the k-th of kMergeSamples equal stretches,
+        // at a place in it that moves from stretch to stretch (the fractions
+        // of k times the golden ratio), so that a pattern of the picture's
+        // own period (stripes, a dither) is not seen in one phase only. The
+        // last sample lies before count: (k * count) / kMergeSamples + stretch - 1
+        // is at most count - 1 for k = kMergeSamples - 1.
+        const std::uint64_t stretch = count / kMergeSamples;
+        std::uint64_t start = 0;  // k * count
+        std::uint32_t turn = 0;   // k times the golden ratio, in 2^-32ths
+        for (std::size_t k = 0; k < kMergeSamples; ++k, start += count, turn += 0x9E3779B9u)
+            add(pixels[start / kMergeSamples + ((turn * stretch) >> 32)]);
     }
     std::optional<MergedColors> found;
-    std::size_t foundSmaller = 0;
-    for (const auto& plain : areas) {
-        for (int dark = 0; dark < 16; ++dark) {
-            const Area& a = plain[static_cast<std::size_t>(dark)];
-            if (a.pixels * kMergeShareDivisor < count) continue;
-            for (int light = dark + kMergeLevelGap; light < 16; ++light) {
-                const Area& b = plain[static_cast<std::size_t>(light)];
-                if (b.pixels * kMergeShareDivisor < count) continue;
-                const std::size_t smaller = std::min(a.pixels, b.pixels);
+    std::uint32_t foundSmaller = 0;
+    for (std::size_t plain = 0; plain < 256; plain += 16) {
+        // The colours of this plain gray that count, darkest first.
+        std::array<std::size_t, 16> large{};
+        std::size_t larges = 0;
+        for (std::size_t level = 0; level < 16; ++level)
+            if (areas.pixels[plain + level] * kMergeShareDivisor >= looked) large[larges++] = plain + level;
+        for (std::size_t i = 0; i < larges; ++i) {
+            for (std::size_t j = i + 1; j < larges; ++j) {
+                const std::size_t dark = large[i], light = large[j];
+                if (light - dark < static_cast<std::size_t>(kMergeLevelGap)) continue;
+                const std::uint32_t smaller = std::min(areas.pixels[dark], areas.pixels[light]);
                 if (smaller <= foundSmaller) continue;
                 foundSmaller = smaller;
-                found = MergedColors{b.MeanColor(), a.MeanColor()};
+                found = MergedColors{areas.MeanColor(light), areas.MeanColor(dark)};
             }
         }
     }

@@ -15,13 +15,19 @@ namespace panelcast {
 // levels differ by at least kMergeLevelGap.
 inline constexpr std::size_t kMergeShareDivisor = 50;
 inline constexpr int kMergeLevelGap = 3;
+// At most this many pixels of a picture are looked at, spread evenly over
+// it: an area of 2 % is about 15 of them, and looking costs a small part of
+// what converting the picture does, whatever its size.
+inline constexpr std::size_t kMergeSamples = 768;
 
 struct MergedColors {
     std::uint32_t lighter = 0;  // 0x00RRGGBB, the mean colour of each area; lighter by luminance
     std::uint32_t darker = 0;
 };
 
-// Looks at count pixels 0x??RRGGBB (their order does not matter). A colour
+// Looks at count pixels 0x??RRGGBB, or at kMergeSamples of them spread
+// evenly when there are more (then an area just about 2 % may count or not,
+// and the colours named are those of the pixels looked at). A colour
 // here is every pixel of one plain gray level and one luminance level, so
 // that the noise of a photo or a JPEG does not split an area into many.
 // When several pairs are merged, the one whose smaller area is largest.

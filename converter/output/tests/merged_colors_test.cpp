@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -71,6 +72,57 @@ TEST(MergedColors, TheLargestPairIsNamed) {
     std::fill(pixels.begin(), pixels.begin() + 300, 0x00FF00);
     std::fill(pixels.begin() + 300, pixels.begin() + 330, 0x0000FF);
     EXPECT_EQ(HintOf(pixels), "green and red areas became the same gray; --gray=luma keeps them apart");
+}
+
+// The hint says --gray=luma keeps the two apart: it must take the levels
+// --gray=luma gives, for any two colours of one plain gray.
+TEST(MergedColors, LevelsAreThoseOfGrayLuma) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> color(0, 0xFFFFFF);
+    ToneMapper luma(ToneOptions{GrayMode::Luma, DitherMode::None, false});
+    int hinted = 0, quiet = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const std::uint32_t a = color(random);
+        std::uint32_t b = color(random);
+        while (GrayLevel(b) != GrayLevel(a)) b = color(random);
+        const std::vector<std::uint32_t> pair = {a, b};
+        const std::vector<std::uint8_t> levels = luma.Levels(pair.data(), 2, 1);
+        const bool apart = std::abs(levels[0] - levels[1]) >= kMergeLevelGap;
+        EXPECT_EQ(FindMergedColors(pair.data(), pair.size()).has_value(), apart)
+            << std::hex << a << " " << b << std::dec << ": luma levels " << int{levels[0]} << " and "
+            << int{levels[1]};
+        ++(apart ? hinted : quiet);
+    }
+    EXPECT_GT(hinted, 1000);
+    EXPECT_GT(quiet, 1000);
+}
+
+// A large picture is looked at in samples: they must see every part of it,
+// whatever its pattern, and areas well apart from 2 % keep their verdict.
+TEST(MergedColors, LargePicturesAreSampledEvenly) {
+    constexpr int kWidth = 300, kHeight = 200;
+    const auto picture = [](auto colorAt) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(colorAt(x, y));
+        return pixels;
+    };
+    const std::string redAndBlue = "red and blue areas became the same gray; --gray=luma keeps them apart";
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> pixels;
+        std::string hint;
+    } cases[] = {
+        {"red and blue columns", picture([](int x, int) { return x % 2 ? 0xFF0000u : 0x0000FFu; }), redAndBlue},
+        {"red and blue rows", picture([](int, int y) { return y % 2 ? 0xFF0000u : 0x0000FFu; }), redAndBlue},
+        {"every eighth column red", picture([](int x, int) { return x % 8 == 3 ? 0xFF0000u : 0x0000FFu; }),
+         redAndBlue},
+        {"a red band at the bottom, 4 %", picture([](int, int y) { return y >= 192 ? 0xFF0000u : 0x0000FFu; }),
+         redAndBlue},
+        {"a red spot of 0.7 %", picture([](int x, int y) { return x < 20 && y < 20 ? 0xFF0000u : 0x0000FFu; }), ""},
+        {"red on white", picture([](int x, int) { return x < 150 ? 0xFF0000u : 0xFFFFFFu; }), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HintOf(c.pixels), c.hint) << c.what;
 }
 
 TEST(MergedColors, ColourNames) {
