@@ -41,13 +41,26 @@ void DobOutput::SetOptions(const PictureOptions& newOptions) {
 }
 
 bool DobOutput::EncodesWhileDrawing(int width, int height) const {
-    return options.IsPlain() && width > 0 && height > 0 && width <= kMaxDobSide && height <= kMaxDobSide;
+    // Fitting leaves a picture that fits already as it is, so it is written
+    // as the plain conversion writes it.
+    const PictureSize box =
+        options.fit ? PictureSize{options.fitWidth, options.fitHeight} : PictureSize{kMaxDobSide, kMaxDobSide};
+    return options.tone.IsPlain() && width > 0 && height > 0 && width <= box.width && height <= box.height;
 }
 
 template <class Find>
 void DobOutput::HintMergedColors(bool firstOfItem, Find&& find) {
-    if (firstOfItem) hinted = false;
+    if (firstOfItem) {
+        hinted = false;
+        imagesOfItem = 0;
+    }
     if (!options.hintMergedColors || hinted) return;
+    // An animation's colours seldom change from one frame to the next: its
+    // first frames are looked at, then every kHintFrameStep-th, so that a long
+    // one that never merges colours is not looked at whole.
+    constexpr std::uint32_t kHintFrameStep = 8;
+    const std::uint32_t image = imagesOfItem++;
+    if (image >= kHintFrameStep && image % kHintFrameStep != 0) return;
     const std::optional<MergedColors> merged = find();
     if (!merged) return;
     hinted = true;
@@ -69,14 +82,17 @@ bool DobOutput::WriteScreen(const MemoryPicture& screen, const std::string& name
 bool DobOutput::WriteBitmap(const std::string& name, const Bitmap& captured, DobLine entry,
                             bool firstOfItem) {
     const std::string dobPath = writer.OutputDir() + name;
-    // Fitted first, when asked, so that all that follows sees the picture
-    // as it is written.
+    // Fitted first, when asked and it does not fit already, so that all that
+    // follows sees the picture as it is written.
+    const PictureSize box{options.fitWidth, options.fitHeight};
+    const bool scale =
+        options.fit && FittedSize({captured.width, captured.height}, box) != PictureSize{captured.width, captured.height};
     Bitmap fitted;
-    if (options.fit && !FitBitmap(captured, {options.fitWidth, options.fitHeight}, fitted)) {
+    if (scale && !FitBitmap(captured, box, fitted)) {
         reporter.Report(Problem{dobPath, "there is not enough memory to fit the picture to the panel"});
         return false;
     }
-    const Bitmap& bitmap = options.fit ? fitted : captured;
+    const Bitmap& bitmap = scale ? fitted : captured;
 
     // The header holds each side in one byte; a larger picture would give a
     // file no reader can take apart.

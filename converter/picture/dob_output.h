@@ -46,7 +46,8 @@ public:
     panelcast::Reporter& Reporter() const { return reporter; }
 
     // Whether a screen of width x height is encoded in the pass that draws
-    // it: the plain options, and sides a DOB image holds.
+    // it: the plain tone, and sides a DOB image holds (under fitting, sides
+    // within the box, which leaves the picture as it is).
     bool EncodesWhileDrawing(int width, int height) const;
 
     // Writes the whole screen as the DOB image name with its index line;
@@ -70,7 +71,8 @@ public:
 
 private:
     // Says once per item, when the options ask for it, that the picture's
-    // large areas of two colours became one gray (merged_colors.h).
+    // large areas of two colours became one gray (merged_colors.h); of an
+    // animation, some frames are looked at.
     template <class Find>
     void HintMergedColors(bool firstOfItem, Find&& find);
     // Writes the DOB bytes of name and its index line.
@@ -83,6 +85,7 @@ private:
     PictureOptions options;
     ToneMapper toneMapper;
     bool hinted = false;           // the item's merged colours are told
+    std::uint32_t imagesOfItem = 0;  // of the item, written so far (for the hint)
     mutable std::mutex shownLock;  // guards shown
     std::optional<Bitmap> shown;   // the picture written last, as the panel shows it
 };
