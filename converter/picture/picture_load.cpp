@@ -1,9 +1,12 @@
 #include "converter/picture/picture_load.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "converter/output/dob.h"
+#include "converter/picture/fit.h"
 #include "converter/picture/gif_scan.h"
+#include "converter/picture/memory_picture.h"
 
 namespace panelcast {
 
@@ -27,6 +30,45 @@ std::unique_ptr<DecodedPicture> PlaceOnScreen(const DecodedPicture& source, cons
                 source.pixels[static_cast<std::size_t>(y) * source.width + x];
         }
     }
+    return screen;
+}
+
+// A single frame on a logical screen of more pixels than a picture may have
+// (kMaxPicturePixels), which only fitting lets through: the screen is never
+// made at its size. The part of the frame on it, drawn over the white that
+// fitting shows around a frame, is scaled as the screen would be and put
+// where it would land on the fitted screen, transparent around it. Null when
+// there is not the memory to scale it.
+std::unique_ptr<DecodedPicture> FitOnScreen(const DecodedPicture& source, const FrameInfo& frame, int width,
+                                            int height, PictureSize box) {
+    const PictureSize fitted = FittedSize({width, height}, box);
+    auto screen = std::make_unique<DecodedPicture>();
+    screen->width = fitted.width;
+    screen->height = fitted.height;
+    screen->pixels.assign(static_cast<std::size_t>(fitted.width) * static_cast<std::size_t>(fitted.height), 0);
+    const long left = std::max(0L, long{frame.frameOffset.left});
+    const long top = std::max(0L, long{frame.frameOffset.top});
+    const long right = std::min(long{width}, long{frame.frameOffset.left} + source.width);
+    const long bottom = std::min(long{height}, long{frame.frameOffset.top} + source.height);
+    if (right <= left || bottom <= top) return screen;
+    MemoryPicture part(static_cast<int>(right - left), static_cast<int>(bottom - top), kWhiteColor);
+    part.Render(source, static_cast<int>(frame.frameOffset.left - left), static_cast<int>(frame.frameOffset.top - top));
+    // The part's edges on the fitted screen, each side at least a pixel.
+    const double scaleX = static_cast<double>(fitted.width) / width;
+    const double scaleY = static_cast<double>(fitted.height) / height;
+    const auto edge = [](long at, double scale, int limit) {
+        return std::clamp(static_cast<int>(std::floor(static_cast<double>(at) * scale)), 0, limit);
+    };
+    const int x0 = std::min(edge(left, scaleX, fitted.width), fitted.width - 1);
+    const int y0 = std::min(edge(top, scaleY, fitted.height), fitted.height - 1);
+    const int x1 = std::max(edge(right, scaleX, fitted.width), x0 + 1);
+    const int y1 = std::max(edge(bottom, scaleY, fitted.height), y0 + 1);
+    Bitmap scaled;
+    if (!FitBitmap(part.Copy(Rect{0, 0, part.Width(), part.Height()}), {x1 - x0, y1 - y0}, scaled)) return nullptr;
+    for (int y = 0; y < scaled.height && y0 + y < fitted.height; ++y)
+        for (int x = 0; x < scaled.width && x0 + x < fitted.width; ++x)
+            screen->pixels[static_cast<std::size_t>(y0 + y) * fitted.width + static_cast<std::size_t>(x0 + x)] =
+                0xFF000000u | scaled.pixels[static_cast<std::size_t>(y) * scaled.width + static_cast<std::size_t>(x)];
     return screen;
 }
 
@@ -112,7 +154,22 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
         // One frame found (a file whose later frames are cut short or
         // damaged included) is a still picture: the frame on its logical
         // screen, transparent around it.
-        loaded.picture = PlaceOnScreen(*still, loaded.frames.front(), loaded.width, loaded.height);
+        if (std::int64_t{loaded.width} * loaded.height <= kMaxPicturePixels) {
+            loaded.picture = PlaceOnScreen(*still, loaded.frames.front(), loaded.width, loaded.height);
+        } else if (!fit) {
+            reason = "its logical screen is too large to be drawn";  // the scan refuses it first
+            return false;
+        } else {
+            // A few bytes may declare a screen of 65535 x 65535.
+            loaded.picture = FitOnScreen(*still, loaded.frames.front(), loaded.width, loaded.height,
+                                         {options.fitWidth, options.fitHeight});
+            if (!loaded.picture) {
+                reason = "there is not enough memory to fit the picture to the panel";
+                return false;
+            }
+            loaded.width = loaded.picture->width;
+            loaded.height = loaded.picture->height;
+        }
         loaded.frames.clear();
         return true;
     }

@@ -16,7 +16,9 @@ namespace panelcast {
 
 struct LoadedPicture {
     bool isGif = false;
-    int width = 0;  // of the picture; for a GIF, of its logical screen
+    // Of the picture; for a GIF, of its logical screen, or, for a still one
+    // whose screen has more than kMaxPicturePixels, of the fitted screen.
+    int width = 0;
     int height = 0;
     // Exactly one of these three is set.
     std::unique_ptr<RasterPicture> raster;    // a still picture that is no GIF

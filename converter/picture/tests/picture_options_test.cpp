@@ -88,6 +88,47 @@ TEST_F(PictureOptionsTest, FitScalesEveryFrameOfAnAnimationByTheSameFactor) {
     EXPECT_EQ(Index(), "wide-01.dob,500\nwide-02.dob,1500\n\n");
 }
 
+// A GIF of a few bytes may declare a logical screen of gigabytes around
+// one small frame. Fitted, the frame is scaled straight onto the fitted
+// screen: the screen is never made at its own size.
+TEST_F(PictureOptionsTest, FitPutsTheFrameOfAHugeStillGifStraightOnTheFittedScreen) {
+    const struct {
+        int side;            // of the square screen
+        int left, top;       // of the black frame of 2 % x 4 % of the screen
+        int fitted[4];       // where it lands: left, top, right, bottom
+    } cases[] = {
+        {4097, 2048, 1024, {127, 63, 132, 73}},  // just over what a picture may have
+        {20000, 10000, 5000, {127, 63, 132, 73}},
+    };
+    for (const auto& c : cases) {
+        const int width = c.side / 50, height = c.side / 25;
+        const Bytes gif = BuildGif(c.side, c.side, {0x000000, 0xFFFFFF},
+                                   {testing_support::FrameSpec(c.left, c.top, width, height,
+                                                               std::vector<std::uint8_t>(
+                                                                   static_cast<std::size_t>(width) * height, 0))});
+        const std::string path = Source("huge.gif", gif);
+        Use(Fit());
+        ASSERT_EQ(control.Load(path), 1) << c.side;
+        ASSERT_TRUE(control.Picture());
+        EXPECT_EQ(control.Picture()->width, 255) << c.side;
+        EXPECT_EQ(control.Picture()->height, 255) << c.side;
+        EXPECT_EQ(control.Draw(), 1);
+        const Dob dob = ReadDob(OutputBytes("huge.dob"));
+        ASSERT_EQ(dob.width, 255);
+        ASSERT_EQ(dob.height, 255);
+        int black = 0, misplaced = 0;
+        for (int y = 0; y < 255; ++y)
+            for (int x = 0; x < 255; ++x) {
+                const int level = dob.levels[static_cast<std::size_t>(y) * 255 + x];
+                const bool inside = x >= c.fitted[0] && x < c.fitted[2] && y >= c.fitted[1] && y < c.fitted[3];
+                black += level == 15;
+                misplaced += inside ? level != 15 : level != 0;
+            }
+        EXPECT_EQ(black, 50) << c.side << ": the frame, 5 x 10 pixels";
+        EXPECT_EQ(misplaced, 0) << c.side;
+    }
+}
+
 TEST_F(PictureOptionsTest, APictureThatFitsIsWrittenAsWithoutOptions) {
     std::vector<std::uint32_t> pixels(64 * 32);
     for (std::size_t k = 0; k < pixels.size(); ++k)
