@@ -99,11 +99,15 @@ class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
     void Report(const Problem& problem) override {
-        std::lock_guard hold(lock);
         const bool warning = problem.kind == ProblemKind::Warning;
-        err << (warning ? "panelcast-cli: warning: " : "panelcast-cli: ") << DescribeProblem(problem);
-        if (problem.remedy == Remedy::Fit) err << "; use --fit to scale it down";
-        err << '\n';
+        // One write a line: standard error writes each piece at once, and a
+        // run of many small files may warn of every one.
+        std::string line = warning ? "panelcast-cli: warning: " : "panelcast-cli: ";
+        line += DescribeProblem(problem);
+        if (problem.remedy == Remedy::Fit) line += "; use --fit to scale it down";
+        line += '\n';
+        std::lock_guard hold(lock);
+        err << line;
         if (problem.kind == ProblemKind::Failure) failed = true;
         // A notice comes before a wait: it must be out before the wait begins.
         if (problem.kind == ProblemKind::Notice) err << std::flush;

@@ -105,9 +105,8 @@ public:
           reporter(reporter),
           states(items.size()),
           done(items.size()),
-          committedOne(items.size()),
           after(items.size()) {
-        lookahead = options.lookahead ? options.lookahead : 4 * std::size_t{options.jobs};
+        lookahead = options.lookahead ? options.lookahead : DefaultLookahead(options.jobs);
         // Items that may write a file of the same name go one after the
         // other, so the last one's file stays, as in a serial run.
         // An item waits for the last one that owns a key it has; one that
@@ -159,12 +158,21 @@ public:
     }
 
 private:
+    // Enough finished items to keep the workers converting while the one
+    // next in line is still being converted by a worker that the system
+    // has put aside for a while (a few milliseconds on a busy machine, in
+    // which small items are done by the hundred). What a finished item
+    // holds until its turn is its index lines and problems, a few hundred
+    // bytes.
+    static std::size_t DefaultLookahead(unsigned jobs) {
+        return std::max<std::size_t>(4096, 256 * std::size_t{jobs});
+    }
+
     // A worker converts its items, one after the other, into the package
-    // itself; only their index entries wait, to be appended in item order.
-    // Items are handed out by a counter. A worker that may not start its item
-    // yet (too far ahead of the one next in line, or after an item that
-    // writes a file of the same name) sleeps on the one earlier item it
-    // waits for, and is woken when that item is in the package, alone.
+    // itself; only their index entries and problems wait, to be handed on in
+    // item order. Items are handed out by a counter. A worker waits only
+    // before an item it may not start yet: one too far ahead of the one next
+    // in line, or one after an item that writes a file of the same name.
     void Work() {
         HeldItemWriter held(folder);
         for (;;) {
@@ -181,35 +189,41 @@ private:
         }
     }
 
-    // A condition variable rather than the flag's own wait: MinGW-w64's
+    // A condition variable rather than an atomic's own wait: MinGW-w64's
     // libstdc++ (GCC 12) loses the wake-ups of std::atomic::wait, and the
-    // workers then sleep for ever.
+    // workers then sleep for ever. Only a worker that finds item j not yet
+    // in the package takes the lock; the committer wakes sleepers only when
+    // there are some, so a run in which nobody waits never touches it.
     void AwaitCommitted(std::size_t j) {
+        if (committed.load() > j) return;
         std::unique_lock hold(commitLock);
-        commitChanged.wait(hold, [&] { return committedOne[j].load(); });
+        ++sleepers;
+        commitChanged.wait(hold, [&] { return committed.load() > j; });
+        --sleepers;
     }
 
     // Whichever worker finds the next item in line done puts it into the
-    // package, and the done ones after it: one at a time, in item order,
-    // without waking a thread of its own for every item. A worker that
-    // finishes while another commits leaves its item to that one, which
-    // looks once more after it has stopped.
+    // package, and the done ones after it: in item order, without waking a
+    // thread of its own for every item. A worker that finishes while another
+    // commits leaves its item to that one, which looks once more after it
+    // has stopped, and goes on converting.
     void CommitWhatIsDone() {
         for (;;) {
             if (committing.exchange(true)) return;
-            std::size_t next = committed.load();
-            while (next < items.size() && done[next].load()) {
-                Commit(next);
-                if (options.progress) options.progress(next + 1, items.size());
-                committed.store(++next);
-                {
-                    std::lock_guard hold(commitLock);
-                    committedOne[next - 1].store(true);
+            const std::size_t first = committed.load();
+            std::size_t end = first;
+            while (end < items.size() && end - first < kMostCommittedAtOnce && done[end].load()) ++end;
+            if (end > first) {
+                CommitRun(first, end);
+                committed.store(end);
+                if (sleepers.load() > 0) {
+                    // Taken so that no sleeper is between its look and its wait.
+                    { std::lock_guard hold(commitLock); }
+                    commitChanged.notify_all();
                 }
-                commitChanged.notify_all();
             }
             committing.store(false);
-            if (next >= items.size() || !done[next].load()) return;
+            if (end >= items.size() || !done[end].load()) return;
         }
     }
 
@@ -222,6 +236,31 @@ private:
             writer.DropItem();
         state.problems = held.Take();
         writer.Take(state.entries, state.files);
+    }
+
+    // Puts the done items first to end into the package. Their index lines go
+    // in with one append; when that fails, item by item, so that only the
+    // items whose own lines cannot go in are left out, each reported where a
+    // serial run reports it.
+    void CommitRun(std::size_t first, std::size_t end) {
+        bool joined = end - first > 1;
+        if (joined) {
+            std::string entries;
+            for (std::size_t i = first; i < end; ++i) entries += states[i].entries;
+            std::string error;
+            joined = entries.empty() || folder.AppendEntries(entries, &error);
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            ItemState& state = states[i];
+            if (joined) {
+                for (const auto& problem : state.problems) reporter.Report(problem);
+                folder.Settle(state.files);
+                state = ItemState{};
+            } else {
+                Commit(i);
+            }
+            if (options.progress) options.progress(i + 1, items.size());
+        }
     }
 
     // Puts item i into the package: its problems, then its index entries.
@@ -242,10 +281,12 @@ private:
         } else {
             folder.Settle(state.files);
         }
-        state.problems.clear();
-        state.entries.clear();
-        state.files.clear();
+        state = ItemState{};
     }
+
+    // At most this many items go into the package in one append, so that
+    // the progress moves and the joined lines stay small.
+    static constexpr std::size_t kMostCommittedAtOnce = 256;
 
     const std::string& currentDir;
     OutputFolderWriter& folder;
@@ -260,13 +301,13 @@ private:
     // done set; nothing else shares it.
     std::vector<ItemState> states;
     std::vector<std::atomic<bool>> done;          // the item is converted
-    std::vector<std::atomic<bool>> committedOne;  // the item is in the package
     std::vector<std::vector<std::size_t>> after;  // the earlier items each item waits for
     std::atomic<std::size_t> nextToStart{0};
     std::atomic<std::size_t> committed{0};  // items in the package, from the first
     std::atomic<bool> committing{false};    // a worker is putting items into the package
-    std::mutex commitLock;                  // taken to set committedOne and to wait for it
-    std::condition_variable commitChanged;  // told whenever an item is committed
+    std::atomic<unsigned> sleepers{0};      // workers waiting for an item to be committed
+    std::mutex commitLock;                  // taken to wait for committed to move
+    std::condition_variable commitChanged;  // told when committed moves and someone waits
 };
 
 }  // namespace

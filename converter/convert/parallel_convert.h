@@ -31,7 +31,8 @@ using ItemConverter = std::function<void(const ConvertItem& item, const std::str
 struct ParallelOptions {
     unsigned jobs = 1;
     // How many items may be converted ahead of the one next in line; 0 for
-    // 4 x jobs. Bounds what finished items hold while they wait their turn.
+    // 4096, or 256 x jobs when that is more. Bounds what finished items hold
+    // while they wait their turn.
     std::size_t lookahead = 0;
     // Told after each item is in the package, in item order, by one thread
     // at a time (not always the same one).

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -219,6 +221,43 @@ TEST(ParallelConvertTest, RealPagerGivesTheSerialPackage) {
     const auto serial = run(0);
     EXPECT_EQ(run(8), serial);
     EXPECT_EQ(serial.second.size(), 1u);
+}
+
+// A worker that the system puts aside in the middle of an item (here: the
+// first item, held until every other one is converted) holds no other
+// worker back: they convert all the items after it, far past a few for each
+// worker, and the package is still the serial one.
+TEST(ParallelConvertTest, AWorkerPutAsideHoldsNoOtherBack) {
+    std::vector<ConvertItem> items;
+    for (int k = 0; k < 400; ++k) items.push_back({ConvertKind::File, "still:p" + std::to_string(k)});
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t converted = 0;  // guarded by lock
+    bool heldBack = false;
+    auto convert = [&](const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
+                       Reporter& reporter) {
+        if (item.path == items.front().path) {
+            std::unique_lock hold(lock);
+            // Not for ever: a run that stalls fails the test instead of hanging.
+            heldBack = !changed.wait_for(hold, std::chrono::seconds(20),
+                                         [&] { return converted == items.size() - 1; });
+        }
+        FakeConvert(item, currentDir, writer, reporter);
+        std::lock_guard hold(lock);
+        ++converted;
+        changed.notify_all();
+    };
+    TempDir dir;
+    OutputFolderWriter folder(dir.Path().string());
+    ASSERT_TRUE(folder.Open(/*create=*/true, nullptr));
+    RecordingReporter reporter;
+    ParallelOptions options;
+    options.jobs = 4;
+    options.conflictKeys = FakeKeys;
+    ConvertInParallel(dir.Path().string(), folder, items, convert, options, reporter);
+    EXPECT_FALSE(heldBack) << "the other workers waited for the first item";
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
+              Convert(items, 0, "").files.at("adv/advertising.index"));
 }
 
 // Without -j a run of small inputs gets two workers, one of photos every
