@@ -2,25 +2,19 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/filedlg.h>
-#include <wx/gauge.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
-#include <wx/richmsgdlg.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include "converter/app/about_dialog.h"
 #include "converter/app/action_summary.h"
+#include "converter/app/file_dialog.h"
+#include "converter/app/message_box.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/resources/panelcast16.xpm"
@@ -31,93 +25,11 @@
 namespace panelcast {
 
 namespace {
-// Every picture and text the program reads, by extension: the formats the
-// picture loader knows by their first bytes under their usual names, those
-// it knows by name alone (see picture_format.cpp), and texts.
-constexpr const char* kReadExtensions[] = {"bmp",  "gif",  "png",  "jpg",  "jpeg", "tif",  "tiff", "ico",
-                                           "webp", "heic", "heif", "avif", "svg",  "svgz", "tga",  "xpm",
-                                           "xbm",  "pnm",  "ppm",  "pgm",  "pbm",  "icns", "ani",  "txt"};
-
-#ifdef __WXGTK__
-// GTK matches patterns case-sensitively: "*.[bB][mM][pP]" matches any case.
-wxString AnyCase(const char* extension) {
-    wxString pattern = "*.";
-    for (const char* c = extension; *c; ++c)
-        pattern << '[' << wxString(*c).Lower() << wxString(*c).Upper() << ']';
-    return pattern;
-}
-#else
-wxString AnyCase(const char* extension) { return wxString("*.") + wxString(extension).Upper(); }
-#endif
-}  // namespace
-
-wxString OpenFileFilter() {
-    wxString everything;
-    for (const char* extension : kReadExtensions)
-        everything << (everything.empty() ? "" : ";") << AnyCase(extension);
-    return "Pictures and texts|" + everything + "|BMP Files(*.bmp)|" + AnyCase("bmp") + "|GIF Files(*.gif)|" +
-           AnyCase("gif") + "|TXT Files(*.txt)|" + AnyCase("txt") +
-#ifdef __WXGTK__
-           "|All Files (*.*)|*";
-#else
-           "|All Files (*.*)|*.*";
-#endif
-}
-
-std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent) {
-    auto dialog = std::make_unique<wxFileDialog>(parent, "Select Picture", wxEmptyString, "Gifpic",
-                                                 OpenFileFilter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    dialog->SetFilterIndex(0);
-    return dialog;
-}
-
-namespace {
-
-// Paths are the bytes of the file-name encoding on POSIX, and UTF-8 on
-// Windows, where the platform layer widens them for the system.
-std::string PathOfText(const wxString& text) {
-#ifdef _WIN32
-    return text.utf8_string();
-#else
-    return std::string(text.fn_str());
-#endif
-}
-
-wxString TextOfPath(const std::string& path) {
-#ifdef _WIN32
-    return wxString::FromUTF8(path);
-#else
-    return wxString(path.c_str(), *wxConvFileName);
-#endif
-}
-
-std::optional<std::string> ChooseFileWithDialog(wxWindow* parent) {
-    auto dialog = NewOpenFileDialog(parent);
-    if (dialog->ShowModal() != wxID_OK) return std::nullopt;
-    return PathOfText(dialog->GetPath());
-}
-
-void ShowMessageBox(wxWindow* parent, const MessageBoxText& shown) {
-    long icon = wxICON_ERROR;
-    if (shown.kind == MessageKind::Warning) icon = wxICON_WARNING;
-    if (shown.kind == MessageKind::Information) icon = wxICON_INFORMATION;
-    wxRichMessageDialog box(parent, wxString::FromUTF8(shown.text), wxTheApp->GetAppName(), wxOK | icon);
-    if (!shown.details.empty()) box.ShowDetailedText(wxString::FromUTF8(shown.details));
-    box.ShowModal();
-}
 
 void OpenInBrowser(const std::string& address) {
     // A page that cannot be opened is not reported.
     wxLogNull quiet;
     wxLaunchDefaultBrowser(wxString::FromUTF8(address));
-}
-
-// Messages hold file names, which are bytes: UTF-8 as a rule, but a name
-// in another encoding must not blank the whole message.
-wxString ToDisplayText(const std::string& bytes) {
-    wxString text = wxString::FromUTF8(bytes);
-    if (text.empty() && !bytes.empty()) text = wxString(bytes.c_str(), wxConvISO8859_1);
-    return text;
 }
 
 std::string CurrentDirectory() {
@@ -128,82 +40,10 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-// How long the start-up progress shows its full bar.
-constexpr int kFullBarShownMs = 300;
-// How often the start-up batch looks whether it may go on.
-constexpr int kBatchPollMs = 10;
 // How often a waiting action looks whether the animation has ended.
 constexpr int kWaitPollMs = 20;
 // Between the preview's room and the buttons below it, in dialog units.
 constexpr int kRoomAboveButtons = 8;
-
-// The kind of box a problem asks for.
-MessageKind KindOf(ProblemKind kind) {
-    switch (kind) {
-        case ProblemKind::Failure: return MessageKind::Error;
-        case ProblemKind::Warning: return MessageKind::Warning;
-        case ProblemKind::Notice: return MessageKind::Information;
-    }
-    return MessageKind::Error;
-}
-
-// Turns a problem into a line of the dialog's message boxes; from any thread.
-class ConverterDialog::DialogReporter final : public Reporter {
-public:
-    // fitOn tells whether pictures are fitted now; it is asked on the GUI
-    // thread, where pictures are refused.
-    DialogReporter(MessageQueue& messages, std::function<bool()> fitOn)
-        : messages(messages), fitOn(std::move(fitOn)) {}
-
-    void Report(const Problem& problem) override {
-        std::string line = DescribeProblem(problem);
-        // A picture refused for its size goes in once it is fitted.
-        if (problem.remedy == Remedy::Fit && wxThread::IsMain() && !fitOn())
-            line += "; turn on \"Fit pictures to the panel\" under Options to fit it";
-        messages.Post(ToDisplayText(line).utf8_string(), KindOf(problem.kind));
-    }
-
-private:
-    MessageQueue& messages;
-    std::function<bool()> fitOn;
-};
-
-StartUpProgress::StartUpProgress(std::size_t total)
-    : wxDialog(nullptr, wxID_ANY, "Converting", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    label =
-        new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                         ConvertDialogToPixels(wxSize(200, -1)), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-    bar = new wxGauge(this, wxID_ANY, static_cast<int>(total), wxDefaultPosition,
-                      ConvertDialogToPixels(wxSize(200, 10)));
-    cancel = new wxButton(this, wxID_CANCEL, "&Cancel");
-    const int margin = ConvertDialogToPixels(wxSize(7, 0)).x;
-    column->Add(label, 0, wxEXPAND | wxALL, margin);
-    column->Add(bar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
-    column->Add(cancel, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, margin);
-    SetSizerAndFit(column);
-    // Cancel, Escape and the close box stop the batch after the file under
-    // way; the window ends with the batch, not before.
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
-    Centre();
-}
-
-void StartUpProgress::Step(std::size_t number, std::size_t total, const wxString& text) {
-    if (static_cast<int>(total) != bar->GetRange()) bar->SetRange(static_cast<int>(total));
-    bar->SetValue(number > 0 ? static_cast<int>(number) - 1 : 0);
-    label->SetLabel(text);
-}
-
-void StartUpProgress::Finish() { bar->SetValue(bar->GetRange()); }
-
-void StartUpProgress::Cancel() {
-    if (cancelled) return;
-    cancelled = true;
-    cancel->Disable();
-    label->SetLabel(label->GetLabel() + " (stopping after this file)");
-}
 
 ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
                                  ConverterDialogSeams givenSeams)
@@ -233,7 +73,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
                                                       if (alive.lock()) work();
                                                   });
                                               });
-    reporter = std::make_unique<DialogReporter>(
+    reporter = std::make_unique<MessageBoxReporter>(
         *messages, [this] { return session && session->PictureOptionsInUse().fit; });
     session = std::make_unique<ConverterSession>(currentDir, *reporter);
     // Before the start-up batch, which converts with them too.
@@ -356,58 +196,14 @@ void ConverterDialog::RunStartUp() {
 
     StartUpProgress window(items.size());
     progress = &window;
-    // The batch goes one step a tick of the window's own event loop, so the
-    // window draws, Cancel is heard, and an animation or the pause after a
-    // picture never holds it up.
-    std::size_t next = 0;
-    bool labelShown = false;
-    bool pauseAfterPlayback = false;
-    bool finished = false;
-    auto pauseEnd = std::chrono::steady_clock::now();
-    std::size_t converted = 0;
-    wxTimer ticks;
-    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (session->Preview().IsPlaying()) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (pauseAfterPlayback) {
-            pauseAfterPlayback = false;
-            pauseEnd = now + kBatchPause;
-        }
-        if (now < pauseEnd) return;
-        if (finished) {
-            ticks.Stop();
-            window.EndModal(wxID_OK);
-            return;
-        }
-        if (next == items.size() || window.Cancelled()) {
-            window.Finish();
-            finished = true;
-            pauseEnd = now + std::chrono::milliseconds(window.Cancelled() ? 0 : kFullBarShownMs);
-            return;
-        }
-        const std::string& path = items[next].path;
-        if (!labelShown) {
-            // Drawn before the file converts, which holds the loop a moment.
-            window.Step(next + 1, items.size(),
-                        wxString::Format("File %zu of %zu: %s", next + 1, items.size(),
-                                         TextOfPath(FileNameOf(path))));
-            labelShown = true;
-            return;
-        }
-        labelShown = false;
-        ++next;
-        const ItemOutcome outcome = session->ConvertBatchItem(items[next - 1]);
-        if (outcome == ItemOutcome::Picture || outcome == ItemOutcome::Text) ++converted;
-        if (outcome == ItemOutcome::Picture) pauseAfterPlayback = true;
-    });
-    ticks.Start(kBatchPollMs);
-    window.ShowModal();
-    ticks.Stop();
+    const StartUpBatch batch = window.Run(
+        items, [this] { return session->Preview().IsPlaying(); },
+        [this](const ConvertItem& item) { return session->ConvertBatchItem(item); });
     progress = nullptr;
     const std::string source = FileNameOf(SourceFolderOf(arguments));
-    SetStatus("start-up: " + std::to_string(converted) + " of " + std::to_string(items.size()) +
+    SetStatus("start-up: " + std::to_string(batch.converted) + " of " + std::to_string(items.size()) +
               " files converted from " + (source.empty() ? SourceFolderOf(arguments) : source) +
-              (next < items.size() ? " (cancelled)" : ""));
+              (batch.started < items.size() ? " (cancelled)" : ""));
 }
 
 wxSize ConverterDialog::PreviewRoom() const {
@@ -598,53 +394,15 @@ void ConverterDialog::ScriptEnded(const ScriptEnd& end) {
 }
 
 std::unique_ptr<wxMenu> ConverterDialog::CreateOptionsMenu() const {
-    const PictureOptions& options = session->PictureOptionsInUse();
-    auto menu = std::make_unique<wxMenu>();
-    menu->AppendCheckItem(kIdFitPictures, "Fit pictures to the panel")->Check(options.fit);
-    menu->AppendCheckItem(kIdGrayFromLuminance, "Gray from luminance")
-        ->Check(options.tone.gray == GrayMode::Luma);
-    menu->AppendSeparator();
-    menu->AppendRadioItem(kIdDitherNone, "Dither: none")->Check(options.tone.dither == DitherMode::None);
-    menu->AppendRadioItem(kIdDitherOrdered, "Dither: ordered")
-        ->Check(options.tone.dither == DitherMode::Ordered);
-    menu->AppendRadioItem(kIdDitherDiffusion, "Dither: diffusion")
-        ->Check(options.tone.dither == DitherMode::Diffusion);
-    menu->AppendSeparator();
-    menu->AppendCheckItem(kIdInvert, "Invert")->Check(options.tone.invert);
-    // One click for what most photos want: fit, luminance and diffusion.
-    menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
-    menu->AppendSeparator();
-    menu->AppendCheckItem(kIdFrameTimesFromGif, "Each GIF frame for its own time")
-        ->Check(options.frameTimes == FrameTimes::Gif);
-    // The text options.
-    menu->AppendSeparator();
-    menu->AppendCheckItem(kIdWrapWords, "Keep words whole on text pages")
-        ->Check(session->TextOptionsInUse().wrap == TextWrap::Words);
-    return menu;
+    return NewOptionsMenu(session->PictureOptionsInUse(), session->TextOptionsInUse());
 }
 
 void ConverterDialog::OnOptionsMenu(int id) {
-    if (id < kIdFitPictures || id > kIdFrameTimesFromGif) return;
+    if (!IsPictureOptionId(id)) return;
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
     AfterPlayback([this, id] {
-        PictureOptions options = session->PictureOptionsInUse();
-        switch (id) {
-            case kIdFitPictures: options.fit = !options.fit; break;
-            case kIdGrayFromLuminance:
-                options.tone.gray = options.tone.gray == GrayMode::Luma ? GrayMode::Mean : GrayMode::Luma;
-                break;
-            case kIdDitherNone: options.tone.dither = DitherMode::None; break;
-            case kIdDitherOrdered: options.tone.dither = DitherMode::Ordered; break;
-            case kIdDitherDiffusion: options.tone.dither = DitherMode::Diffusion; break;
-            case kIdInvert: options.tone.invert = !options.tone.invert; break;
-            case kIdPhoto: SetPhotoOptions(options); break;
-            case kIdFrameTimesFromGif:
-                options.frameTimes =
-                    options.frameTimes == FrameTimes::Gif ? FrameTimes::Last : FrameTimes::Gif;
-                break;
-            default: return;
-        }
+        const PictureOptions options = ChoosePictureOption(id, session->PictureOptionsInUse());
         session->SetPictureOptions(options);
         if (!SavePictureSettings(options))
             reporter->Report({PictureSettingsPath(),
@@ -653,12 +411,11 @@ void ConverterDialog::OnOptionsMenu(int id) {
 }
 
 void ConverterDialog::OnTextOptionsMenu(int id) {
-    if (id != kIdWrapWords) return;
+    if (!IsTextOptionId(id)) return;
     // Texts are paged on the dialog's thread, so the change holds at once;
     // it waits all the same, as every action does, for a running animation.
-    AfterPlayback([this] {
-        TextOptions options = session->TextOptionsInUse();
-        options.wrap = options.wrap == TextWrap::Words ? TextWrap::Cells : TextWrap::Words;
+    AfterPlayback([this, id] {
+        const TextOptions options = ChooseTextOption(id, session->TextOptionsInUse());
         session->SetTextOptions(options);
         if (!SaveTextSettings(options))
             reporter->Report({PictureSettingsPath(),

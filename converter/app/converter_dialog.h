@@ -14,20 +14,21 @@
 
 #include "converter/app/converter_session.h"
 #include "converter/app/message_queue.h"
+#include "converter/app/options_menu.h"
+#include "converter/app/startup_progress.h"
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
 
-class wxFileDialog;
-class wxButton;
-class wxGauge;
 class wxMenu;
 class wxStaticText;
 
 namespace panelcast {
 
+class MessageBoxReporter;
 class PreviewWindow;
 
-// Control ids of the main dialog.
+// Control ids of the main dialog (those of its options menu are in
+// options_menu.h).
 enum ConverterDialogId : int {
     kIdAbout = 139,
     kIdAdd = 140,
@@ -36,17 +37,6 @@ enum ConverterDialogId : int {
     kIdDeleteAll = 1011,
     kIdOptions = 1012,
     kIdStatusLine = 1013,
-    // The picture options of the right-click menu.
-    kIdFitPictures = 1101,
-    kIdGrayFromLuminance = 1102,
-    kIdDitherNone = 1103,
-    kIdDitherOrdered = 1104,
-    kIdDitherDiffusion = 1105,
-    kIdInvert = 1106,
-    kIdPhoto = 1107,
-    kIdFrameTimesFromGif = 1108,
-    // The text options of the same menu.
-    kIdWrapWords = 1151,
 };
 
 // The web page a click on the preview opens.
@@ -71,35 +61,6 @@ struct ConverterDialogSeams {
     std::function<void(wxWindow* parent)> showAbout;
     // Pops up a menu at the mouse and runs the item chosen.
     std::function<void(wxWindow* parent, wxMenu& menu)> popUpMenu;
-};
-
-// The filter of the open-file dialog: every picture and text the program
-// reads (selected when the dialog opens), then BMP, GIF, TXT and all files.
-wxString OpenFileFilter();
-// The open-file dialog of Add, titled "Select Picture", starting at "Gifpic".
-std::unique_ptr<wxFileDialog> NewOpenFileDialog(wxWindow* parent);
-
-// The window that tells which file of the start-up batch is being converted:
-// the file's name, a bar, and Cancel, which stops the batch after the file
-// under way. Its bar reaches its end after the last file.
-class StartUpProgress final : public wxDialog {
-public:
-    explicit StartUpProgress(std::size_t total);
-    // Before file number (counted from 1) of total.
-    void Step(std::size_t number, std::size_t total, const wxString& text);
-    // After the last file: the bar full.
-    void Finish();
-    const wxGauge& Bar() const { return *bar; }
-    const wxStaticText& Label() const { return *label; }
-    // Cancel was pressed (or the window closed): no further file starts.
-    bool Cancelled() const { return cancelled; }
-    void Cancel();
-
-private:
-    wxStaticText* label = nullptr;
-    wxGauge* bar = nullptr;
-    wxButton* cancel = nullptr;
-    bool cancelled = false;
 };
 
 class ConverterDialog final : public wxDialog {
@@ -157,8 +118,6 @@ public:
     wxSize PreviewRoom() const;
 
 private:
-    class DialogReporter;
-
     // Runs action at once when no animation plays, else once it has ended,
     // without blocking meanwhile.
     void AfterPlayback(std::function<void()> action);
@@ -188,7 +147,7 @@ private:
     std::vector<std::string> arguments;
     std::string currentDir;
     std::unique_ptr<MessageQueue> messages;
-    std::unique_ptr<DialogReporter> reporter;
+    std::unique_ptr<MessageBoxReporter> reporter;
     std::unique_ptr<ConverterSession> session;
     // Polls for the animation's end while an action waits.
     wxTimer waitTimer;

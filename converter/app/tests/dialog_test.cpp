@@ -30,6 +30,7 @@
 
 #include "converter/app/about_dialog.h"
 #include "converter/app/converter_dialog.h"
+#include "converter/app/file_dialog.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/tests/gui_test_support.h"
 #include "tests/support/test_support.h"
