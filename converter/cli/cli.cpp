@@ -1,5 +1,6 @@
 #include "converter/cli/cli.h"
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "converter/platform/fault.h"
 #include "converter/platform/file.h"
 #include "converter/platform/process.h"
+#include "converter/platform/stop_signal.h"
 #include "converter/version.h"
 
 namespace panelcast {
@@ -140,7 +142,11 @@ struct ConvertArgs {
     std::vector<std::string> paths;
 };
 
-int Convert(const ConvertArgs& args, std::ostream& err) {
+// Set by SIGINT or SIGTERM once convert has the output folder: the run then
+// ends after the file being written, with what it cut short put back.
+std::atomic<int> stopSignal{0};
+
+int Convert(const ConvertArgs& args, std::ostream& err, const CliHooks& hooks) {
     StreamReporter reporter(err);
     // A code page we cannot read in would turn every text into U+FFFD.
     if (const std::string problem = CodePageVariableProblem(); !problem.empty()) {
@@ -157,6 +163,11 @@ int Convert(const ConvertArgs& args, std::ostream& err) {
     // for the first for as long as it runs, or, with --no-wait, gives up.
     ConvertJob job(currentDir, reporter);
     if (!job.OpenOutputFolder(/*create=*/true, args.wait ? WhenBusy::Wait : WhenBusy::GiveUp)) return 1;
+    // Until the folder is held, a signal ends the run at once: nothing is
+    // written yet (and a run waiting for the lock just goes).
+    platform::CatchStopSignals(stopSignal);
+    job.StopWhen(&stopSignal);
+    if (hooks.beforeRun) hooks.beforeRun(job.Folder());
     if (args.clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
     // Without -j, the workers suit the inputs (DefaultJobs).
@@ -174,12 +185,18 @@ int Convert(const ConvertArgs& args, std::ostream& err) {
                         &err == &std::cerr && platform::StandardErrorIsTerminal());
     else
         job.Run(PlanConversion(args.paths, reporter, args.plan), options, reporter);
+    if (const int signal = stopSignal.load(); signal != 0) {
+        err << "panelcast-cli: stopped by " << platform::StopSignalName(signal)
+            << ": what was converted before is in the package, what was cut short is as it was" << std::endl;
+        // As a shell reports a program the signal ended.
+        return 128 + signal;
+    }
     return reporter.Failed() ? 1 : 0;
 }
 
 }  // namespace
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const CliHooks& hooks) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         err << kUsage;
@@ -224,7 +241,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
     if (parsed.operands.empty()) return UsageError(syntax, "convert needs at least one PATH", err);
     convert.paths = parsed.operands;
-    return Convert(convert, err);
+    return Convert(convert, err, hooks);
 }
 
 }  // namespace panelcast

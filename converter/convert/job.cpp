@@ -24,9 +24,9 @@ bool ConvertJob::OpenOutputFolder(bool create, WhenBusy whenBusy) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!OpenAndLock(create, whenBusy)) return false;
         if (folder.IsCurrent()) {
-            // With the lock, no other run is writing: scratch files here
-            // are what a killed run left.
-            folder.RemoveLeftovers();
+            // With the lock, no other run is writing: a journal or scratch
+            // files here are what a killed run left.
+            folder.Recover(&reporter);
             return true;
         }
         folder.Close();
@@ -102,24 +102,57 @@ void ConvertJob::HoldForRun() {
     folder.HoldIndex();
 }
 
+namespace {
+
+// Once the run is asked to stop, what its items still say (that a file could
+// not be written because the run is stopping) is left unsaid: the run ends
+// with one line of its own.
+class UntilStopped final : public Reporter {
+public:
+    UntilStopped(Reporter& next, const std::atomic<int>* stop) : next(next), stop(stop) {}
+    void Report(const Problem& problem) override {
+        if (!stop || stop->load() == 0) next.Report(problem);
+    }
+
+private:
+    Reporter& next;
+    const std::atomic<int>* stop;
+};
+
+}  // namespace
+
+void ConvertJob::StopWhen(const std::atomic<int>* flag) {
+    stop = flag;
+    folder.StopWhen(flag);
+}
+
+bool ConvertJob::Stopped() const { return stop && stop->load() != 0; }
+
 void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& reporterIn) {
+    UntilStopped untilStopped(reporterIn, stop);
     // A warning every item would give (an odd display time) is said once, in
     // the serial order: the parallel run hands problems on in that order.
-    OnceReporter runReporter(reporterIn);
+    OnceReporter runReporter(untilStopped);
     const PictureOptions& pictures = options.pictures;
     const TextOptions& texts = options.texts;
-    const ItemConverter convert = [&pictures, &texts](const ConvertItem& item, const std::string& dir,
-                                                      PackageWriter& writer, Reporter& itemReporter) {
+    const std::atomic<int>* stopFlag = stop;
+    const ItemConverter convert = [&pictures, &texts, stopFlag](const ConvertItem& item, const std::string& dir,
+                                                                PackageWriter& writer, Reporter& itemReporter) {
+        // The items after a stop are not begun.
+        if (stopFlag && stopFlag->load() != 0) return;
         ConvertOneItem(item, dir, writer, itemReporter, pictures, texts);
     };
     if (options.jobs <= 1) {
         ConvertInTurn(currentDir, folder, items, convert, runReporter, options.progress);
-        return;
+    } else {
+        ParallelOptions parallel;
+        parallel.jobs = options.jobs;
+        parallel.progress = options.progress;
+        ConvertInParallel(currentDir, folder, items, convert, parallel, runReporter);
     }
-    ParallelOptions parallel;
-    parallel.jobs = options.jobs;
-    parallel.progress = options.progress;
-    ConvertInParallel(currentDir, folder, items, convert, parallel, runReporter);
+    // An item the stop cut short is taken back whole: the files it replaced
+    // take their names again, the ones it made go.
+    if (Stopped()) folder.RollBackUnfinished();
 }
 
 }  // namespace panelcast

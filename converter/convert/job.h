@@ -2,6 +2,7 @@
 // One conversion job, asked for the same way by panelcast-cli and the
 // window: the output folder opened and locked, cleared, held for a run, and
 // the run of a plan's items, one after the other or with workers.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -62,8 +63,17 @@ public:
     void HoldForRun();
 
     // Converts items into the open folder (ConvertOneItem for each); an item
-    // that fails, even for want of memory, fails alone.
+    // that fails, even for want of memory, fails alone. Once stop (see
+    // StopWhen) is set, the run ends after the file being written: no item
+    // is begun any more, the items cut short are taken back whole, and what
+    // they would still say is left unsaid.
     void Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& reporter);
+
+    // Runs from now on stop once stop is set to anything but 0 (by a signal
+    // handler, say); stop must outlive the job.
+    void StopWhen(const std::atomic<int>* stop);
+    // Whether the flag StopWhen gave is set.
+    bool Stopped() const;
 
 private:
     // Opens "adv" and takes its lock, once.
@@ -72,6 +82,7 @@ private:
     std::string currentDir;
     Reporter& reporter;
     OutputFolderWriter folder;
+    const std::atomic<int>* stop = nullptr;
 };
 
 }  // namespace panelcast

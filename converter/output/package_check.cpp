@@ -14,6 +14,7 @@
 #include "converter/output/dob_file.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/package_writer.h"
 #include "converter/output/text_pager.h"
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
@@ -383,8 +384,18 @@ private:
             },
             error);
         std::sort(unnamed.begin(), unnamed.end());
-        for (auto& name : unnamed)
-            Add(ProblemKind::Failure, 0, std::move(name), "no index line names this file");
+        for (auto& name : unnamed) {
+            // What a run keeps while it writes: it is unfinished, or was
+            // stopped half-way; the next convert puts that right.
+            const char* why = name == kJournalName
+                                  ? "a run is writing into the package, or was stopped half-way; the next convert "
+                                    "puts back what it had not finished"
+                              : IsScratchName(name)
+                                  ? "a scratch file of a run that is writing, or was stopped half-way; the next "
+                                    "convert removes it"
+                                  : "no index line names this file";
+            Add(ProblemKind::Failure, 0, std::move(name), why);
+        }
     }
 
     struct GroupLine {

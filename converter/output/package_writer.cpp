@@ -1,10 +1,12 @@
 #include "converter/output/package_writer.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {
@@ -50,15 +52,12 @@ std::optional<File> OpenIndexReplacing(const Folder& folder, const std::string& 
     return std::nullopt;
 }
 
-// The files the writer has in the folder for a while: a file being written
-// ("new"), and the file it replaced while its item is not yet in the
-// package ("old"). Hidden, and never a name of the package.
-constexpr std::string_view kScratchPrefix = ".panelcast-";
-
+// A scratch name of role ("new": a file being written; "old": the file it
+// replaced, while its item is not yet in the package for good).
 std::string ScratchName(std::string_view role) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = std::string(kScratchPrefix).append(role).append("-");
+    std::string name = std::string(kScratchPrefix).append(role).append(",");
     for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % kLetters.size()]);
     return name;
 }
@@ -72,6 +71,83 @@ std::optional<File> CreateScratchFile(const Folder& folder, std::string_view rol
         if (file || error.fault != Fault::Exists) return file;
     }
     return std::nullopt;
+}
+
+// Writes data whole into file and closes it; the reason in error when not.
+bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& error) {
+    bool whole = file.WriteAll(data, size, error);
+    SystemError closing;
+    if (!file.Close(closing) && whole) {
+        whole = false;
+        error = closing;
+    }
+    return whole;
+}
+
+// The journal a run keeps in the output folder while it holds the lock, one
+// record a line, each written before what it says is done:
+//   N NAME         NAME is made by an unfinished item: taking it back removes it
+//   O KEPT NAME    the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
+//   I LENGTH       an append to the index begins at LENGTH
+//   S NAME,NAME... these are in the package for good (and so is the append before)
+// A later N or O of a name stands in place of an earlier one; a name that S
+// settles has nothing to take back. Scratch names and the names of the
+// package hold no line feed, and names no comma.
+struct JournalState {
+    std::map<std::string, std::string, std::less<>> unfinished;  // name -> kept copy, or empty
+    std::optional<std::uint64_t> indexLength;                     // where an unsettled append began
+};
+
+JournalState ReadJournal(std::string_view text) {
+    JournalState state;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        // A record cut short was never followed by what it says.
+        if (end == std::string_view::npos) break;
+        const std::string_view record = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (record.size() < 2 || record[1] != ' ') continue;
+        const std::string_view rest = record.substr(2);
+        switch (record[0]) {
+            case 'N':
+                if (IsIndexableName(rest)) state.unfinished.insert_or_assign(std::string(rest), std::string());
+                break;
+            case 'O': {
+                const auto space = rest.find(' ');
+                if (space == std::string_view::npos) break;
+                const std::string_view kept = rest.substr(0, space), name = rest.substr(space + 1);
+                if (kept.starts_with(kScratchPrefix) && IsIndexableName(name))
+                    state.unfinished.insert_or_assign(std::string(name), std::string(kept));
+                break;
+            }
+            case 'I':
+                // An append that failed was cut back, and the next begins where it did.
+                if (!state.indexLength) {
+                    std::uint64_t length = 0;
+                    bool number = !rest.empty();
+                    for (char c : rest) {
+                        number = number && c >= '0' && c <= '9';
+                        length = length * 10 + static_cast<std::uint64_t>(c - '0');
+                    }
+                    if (number) state.indexLength = length;
+                }
+                break;
+            case 'S': {
+                std::string_view names = rest;
+                while (!names.empty()) {
+                    const auto comma = names.find(',');
+                    const std::string_view name = names.substr(0, comma);
+                    if (const auto found = state.unfinished.find(name); found != state.unfinished.end())
+                        state.unfinished.erase(found);
+                    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+                }
+                state.indexLength.reset();
+                break;
+            }
+            default: break;
+        }
+    }
+    return state;
 }
 
 }  // namespace
@@ -90,6 +166,18 @@ Problem IndexedBeforeProblem(std::string_view name) {
                 " was in the package before this run; the index now names it twice (use --clear to start "
                 "afresh)",
             ProblemKind::Warning};
+}
+
+bool IsScratchName(std::string_view name) {
+    if (name.starts_with(kScratchPrefix)) return true;
+    // What versions before the journal left: ".panelcast-new-" or
+    // ".panelcast-old-" and ten letters or digits. No output is named so:
+    // every one ends in ".dob" or ".txt".
+    constexpr std::size_t kOlder = std::string_view(".panelcast-new-").size() + 10;
+    if (name.size() != kOlder || !(name.starts_with(".panelcast-new-") || name.starts_with(".panelcast-old-")))
+        return false;
+    return name.substr(kOlder - 10).find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") ==
+           std::string_view::npos;
 }
 
 bool IsIndexableName(std::string_view name) {
@@ -328,9 +416,25 @@ void OutputFolderWriter::Close() {
     }
     SettleAll();
     std::lock_guard hold(lock);
+    if (folder) EndJournal(*folder);
     folder.reset();  // also ends the lock
     itemFiles.clear();
     keptOpen = false;
+    journaled = false;
+    present.clear();
+}
+
+void OutputFolderWriter::EndJournal(const Folder& dir) {
+    // Every file is settled: the copies they replaced go, then the journal,
+    // which a run killed meanwhile finds with nothing unfinished.
+    SystemError ignored;
+    for (const auto& kept : settledKept) dir.Remove(kept, ignored);
+    settledKept.clear();
+    if (journal) {
+        journal.reset();
+        dir.Remove(kJournalName, ignored);
+    }
+    commitOpen = false;
 }
 
 void OutputFolderWriter::Clear(Reporter& reporter) {
@@ -345,6 +449,14 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         reporter.Report({outputDir, error});
         return;
     }
+    {
+        // The journal and the kept copies go with the rest; what is made
+        // from now on is noted in a new one.
+        std::lock_guard hold(lock);
+        journal.reset();
+        settledKept.clear();
+        commitOpen = false;
+    }
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
     writtenFrom.clear();
@@ -352,6 +464,8 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     replaced.clear();
     itemFiles.clear();
     indexedBefore.clear();
+    // What could not be deleted is there still.
+    if (journaled) ListPresent(*open);
 }
 
 const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
@@ -392,41 +506,177 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         if (error) *error = std::string("cannot create the file: ") + kUnindexableName;
         return false;
     }
+    // Between files, never half-way through one.
+    if (stop && stop->load() != 0) {
+        if (error) *error = "cannot create the file: the run is stopping";
+        return false;
+    }
     std::string reason;
     const Folder* dir = OpenedFolder(&reason);
     if (!dir) {
         if (error) *error = "cannot create the file: " + reason;
         return false;
     }
-    // Written whole under a name of its own first, then put in place in one
-    // step: a write that fails (a full disk) leaves the package's file of
-    // that name as it was.
     const std::string fileName(name);
+    bool journaledNow;
+    {
+        std::lock_guard hold(lock);
+        journaledNow = journaled;
+    }
+    if (journaledNow) {
+        if (!CreateInPlace(*dir, fileName, data, size, error)) return false;
+    } else {
+        // Written whole under a name of its own first, then put in place in
+        // one step: a write that fails (a full disk) leaves the package's
+        // file of that name as it was.
+        std::string scratch;
+        SystemError failure;
+        auto file = CreateScratchFile(*dir, "new", &scratch, failure);
+        if (!file) {
+            if (error) *error = Reason("cannot create the file: ", failure);
+            return false;
+        }
+        SystemError ignored;
+        if (!WriteAndClose(*file, data, size, failure)) {
+            dir->Remove(scratch, ignored);
+            if (error) *error = Reason("cannot write the file whole: ", failure);
+            return false;
+        }
+        if (!PutInPlace(*dir, scratch, fileName, failure)) {
+            dir->Remove(scratch, ignored);
+            if (error) *error = Reason("cannot create the file: ", failure);
+            return false;
+        }
+    }
+    std::function<void(std::string_view)> told;
+    {
+        std::lock_guard hold(lock);
+        told = observer;
+    }
+    if (told) told(name);
+    return true;
+}
+
+bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& name, const void* data,
+                                       std::size_t size, std::string* error) {
+    // The run holds the lock, so the folder holds what the listing and the
+    // run's own files say: a name nothing has is made under that name at
+    // once, the journal first saying that it is unfinished. A write that
+    // fails removes it again; a run killed meanwhile finds it in the journal.
+    std::optional<bool> regular;  // what has the name now: nothing, a regular file, something else
+    bool unfinished;
+    {
+        std::lock_guard hold(lock);
+        if (const auto found = present.find(name); found != present.end()) regular = found->second;
+        unfinished = replaced.contains(name);
+    }
+    SystemError failure, ignored;
+    if (!regular) {
+        if (!unfinished) {
+            std::lock_guard hold(lock);
+            if (!NoteInJournal(dir, "N " + name, failure)) {
+                if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
+                return false;
+            }
+        }
+        auto file = dir.CreateFile(name, failure);
+        if (file) {
+            if (!WriteAndClose(*file, data, size, failure)) {
+                dir.Remove(name, ignored);
+                if (error) *error = Reason("cannot write the file whole: ", failure);
+                return false;
+            }
+            std::lock_guard hold(lock);
+            present.insert_or_assign(name, true);
+            replaced.try_emplace(name);
+            return true;
+        }
+        if (failure.fault != Fault::Exists) {
+            if (error) *error = Reason("cannot create the file: ", failure);
+            return false;
+        }
+        // Something came meanwhile (not through this run): it is replaced as
+        // any file of the package is.
+        const auto there = dir.InfoOf(name, Links::Refuse, ignored);
+        regular = there && there->kind == FileKind::Regular;
+    }
+    // The name has a file: the new one is written whole under a scratch name
+    // and put in its place in one step, so that a write that fails leaves
+    // the old one. The old one keeps a scratch name of its own until its
+    // item is in the package for good (the journal saying so first), so
+    // that taking the item back, now or after a kill, puts it back.
     std::string scratch;
-    SystemError failure;
-    auto file = CreateScratchFile(*dir, "new", &scratch, failure);
+    auto file = CreateScratchFile(dir, "new", &scratch, failure);
     if (!file) {
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
     }
-    bool whole = file->WriteAll(data, size, failure);
-    SystemError closing;
-    if (!file->Close(closing) && whole) {
-        whole = false;
-        failure = closing;
-    }
-    SystemError ignored;
-    if (!whole) {
-        dir->Remove(scratch, ignored);
+    if (!WriteAndClose(*file, data, size, failure)) {
+        dir.Remove(scratch, ignored);
         if (error) *error = Reason("cannot write the file whole: ", failure);
         return false;
     }
-    if (!PutInPlace(*dir, scratch, fileName, failure)) {
-        dir->Remove(scratch, ignored);
+    std::string kept;
+    if (!unfinished) {
+        // Only a file of the package's own; what else stands there (a link,
+        // a FIFO) is replaced and not brought back. Where the file system
+        // gives no second names, the old file goes, as it would have before.
+        if (*regular) {
+            for (int attempt = 0; attempt < 16; ++attempt) {
+                kept = ScratchName("old");
+                if (dir.Link(name, kept, ignored)) break;
+                kept.clear();
+                if (ignored.fault != Fault::Exists) break;
+            }
+        }
+        std::lock_guard hold(lock);
+        if (!NoteInJournal(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
+            if (!kept.empty()) dir.Remove(kept, ignored);
+            dir.Remove(scratch, ignored);
+            if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
+            return false;
+        }
+    }
+    if (!dir.Rename(scratch, name, failure)) {
+        if (!kept.empty()) dir.Remove(kept, ignored);
+        dir.Remove(scratch, ignored);
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
     }
+    std::lock_guard hold(lock);
+    present.insert_or_assign(name, true);
+    if (!unfinished) replaced.emplace(name, std::move(kept));
     return true;
+}
+
+bool OutputFolderWriter::NoteInJournal(const Folder& dir, std::string_view record, SystemError& error) {
+    if (!journal) {
+        journal = dir.CreateFile(kJournalName, error);
+        if (!journal && error.fault == Fault::Exists) {
+            // Left by a run Recover could not finish: a new journal begins.
+            SystemError ignored;
+            dir.Remove(kJournalName, ignored);
+            journal = dir.CreateFile(kJournalName, error);
+        }
+        if (!journal) return false;
+    }
+    // One write for the record and its line feed: a run killed meanwhile
+    // leaves it whole or not at all.
+    std::string line;
+    line.reserve(record.size() + 1);
+    line.append(record).push_back('\n');
+    return journal->WriteAll(line.data(), line.size(), error);
+}
+
+void OutputFolderWriter::ListPresent(const Folder& dir) {
+    present.clear();
+    SystemError error;
+    dir.ListWithKinds(
+        [&](const std::string& name, FileKind kind) {
+            present.emplace(name, kind == FileKind::Regular);
+            return true;
+        },
+        error);
 }
 
 bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratch, const std::string& name,
@@ -468,21 +718,30 @@ bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratc
 }
 
 void OutputFolderWriter::Settle(const std::vector<std::string>& names) {
-    std::vector<std::string> kept;
-    {
-        std::lock_guard hold(lock);
-        for (const auto& name : names) {
-            const auto found = replaced.find(name);
-            if (found == replaced.end()) continue;
-            if (!found->second.empty()) kept.push_back(std::move(found->second));
-            replaced.erase(found);
-        }
+    std::lock_guard hold(lock);
+    std::string record = "S ";
+    bool any = false;
+    for (const auto& name : names) {
+        const auto found = replaced.find(name);
+        if (found == replaced.end()) continue;
+        // Removed when the run ends, not one at a time.
+        if (!found->second.empty()) settledKept.push_back(std::move(found->second));
+        replaced.erase(found);
+        if (any) record.push_back(',');
+        record.append(name);
+        any = true;
     }
-    if (kept.empty()) return;
-    const Folder* dir = OpenedFolder(nullptr);
     SystemError ignored;
-    if (dir)
-        for (const auto& name : kept) dir->Remove(name, ignored);
+    if (!journaled) {
+        if (folder)
+            for (const auto& kept : settledKept) folder->Remove(kept, ignored);
+        settledKept.clear();
+    }
+    if (!journal || (!any && !commitOpen)) return;
+    // Not noted, it is taken back after a kill: the package then holds the
+    // item wholly as it was before.
+    if (folder) NoteInJournal(*folder, record, ignored);
+    commitOpen = false;
 }
 
 void OutputFolderWriter::SettleAll() {
@@ -492,23 +751,72 @@ void OutputFolderWriter::SettleAll() {
         for (const auto& entry : replaced) names.push_back(entry.first);
     }
     Settle(names);
+    // Nothing is unfinished: the package is whole, without a scratch file.
+    std::lock_guard hold(lock);
+    if (folder && replaced.empty()) EndJournal(*folder);
 }
 
-void OutputFolderWriter::RemoveLeftovers() {
+void OutputFolderWriter::RollBackUnfinished() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard hold(lock);
+        for (const auto& entry : replaced) names.push_back(entry.first);
+        itemFiles.clear();
+    }
+    for (const auto& name : names) RemoveFile(name);
+}
+
+void OutputFolderWriter::Recover(Reporter* reporter) {
     const Folder* dir = OpenedFolder(nullptr);
     if (!dir) return;
-    std::vector<std::string> leftovers;
     SystemError error;
-    dir->List(
-        [&](const std::string& name) {
-            if (name.starts_with(kScratchPrefix)) leftovers.push_back(name);
+    std::size_t putBack = 0;
+    if (dir->InfoOf(kJournalName, Links::Refuse, error)) {
+        // A journal of a few million files is some hundred MB; one larger
+        // than that is read as far as this.
+        constexpr std::size_t kJournalReadLimit = std::size_t{256} << 20;
+        std::string text, why;
+        if (ReadInput(outputDir + kJournalName, 0, kJournalReadLimit, text, why) == InputFault::None) {
+            const JournalState state = ReadJournal(text);
+            for (const auto& [name, kept] : state.unfinished) {
+                // A copy that is no longer there was put back before the kill.
+                if (kept.empty() ? dir->Remove(name, error) : dir->Rename(kept, name, error)) ++putBack;
+            }
+            if (state.indexLength) {
+                auto file = dir->OpenForWriting(kIndexFileName, error);
+                const auto info = file ? file->Info(error) : std::nullopt;
+                if (info && info->kind == FileKind::Regular && info->size > *state.indexLength)
+                    (void)file->Truncate(*state.indexLength, error);
+            }
+        } else if (reporter) {
+            reporter->Report({outputDir + kJournalName, why + "; what the run that left it had not finished "
+                                                               "stays as it is"});
+        }
+    }
+    // With the lock, no other run is writing: scratch files here are what a
+    // killed run left, the journal last.
+    std::vector<std::string> leftovers;
+    std::lock_guard hold(lock);
+    present.clear();
+    dir->ListWithKinds(
+        [&](const std::string& name, FileKind kind) {
+            if (IsScratchName(name)) {
+                if (kind != FileKind::Folder) leftovers.push_back(name);
+            } else {
+                present.emplace(name, kind == FileKind::Regular);
+            }
             return true;
         },
         error);
-    for (const auto& name : leftovers) {
-        const auto info = dir->InfoOf(name, Links::Refuse, error);
-        if (info && info->kind != FileKind::Folder) dir->Remove(name, error);
-    }
+    std::sort(leftovers.begin(), leftovers.end(),
+              [](const std::string& a, const std::string& b) { return (a == kJournalName) < (b == kJournalName); });
+    for (const auto& name : leftovers) dir->Remove(name, error);
+    journaled = true;
+    if (putBack && reporter)
+        reporter->Report({outputDir, "the run before was stopped half-way; the " + std::to_string(putBack) +
+                                         (putBack == 1 ? " file" : " files") +
+                                         " of what it had not finished are back as they were",
+                          ProblemKind::Warning});
 }
 
 std::optional<File> OutputFolderWriter::OpenIndex(std::string* error, std::uint64_t* length) {
@@ -540,6 +848,16 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     {
         std::lock_guard item(lock);
         if (itemIndexStart < 0) itemIndexStart = static_cast<long long>(start);
+        // A run killed from here until the Settle that follows finds the
+        // append unfinished, and cuts the index back to where it began.
+        if (journal && !commitOpen) {
+            SystemError failure;
+            if (!NoteInJournal(*folder, "I " + std::to_string(start), failure)) {
+                if (error) *error = Reason("cannot note the append in the run's journal: ", failure);
+                return false;
+            }
+            commitOpen = true;
+        }
     }
     SystemError failure;
     const bool whole = file.WriteAll(entries.data(), entries.size(), failure);
@@ -578,14 +896,32 @@ void OutputFolderWriter::RemoveFile(std::string_view name) {
     }
     const Folder* dir = OpenedFolder(nullptr);
     SystemError ignored;
+    bool back = false;
     if (dir && IsIndexableName(name)) {
         // The file it replaced comes back in one step; else the name goes.
         const std::string fileName(name);
-        if (kept.empty() || !dir->Rename(kept, fileName, ignored)) dir->Remove(fileName, ignored);
+        back = !kept.empty() && dir->Rename(kept, fileName, ignored);
+        if (!back) dir->Remove(fileName, ignored);
     }
-    if (dir && !kept.empty()) dir->Remove(kept, ignored);
+    if (dir && !kept.empty() && !back) dir->Remove(kept, ignored);
     std::lock_guard hold(lock);
     if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
+    if (journaled) {
+        if (back)
+            present.insert_or_assign(std::string(name), true);
+        else if (const auto found = present.find(name); found != present.end())
+            present.erase(found);
+    }
+}
+
+void OutputFolderWriter::StopWhen(const std::atomic<int>* flag) {
+    std::lock_guard hold(lock);
+    stop = flag;
+}
+
+void OutputFolderWriter::AfterEachFile(std::function<void(std::string_view name)> told) {
+    std::lock_guard hold(lock);
+    observer = std::move(told);
 }
 
 void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view source, Reporter* reporter) {
@@ -652,6 +988,17 @@ bool OutputFolderWriter::EndItem(std::string* error) {
             files.swap(itemFiles);
         }
         Settle(files);
+        // A writer whose index is not held serves a run with pauses between
+        // its items (the window's actions): in each pause the package is
+        // whole, with no scratch file in it. A run that holds the index
+        // keeps its journal to its end.
+        bool held;
+        {
+            std::lock_guard hold(appendLock);
+            held = holdIndex;
+        }
+        std::lock_guard hold(lock);
+        if (!held && folder && replaced.empty()) EndJournal(*folder);
         return true;
     }
     std::vector<std::string> files;

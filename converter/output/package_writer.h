@@ -10,6 +10,7 @@
 // into the same folder and keeps the item's index lines until their turn
 // (converter/convert/parallel_convert.cpp); tests can hand in one that
 // records.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,20 +131,31 @@ public:
 
     // For writers that keep their own items (the workers of a parallel
     // run): a file or entries of nobody's item, and removing a file.
-    // CreateFile writes the file under a hidden scratch name and renames it
-    // over name only when it is whole; the file it replaces keeps a second
-    // hidden name until Settle, so that RemoveFile puts it back.
+    // CreateFile writes the file whole before it takes its name, so that a
+    // write that fails (a full disk) leaves what was there; the file it
+    // replaces keeps a second, scratch name until Settle, so that RemoveFile
+    // puts it back. In a run that holds the lock (after Recover) a name
+    // that nothing has yet is written under that name at once: the journal
+    // says it is unfinished.
     bool CreateFile(std::string_view name, const void* data, std::size_t size, std::string* error);
     bool AppendEntries(std::string_view entries, std::string* error);
     void RemoveFile(std::string_view name);
-    // The files names are in the package for good: what they replaced goes.
+    // The files names are in the package for good (their entries are in
+    // the index): what they replaced goes, at the latest when the run ends.
     void Settle(const std::vector<std::string>& names);
     // So is everything written so far (an animation the window played has no
     // end of its own but the next item): for before the package is packed.
     void SettleAll();
-    // Removes the scratch files a run that was killed left in the open
-    // folder. Only for a run that holds the folder's lock.
-    void RemoveLeftovers();
+    // Takes every file out again that is not yet in the package for good,
+    // putting back what it replaced: for a run that stops half-way.
+    void RollBackUnfinished();
+    // Only for a run that holds the folder's lock: puts back what the
+    // journal of a run that was killed says it had not finished (the files
+    // it replaced take their names again, the files it made go, the index
+    // is cut back to where it stood), removes the scratch files such a run
+    // left, and from now on keeps a journal of its own. What it put back is
+    // said to reporter as a warning, when there is one.
+    void Recover(Reporter* reporter);
     // Notes that source has just written name. When another source wrote it
     // before in this run (since Open or Clear), the warning goes to
     // reporter, when there is one. A file removed again is forgotten.
@@ -161,10 +173,26 @@ public:
     // that an index something else moves or removes meanwhile is made again.
     void HoldIndex();
 
+    // From now on, once stop is set (to anything but 0), no file is written
+    // any more: CreateFile fails at once, so that the run ends after the file
+    // being written. stop must outlive the writer.
+    void StopWhen(const std::atomic<int>* stop);
+    // Called after every file CreateFile has put in place, with its name:
+    // for tests that stop a run at a chosen point.
+    void AfterEachFile(std::function<void(std::string_view name)> observer);
+
 private:
     const platform::Folder* OpenedFolder(std::string* error);
     bool PutInPlace(const platform::Folder& dir, const std::string& scratch, const std::string& name,
                     platform::SystemError& error);
+    bool CreateInPlace(const platform::Folder& dir, const std::string& name, const void* data, std::size_t size,
+                       std::string* error);
+    // Appends record to the journal, which it makes at the first; with lock held.
+    bool NoteInJournal(const platform::Folder& dir, std::string_view record, platform::SystemError& error);
+    // The names in the open folder, for a run that writes names nothing has directly; with lock held.
+    void ListPresent(const platform::Folder& dir);
+    // Removes the journal and the kept copies of settled files; with lock held.
+    void EndJournal(const platform::Folder& dir);
     std::optional<platform::File> OpenIndex(std::string* error, std::uint64_t* length = nullptr);
     void ReleaseIndex();  // with appendLock held
 
@@ -174,7 +202,8 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter, writtenFrom and replaced
+    // itemReporter, writtenFrom, replaced, journaled, journal, commitOpen,
+    // present, settledKept and observer
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
@@ -188,11 +217,31 @@ private:
     std::string itemSource;
     Reporter* itemReporter = nullptr;
     std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
-    // The names unfinished items wrote -> the hidden name of the file each
+    // The names unfinished items wrote -> the scratch name of the file each
     // replaced (empty: none was there, or it could not be kept).
     std::map<std::string, std::string, std::less<>> replaced;
     std::set<std::string, std::less<>> indexedBefore;  // see NoteIndexedBefore
+    // After Recover: the run keeps a journal (made at its first record).
+    bool journaled = false;
+    std::optional<platform::File> journal;
+    bool commitOpen = false;  // the journal says an index append began and no Settle has followed
+    // The names in the folder -> whether each is a regular file, kept up to date by the run.
+    std::map<std::string, bool, std::less<>> present;
+    std::vector<std::string> settledKept;  // the copies settled files replaced, removed at the run's end
+    std::uint64_t scratchCount = 0;        // numbers the run's scratch names
+    std::function<void(std::string_view name)> observer;  // see AfterEachFile
+    const std::atomic<int>* stop = nullptr;               // see StopWhen
 };
+
+// The scratch files a writer keeps in the output folder for a while: a file
+// being written, the file it replaced, the run's journal. Each name holds a
+// comma, which no name of the package can (IsIndexableName), so no output
+// is ever taken for one.
+inline constexpr std::string_view kScratchPrefix = ".panelcast,";
+inline constexpr const char* kJournalName = ".panelcast,journal";
+// Whether name is one of them, or one that older versions used for theirs
+// (".panelcast-new-" or ".panelcast-old-" and ten letters or digits).
+bool IsScratchName(std::string_view name);
 
 // Deletes every file below the open folder (which stays the caller's), at
 // any depth; folders stay, links are removed and never followed. shownPath

@@ -65,6 +65,12 @@ public:
     // Calls each with every name in the folder but "." and "..", from the
     // first on, until each returns false. Names may be removed meanwhile.
     bool List(const std::function<bool(const std::string& name)>& each, SystemError& error) const;
+    // As List, with what the listing says each name is (a regular file, a
+    // folder, a link ...), read from the listing itself where the file
+    // system keeps it there, else looked up, without following links: one
+    // pass over a large folder instead of a look at every name.
+    bool ListWithKinds(const std::function<bool(const std::string& name, FileKind kind)>& each,
+                       SystemError& error) const;
 
     enum class LockResult { Taken, Busy, Failed };
     // An advisory lock on the folder for as long as this handle is open:

@@ -146,6 +146,11 @@ bool Folder::Link(const std::string& name, const std::string& also, SystemError&
 }
 
 bool Folder::List(const std::function<bool(const std::string& name)>& each, SystemError& error) const {
+    return ListWithKinds([&](const std::string& name, FileKind) { return each(name); }, error);
+}
+
+bool Folder::ListWithKinds(const std::function<bool(const std::string& name, FileKind kind)>& each,
+                           SystemError& error) const {
     // The listing gets a descriptor of its own, which it closes; a copy
     // shares the offset, so it starts again from the first entry.
     const int own = ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 0);
@@ -164,7 +169,24 @@ bool Folder::List(const std::function<bool(const std::string& name)>& each, Syst
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         name = entry->d_name;
-        if (!each(name)) break;
+        FileKind kind = FileKind::Other;
+        switch (entry->d_type) {
+            case DT_REG: kind = FileKind::Regular; break;
+            case DT_DIR: kind = FileKind::Folder; break;
+            case DT_LNK: kind = FileKind::Link; break;
+            case DT_FIFO: kind = FileKind::Fifo; break;
+            case DT_CHR: kind = FileKind::CharacterDevice; break;
+            case DT_BLK: kind = FileKind::BlockDevice; break;
+            case DT_SOCK: kind = FileKind::Socket; break;
+            default: {
+                // The file system does not say in its listing.
+                struct stat info {};
+                if (::fstatat(static_cast<int>(handle), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                    kind = InfoFromStat(info).kind;
+                break;
+            }
+        }
+        if (!each(name, kind)) break;
     }
     ::closedir(dir);
     return true;

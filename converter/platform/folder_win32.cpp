@@ -241,6 +241,11 @@ bool Folder::Link(const std::string& name, const std::string& also, SystemError&
 }
 
 bool Folder::List(const std::function<bool(const std::string& name)>& each, SystemError& error) const {
+    return ListWithKinds([&](const std::string& name, FileKind) { return each(name); }, error);
+}
+
+bool Folder::ListWithKinds(const std::function<bool(const std::string& name, FileKind kind)>& each,
+                           SystemError& error) const {
     // A handle of its own, so that every listing starts from the first entry.
     const HANDLE own = OpenIn(handle, "", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE, error);
     if (own == INVALID_HANDLE_VALUE) return false;
@@ -257,7 +262,12 @@ bool Folder::List(const std::function<bool(const std::string& name)>& each, Syst
         for (std::size_t at = 0;;) {
             const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer.data() + at);
             const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-            if (name != L"." && name != L".." && !each(Narrow(name))) {
+            // A reparse point (a symbolic link, a junction) is never followed.
+            const DWORD attributes = entry->FileAttributes;
+            const FileKind what = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FileKind::Link
+                                  : (attributes & FILE_ATTRIBUTE_DIRECTORY)  ? FileKind::Folder
+                                                                             : FileKind::Regular;
+            if (name != L"." && name != L".." && !each(Narrow(name), what)) {
                 more = false;
                 break;
             }

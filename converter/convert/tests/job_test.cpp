@@ -77,7 +77,8 @@ TEST(ConvertJobTest, AWaitingRunWritesTheAdvThereWhenItGetsTheLock) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(reporter.Failures().empty());
     EXPECT_EQ(ReadFile(dir / "kept/frame.dob"), "run A's frame");
-    EXPECT_EQ(FileNames(dir / "adv"), std::vector<std::string>{"b.dob"});
+    // B's item is not ended: the journal of B's run says so.
+    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{kJournalName, "b.dob"}));
     // The new "adv" is the one locked: a third run finds it busy.
     OutputFolderWriter runC(dir.Path().string());
     ASSERT_TRUE(runC.Open(/*create=*/false, nullptr));
@@ -85,16 +86,30 @@ TEST(ConvertJobTest, AWaitingRunWritesTheAdvThereWhenItGetsTheLock) {
 }
 
 // A run killed while it wrote leaves hidden scratch files; the next run
-// that takes the lock removes them, and nothing of the package.
+// that takes the lock removes them, and nothing of the package: a page of
+// the source ".panelcast-x.txt" looks like the scratch files older versions
+// made, but the scratch names hold a comma, which no output's name can.
 TEST(ConvertJobTest, TakingTheLockRemovesTheScratchFilesOfAKilledRun) {
     TempDir dir;
     fs::create_directories(dir.Path() / "adv/.panelcast-kept");
-    for (const char* name : {".panelcast-new-0a1b2c3d4e", ".panelcast-old-5f6g7h8i9j", "a.dob", ".hidden"})
+    WriteFile(dir / ".panelcast-x.txt", "a page");
+    {
+        testing_support::RecordingReporter reporter;
+        ConvertJob job(dir.Path().string(), reporter);
+        ASSERT_TRUE(job.OpenOutputFolder(/*create=*/true, WhenBusy::GiveUp));
+        job.Run({{ConvertKind::File, dir / ".panelcast-x.txt"}}, {}, reporter);
+        EXPECT_EQ(reporter.Count(), 0u);
+    }
+    for (const char* name : {".panelcast,new,0a1b2c3d4e", ".panelcast,old,5f6g7h8i9j", ".panelcast-new-0a1b2c3d4e",
+                             ".panelcast-old-5f6g7h8i9j", "a.dob", ".hidden", ".panelcast-new-x.dob"})
         WriteFile(dir / (std::string("adv/") + name), "x");
     testing_support::RecordingReporter reporter;
     ConvertJob job(dir.Path().string(), reporter);
     ASSERT_TRUE(job.OpenOutputFolder(/*create=*/false, WhenBusy::GiveUp));
-    EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{".hidden", ".panelcast-kept", "a.dob"}));
+    EXPECT_EQ(FileNames(dir / "adv"),
+              (std::vector<std::string>{".hidden", ".panelcast-kept", ".panelcast-new-x.dob", ".panelcast-x-01.txt",
+                                        "a.dob", "advertising.index"}));
+    EXPECT_EQ(ReadFile(dir / "adv/.panelcast-x-01.txt"), "a page");
     EXPECT_EQ(reporter.Count(), 0u);
 }
 
