@@ -86,20 +86,66 @@ bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& 
 
 // The journal a run keeps in the output folder while it holds the lock, one
 // record a line, each written before what it says is done:
-//   N NAME         NAME is made by an unfinished item: taking it back removes it
-//   O KEPT NAME    the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
-//   I LENGTH       an append to the index begins at LENGTH
-//   S NAME,NAME... these are in the package for good (and so is the append before)
-// A later N or O of a name stands in place of an earlier one; a name that S
-// settles has nothing to take back. Scratch names and the names of the
-// package hold no line feed, and names no comma.
+//   N NAME              NAME is made by an unfinished item: taking it back removes it
+//   R COUNT NAME        so are the COUNT numbered names from NAME on ("x-05.txt"
+//                       and the 4 after it: "R 5 x-05.txt"), which nothing had
+//   O KEPT NAME         the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
+//   C START END NAMES   an append to the index from START to END begins; once the
+//                       index holds it whole, NAMES (with commas between) are
+//                       in the package for good. The next C or S says it did
+//   S NAMES             NAMES are in the package for good
+// A later N, R or O of a name stands in place of an earlier one. Scratch
+// names and the names of the package hold no line feed, and names no comma.
 struct JournalState {
     std::map<std::string, std::string, std::less<>> unfinished;  // name -> kept copy, or empty
-    std::optional<std::uint64_t> indexLength;                     // where an unsettled append began
+    // The last append: where it began and ended, and what it settles.
+    struct Append {
+        std::uint64_t start = 0, end = 0;
+        std::map<std::string, std::string, std::less<>> settled;
+    };
+    std::optional<Append> lastAppend;
 };
 
-JournalState ReadJournal(std::string_view text) {
+std::optional<std::uint64_t> DecimalOf(std::string_view text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// A name of the numbered form NumberedName gives, with its extension.
+struct NumberedFile {
+    NumberedParts parts;
+    std::string extension;
+};
+std::optional<NumberedFile> NumberedFileOf(std::string_view name) {
+    const auto dot = name.rfind('.');
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+    auto parts = ParseNumberedName(name, extension);
+    if (!parts) return std::nullopt;
+    return NumberedFile{std::move(*parts), std::string(extension)};
+}
+
+// The most numbered names one R record covers.
+constexpr unsigned long kNumberedRun = 256;
+
+// What a run's journal says is unfinished; present: the names the folder has.
+JournalState ReadJournal(std::string_view text, const std::set<std::string, std::less<>>& present) {
     JournalState state;
+    auto settle = [&](std::string_view names, std::map<std::string, std::string, std::less<>>* settled) {
+        while (!names.empty()) {
+            const auto comma = names.find(',');
+            const std::string_view name = names.substr(0, comma);
+            if (const auto found = state.unfinished.find(name); found != state.unfinished.end()) {
+                if (settled) settled->insert(state.unfinished.extract(found));
+                else state.unfinished.erase(found);
+            }
+            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+        }
+    };
     while (!text.empty()) {
         const auto end = text.find('\n');
         // A record cut short was never followed by what it says.
@@ -107,47 +153,67 @@ JournalState ReadJournal(std::string_view text) {
         const std::string_view record = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (record.size() < 2 || record[1] != ' ') continue;
-        const std::string_view rest = record.substr(2);
+        std::string_view rest = record.substr(2);
+        const auto word = [&rest]() {
+            const auto space = rest.find(' ');
+            const std::string_view first = rest.substr(0, space);
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+            return first;
+        };
         switch (record[0]) {
             case 'N':
                 if (IsIndexableName(rest)) state.unfinished.insert_or_assign(std::string(rest), std::string());
                 break;
+            case 'R': {
+                const auto count = DecimalOf(word());
+                const auto first = NumberedFileOf(rest);
+                if (!count || !first || *count > kNumberedRun) break;
+                for (unsigned long k = 0; k < *count; ++k) {
+                    std::string name = NumberedName(first->parts.stem, static_cast<unsigned>(first->parts.number + k),
+                                                    first->extension);
+                    // What is not there needs no taking back.
+                    if (present.contains(name)) state.unfinished.insert_or_assign(std::move(name), std::string());
+                }
+                break;
+            }
             case 'O': {
-                const auto space = rest.find(' ');
-                if (space == std::string_view::npos) break;
-                const std::string_view kept = rest.substr(0, space), name = rest.substr(space + 1);
-                if (kept.starts_with(kScratchPrefix) && IsIndexableName(name))
-                    state.unfinished.insert_or_assign(std::string(name), std::string(kept));
+                const std::string_view kept = word();
+                if (kept.starts_with(kScratchPrefix) && IsIndexableName(rest))
+                    state.unfinished.insert_or_assign(std::string(rest), std::string(kept));
                 break;
             }
-            case 'I':
-                // An append that failed was cut back, and the next begins where it did.
-                if (!state.indexLength) {
-                    std::uint64_t length = 0;
-                    bool number = !rest.empty();
-                    for (char c : rest) {
-                        number = number && c >= '0' && c <= '9';
-                        length = length * 10 + static_cast<std::uint64_t>(c - '0');
-                    }
-                    if (number) state.indexLength = length;
-                }
-                break;
-            case 'S': {
-                std::string_view names = rest;
-                while (!names.empty()) {
-                    const auto comma = names.find(',');
-                    const std::string_view name = names.substr(0, comma);
-                    if (const auto found = state.unfinished.find(name); found != state.unfinished.end())
-                        state.unfinished.erase(found);
-                    names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-                }
-                state.indexLength.reset();
+            case 'C': {
+                const auto start = DecimalOf(word()), stop = DecimalOf(word());
+                if (!start || !stop) break;
+                // The append before this one was done with.
+                state.lastAppend.emplace();
+                state.lastAppend->start = *start;
+                state.lastAppend->end = *stop;
+                settle(rest, &state.lastAppend->settled);
                 break;
             }
+            case 'S':
+                state.lastAppend.reset();
+                settle(rest, nullptr);
+                break;
             default: break;
         }
     }
     return state;
+}
+
+// The names an item's index entries give: of each line "NAME,TIME" the part
+// before the comma; empty lines give none.
+std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
+    std::vector<std::string_view> names;
+    while (!entries.empty()) {
+        const auto end = entries.find('\n');
+        const std::string_view line = entries.substr(0, end);
+        entries = end == std::string_view::npos ? std::string_view() : entries.substr(end + 1);
+        if (const auto comma = line.rfind(','); comma != std::string_view::npos && comma > 0)
+            names.push_back(line.substr(0, comma));
+    }
+    return names;
 }
 
 }  // namespace
@@ -434,7 +500,7 @@ void OutputFolderWriter::EndJournal(const Folder& dir) {
         journal.reset();
         dir.Remove(kJournalName, ignored);
     }
-    commitOpen = false;
+    numbered.clear();
 }
 
 void OutputFolderWriter::Clear(Reporter& reporter) {
@@ -455,7 +521,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         std::lock_guard hold(lock);
         journal.reset();
         settledKept.clear();
-        commitOpen = false;
+        numbered.clear();
     }
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
@@ -574,7 +640,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     if (!regular) {
         if (!unfinished) {
             std::lock_guard hold(lock);
-            if (!NoteInJournal(dir, "N " + name, failure)) {
+            if (!NoteNewName(dir, name, failure)) {
                 if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
                 return false;
             }
@@ -668,6 +734,26 @@ bool OutputFolderWriter::NoteInJournal(const Folder& dir, std::string_view recor
     return journal->WriteAll(line.data(), line.size(), error);
 }
 
+bool OutputFolderWriter::NoteNewName(const Folder& dir, const std::string& name, SystemError& error) {
+    // The pages of a text and the frames of an animation are numbered: one
+    // record says that the next names of the same form, which nothing has,
+    // are new too, so a long text notes its pages once.
+    const auto file = NumberedFileOf(name);
+    if (!file) return NoteInJournal(dir, "N " + name, error);
+    const std::string key = file->parts.stem + "\n" + file->extension;
+    const unsigned long number = file->parts.number;
+    if (const auto run = numbered.find(key);
+        run != numbered.end() && number >= run->second.first && number < run->second.second)
+        return true;
+    unsigned long count = 1;
+    while (count < kNumberedRun &&
+           !present.contains(NumberedName(file->parts.stem, static_cast<unsigned>(number + count), file->extension)))
+        ++count;
+    if (!NoteInJournal(dir, "R " + std::to_string(count) + " " + name, error)) return false;
+    numbered.insert_or_assign(key, std::pair{number, number + count});
+    return true;
+}
+
 void OutputFolderWriter::ListPresent(const Folder& dir) {
     present.clear();
     SystemError error;
@@ -737,11 +823,9 @@ void OutputFolderWriter::Settle(const std::vector<std::string>& names) {
             for (const auto& kept : settledKept) folder->Remove(kept, ignored);
         settledKept.clear();
     }
-    if (!journal || (!any && !commitOpen)) return;
     // Not noted, it is taken back after a kill: the package then holds the
     // item wholly as it was before.
-    if (folder) NoteInJournal(*folder, record, ignored);
-    commitOpen = false;
+    if (journal && any && folder) NoteInJournal(*folder, record, ignored);
 }
 
 void OutputFolderWriter::SettleAll() {
@@ -777,16 +861,29 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
         constexpr std::size_t kJournalReadLimit = std::size_t{256} << 20;
         std::string text, why;
         if (ReadInput(outputDir + kJournalName, 0, kJournalReadLimit, text, why) == InputFault::None) {
-            const JournalState state = ReadJournal(text);
+            std::set<std::string, std::less<>> names;
+            dir->List(
+                [&](const std::string& name) {
+                    names.insert(name);
+                    return true;
+                },
+                error);
+            JournalState state = ReadJournal(text, names);
+            auto index = dir->OpenForWriting(kIndexFileName, error);
+            const auto info = index ? index->Info(error) : std::nullopt;
+            const bool indexFile = info && info->kind == FileKind::Regular;
+            if (state.lastAppend) {
+                // The last append was not whole: its files are unfinished
+                // too, and the index goes back to where it began.
+                if (!indexFile || info->size < state.lastAppend->end) {
+                    state.unfinished.merge(state.lastAppend->settled);
+                    if (indexFile && info->size > state.lastAppend->start)
+                        (void)index->Truncate(state.lastAppend->start, error);
+                }
+            }
             for (const auto& [name, kept] : state.unfinished) {
                 // A copy that is no longer there was put back before the kill.
                 if (kept.empty() ? dir->Remove(name, error) : dir->Rename(kept, name, error)) ++putBack;
-            }
-            if (state.indexLength) {
-                auto file = dir->OpenForWriting(kIndexFileName, error);
-                const auto info = file ? file->Info(error) : std::nullopt;
-                if (info && info->kind == FileKind::Regular && info->size > *state.indexLength)
-                    (void)file->Truncate(*state.indexLength, error);
             }
         } else if (reporter) {
             reporter->Report({outputDir + kJournalName, why + "; what the run that left it had not finished "
@@ -798,6 +895,7 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
     std::vector<std::string> leftovers;
     std::lock_guard hold(lock);
     present.clear();
+    numbered.clear();
     dir->ListWithKinds(
         [&](const std::string& name, FileKind kind) {
             if (IsScratchName(name)) {
@@ -813,9 +911,8 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
     for (const auto& name : leftovers) dir->Remove(name, error);
     journaled = true;
     if (putBack && reporter)
-        reporter->Report({outputDir, "the run before was stopped half-way; the " + std::to_string(putBack) +
-                                         (putBack == 1 ? " file" : " files") +
-                                         " of what it had not finished are back as they were",
+        reporter->Report({outputDir, "the run before was stopped half-way; what it had not finished is back as "
+                                     "it was (" + std::to_string(putBack) + (putBack == 1 ? " file)" : " files)"),
                           ProblemKind::Warning});
 }
 
@@ -848,15 +945,23 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     {
         std::lock_guard item(lock);
         if (itemIndexStart < 0) itemIndexStart = static_cast<long long>(start);
-        // A run killed from here until the Settle that follows finds the
-        // append unfinished, and cuts the index back to where it began.
-        if (journal && !commitOpen) {
+        // A run killed before the append is whole finds it unfinished, cuts
+        // the index back to where it began, and takes back the files its
+        // entries name; once it is whole, they are in the package for good.
+        if (journal) {
+            std::string record = "C " + std::to_string(start) + " " + std::to_string(start + entries.size()) + " ";
+            bool first = true;
+            for (const std::string_view name : NamesOfEntries(entries)) {
+                if (!replaced.contains(name)) continue;
+                if (!first) record.push_back(',');
+                record.append(name);
+                first = false;
+            }
             SystemError failure;
-            if (!NoteInJournal(*folder, "I " + std::to_string(start), failure)) {
+            if (!NoteInJournal(*folder, record, failure)) {
                 if (error) *error = Reason("cannot note the append in the run's journal: ", failure);
                 return false;
             }
-            commitOpen = true;
         }
     }
     SystemError failure;
@@ -864,6 +969,7 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     // A short append leaves a torn line; cut the file back to where it was.
     SystemError ignored;
     if (!whole) (void)file.Truncate(start, ignored);
+    if (whole) SettledByAppend(entries);
     if (holdIndex) {
         // Kept open for the next append, which writes where this one ends.
         if (opened) index = std::move(opened);
@@ -883,6 +989,18 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
         return false;
     }
     return true;
+}
+
+void OutputFolderWriter::SettledByAppend(std::string_view entries) {
+    // As the journal has it: the files the entries name are in for good.
+    std::lock_guard hold(lock);
+    if (!journal) return;
+    for (const std::string_view name : NamesOfEntries(entries)) {
+        const auto found = replaced.find(name);
+        if (found == replaced.end()) continue;
+        if (!found->second.empty()) settledKept.push_back(std::move(found->second));
+        replaced.erase(found);
+    }
 }
 
 void OutputFolderWriter::RemoveFile(std::string_view name) {

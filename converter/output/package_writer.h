@@ -187,6 +187,10 @@ private:
                     platform::SystemError& error);
     bool CreateInPlace(const platform::Folder& dir, const std::string& name, const void* data, std::size_t size,
                        std::string* error);
+    // Notes in the journal that name, which nothing has, is made; with lock held.
+    bool NoteNewName(const platform::Folder& dir, const std::string& name, platform::SystemError& error);
+    // The files entries name are in the package for good: their entries are in the index.
+    void SettledByAppend(std::string_view entries);
     // Appends record to the journal, which it makes at the first; with lock held.
     bool NoteInJournal(const platform::Folder& dir, std::string_view record, platform::SystemError& error);
     // The names in the open folder, for a run that writes names nothing has directly; with lock held.
@@ -202,7 +206,7 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter, writtenFrom, replaced, journaled, journal, commitOpen,
+    // itemReporter, writtenFrom, replaced, journaled, journal, numbered,
     // present, settledKept and observer
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
@@ -224,7 +228,9 @@ private:
     // After Recover: the run keeps a journal (made at its first record).
     bool journaled = false;
     std::optional<platform::File> journal;
-    bool commitOpen = false;  // the journal says an index append began and no Settle has followed
+    // Numbered names the journal says are new: stem and extension -> the
+    // numbers from first to before last.
+    std::map<std::string, std::pair<unsigned long, unsigned long>, std::less<>> numbered;
     // The names in the folder -> whether each is a regular file, kept up to date by the run.
     std::map<std::string, bool, std::less<>> present;
     std::vector<std::string> settledKept;  // the copies settled files replaced, removed at the run's end

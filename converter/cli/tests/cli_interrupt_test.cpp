@@ -29,6 +29,12 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no signal to stop a run with but Ctrl-C at a console, which a
+// test cannot send to a child without a console of its own, and no fork.
+TEST(CliStoppedRun, LeavesEveryItemWhollyOldOrWhollyNew) { GTEST_SKIP() << "not on Windows: no signals, no fork"; }
+#else
+
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -99,7 +105,6 @@ struct StopCase {
 
 class CliStoppedRun : public ::testing::TestWithParam<StopCase> {};
 
-#ifndef _WIN32
 // Runs convert in a child process that gets signal right after its
 // atFile-th file; its standard error goes to dir/stderr.log. The child's
 // wait status.
@@ -128,7 +133,6 @@ int StopConvertAt(const TempDir& dir, const std::vector<std::string>& args, cons
     ::waitpid(child, &status, 0);
     return status;
 }
-#endif
 
 void ExpectWholeItems(const fs::path& adv, const std::string& when) {
     const Versions& v = Expected();
@@ -144,9 +148,6 @@ void ExpectWholeItems(const fs::path& adv, const std::string& when) {
 }
 
 TEST_P(CliStoppedRun, LeavesEveryItemWhollyOldOrWhollyNew) {
-#ifdef _WIN32
-    GTEST_SKIP() << "not on Windows: no signals to stop a run with, and no fork";
-#else
     const StopCase stop = GetParam();
     Expected();
     TempDir dir;
@@ -186,32 +187,22 @@ TEST_P(CliStoppedRun, LeavesEveryItemWhollyOldOrWhollyNew) {
     const auto next = testing_support::RunCli(dir, "convert z.txt");
     EXPECT_EQ(next.status, 0) << next.err;
     ExpectWholeItems(adv, "after the next run");
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Points, CliStoppedRun,
     ::testing::Values(
-#ifndef _WIN32
         // The first page; mid-text; the last page before the text's index
         // lines; the animation's first, middle and last frame.
         StopCase{SIGKILL, 1, 1}, StopCase{SIGKILL, 9, 1}, StopCase{SIGKILL, 20, 1}, StopCase{SIGKILL, 21, 1},
         StopCase{SIGKILL, 25, 1}, StopCase{SIGKILL, kNewFiles, 1}, StopCase{SIGTERM, 1, 1},
         StopCase{SIGTERM, 14, 1}, StopCase{SIGTERM, 20, 1}, StopCase{SIGTERM, 26, 1},
         // Workers: the text and the animation are written at once.
-        StopCase{SIGKILL, 5, 3}, StopCase{SIGKILL, 24, 3}, StopCase{SIGTERM, 5, 3}, StopCase{SIGTERM, 24, 3}
-#else
-        StopCase{0, 1, 1}
-#endif
-        ),
+        StopCase{SIGKILL, 5, 3}, StopCase{SIGKILL, 24, 3}, StopCase{SIGTERM, 5, 3}, StopCase{SIGTERM, 24, 3}),
     [](const ::testing::TestParamInfo<StopCase>& info) {
-#ifdef _WIN32
-        (void)info;
-        return std::string("Windows");
-#else
         return std::string(info.param.signal == SIGKILL ? "Kill" : "Term") + "AtFile" +
                std::to_string(info.param.atFile) + "Jobs" + std::to_string(info.param.jobs);
-#endif
     });
 
+#endif
 }  // namespace
