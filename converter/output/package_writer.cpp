@@ -92,7 +92,8 @@ bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& 
 //   O KEPT NAME         the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
 //   C START END NAMES   an append to the index from START to END begins; once the
 //                       index holds it whole, NAMES (with commas between) are
-//                       in the package for good. The next C or S says it did
+//                       in the package for good. A next C from END on, or an
+//                       S, says it did
 //   S NAMES             NAMES are in the package for good
 // A later N, R or O of a name stands in place of an earlier one. Scratch
 // names and the names of the package hold no line feed, and names no comma.
@@ -185,7 +186,11 @@ JournalState ReadJournal(std::string_view text, const std::set<std::string, std:
             case 'C': {
                 const auto start = DecimalOf(word()), stop = DecimalOf(word());
                 if (!start || !stop) break;
-                // The append before this one was done with.
+                // The append before this one is done with: whole when this
+                // one begins where it ended, else cut back (a full disk),
+                // and what it named was taken back then or is now.
+                if (state.lastAppend && *start < state.lastAppend->end)
+                    state.unfinished.merge(state.lastAppend->settled);
                 state.lastAppend.emplace();
                 state.lastAppend->start = *start;
                 state.lastAppend->end = *stop;
