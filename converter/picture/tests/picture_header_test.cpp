@@ -30,7 +30,10 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 // An ISO base media box: its size, its type, its contents.
 Bytes IsoBox(const char* type, const Bytes& body) {
+    // Room for all from the start: GCC 12 at -O3 (Release) warns falsely of
+    // writes out of bounds (-Wstringop-overflow) as the vector grows.
     Bytes out;
+    out.reserve(8 + body.size());
     PutBe32(out, static_cast<std::uint32_t>(8 + body.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), body.begin(), body.end());
