@@ -1,5 +1,6 @@
 // Pages arbitrary bytes as a text file and checks that every unit lands in
-// exactly one page, in order, and that no page holds more than 55 units; or
+// exactly one page, in order (once letters are composed with their marks),
+// and that no page holds more than 55 units; or
 // that a file refused as no text leaves nothing behind.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "converter/output/codepage.h"
 #include "converter/output/package.h"
 #include "converter/output/text_pager.h"
+#include "converter/output/text_units.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default: TextPager::NormalizeText(bytes, units, TextEncoding::Ansi);
     }
+
+    // Letters are composed with their marks, as in every text.
+    units = ComposedText(units);
 
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));
     std::string line, joined;

@@ -9,6 +9,7 @@
 #include "converter/output/file_signature.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/output/text_units.h"
 #include "converter/output/word_wrap.h"
 
 namespace panelcast {
@@ -224,7 +225,10 @@ void TextPager::PageTextFile(const std::string& path) {
         reporter.Report({path, "holds no text"});
         return;
     }
-    if (options.wrap == TextWrap::Words) units = WrappedAtWords(ComposedText(units));
+    // A letter and its combining marks are one character on the panel, in
+    // either wrap mode; a text in NFC stays as it is.
+    units = ComposedText(units);
+    if (options.wrap == TextWrap::Words) units = WrappedAtWords(units);
     PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
 }
 

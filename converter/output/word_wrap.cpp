@@ -1,33 +1,13 @@
 #include "converter/output/word_wrap.h"
 
-#include <optional>
-
 #include "converter/output/codepage.h"
 #include "converter/output/text_pager.h"
-#include "converter/platform/charset.h"
 
 namespace panelcast {
 namespace {
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// Units that are no whole character, or would end the system's input:
-// U+0000 and a half of a surrogate pair without the other.
-bool IsOutsideCharacters(std::u16string_view units, std::size_t at) {
-    const char16_t u = units[at];
-    if (u == 0) return true;
-    if (IsHighSurrogate(u)) return at + 1 >= units.size() || !IsLowSurrogate(units[at + 1]);
-    if (IsLowSurrogate(u)) return at == 0 || !IsHighSurrogate(units[at - 1]);
-    return false;
-}
-
-void AppendComposed(std::u16string& out, std::u16string_view run) {
-    if (run.empty()) return;
-    // Should the system refuse to compose the run, it goes in as it was.
-    const std::optional<std::u16string> composed = platform::ComposedNfc(run);
-    out += composed ? *composed : std::u16string(run);
-}
 
 // A tab is one in a text read as UTF-16 with a byte-order mark, which keeps
 // its tabs.
@@ -67,20 +47,6 @@ std::size_t PieceEnd(std::u16string_view units, std::size_t first) {
 }
 
 }  // namespace
-
-std::u16string ComposedText(std::u16string_view units) {
-    std::u16string out;
-    out.reserve(units.size());
-    std::size_t runStart = 0;
-    for (std::size_t k = 0; k < units.size(); ++k) {
-        if (!IsOutsideCharacters(units, k)) continue;
-        AppendComposed(out, units.substr(runStart, k - runStart));
-        out.push_back(units[k]);
-        runStart = k + 1;
-    }
-    AppendComposed(out, units.substr(runStart));
-    return out;
-}
 
 std::u16string WrappedAtWords(std::u16string_view units) {
     std::u16string out;

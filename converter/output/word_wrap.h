@@ -8,11 +8,6 @@
 
 namespace panelcast {
 
-// The text composed to Unicode's NFC, so that a letter and its combining
-// marks that have one precomposed character take one cell. Units that are no
-// character (a half of a surrogate pair alone) and U+0000 stay as they are.
-std::u16string ComposedText(std::u16string_view units);
-
 // The text with its lines broken between words, for pages of the pager's
 // geometry. A line breaks at a space, or after a hyphen inside a word, when
 // the next word would be cut by the line's end and fits on a line of its

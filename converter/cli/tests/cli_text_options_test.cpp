@@ -31,9 +31,13 @@ TEST(CliTextOptions, WrapWordsKeepsWordsWholeAndTheDefaultStaysAsItWas) {
         return std::pair{ReadFile(dir / "adv/price-01.txt"), ReadFile(dir / "adv/menu-01.txt")};
     };
     // Without the option (and with its default named) a line ends at its
-    // 11th cell, inside "Price".
+    // 11th cell, inside "Price"; letters are composed with their marks all
+    // the same.
     const auto plain = convert("");
     EXPECT_EQ(plain.first, "The best Price in town");
+    EXPECT_EQ(plain.second,
+              "Caf\xC3\xA9 and cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+              "e");
     EXPECT_EQ(convert("--wrap=cells"), plain);
 
     const auto [price, menu] = convert("--wrap=words");

@@ -131,6 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"MalformedUtf8", "a\xFF\xC3z", {"a\xEF\xBF\xBD\xEF\xBF\xBDz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A letter and its combining mark are one character, and take one cell.
+INSTANTIATE_TEST_SUITE_P(
+    Composed, PagingTest,
+    ::testing::Values(
+        PagingCase{"DecomposedLetterIsComposed", "Scho\xCC\x88n", {"Sch\xC3\xB6n"}},
+        PagingCase{"ComposedLetterTakesOneCell", Letters(54) + "e\xCC\x81z", {Letters(54) + "\xC3\xA9", "z"}},
+        PagingCase{"MarkWithoutPrecomposedFormStays", "q\xCC\x87", {"q\xCC\x87"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextPagerTest, Utf16IsPagedAsItStands) {
     EXPECT_EQ(Page(Utf16Le(u"a\tb\r\nc")), (std::vector<std::string>{"a\tb\r\nc"}));
     EXPECT_EQ(Page(Utf16Le(u"x\xD83D")), (std::vector<std::string>{"x\xEF\xBF\xBD"}));

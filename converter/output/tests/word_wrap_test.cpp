@@ -140,9 +140,6 @@ TEST_F(WordWrapTest, CombiningMarksStayWithTheirLetter) {
     EXPECT_EQ(ShownPages("Cafe\xCC\x81 olé"), std::vector<std::string>{"Caf\xC3\xA9 ol\xC3\xA9"});
     const std::string qDot = "q\xCC\x87";  // q and U+0307, no precomposed form
     EXPECT_EQ(ShownPages("abcdefghi " + qDot + "rs"), std::vector<std::string>{"abcdefghi|" + qDot + "rs"});
-    // A lone half of a surrogate pair stays, and so does what is around it.
-    const std::u16string lone = std::u16string(u"e\u0301") + char16_t(0xD800) + u"e\u0301";
-    EXPECT_EQ(ComposedText(lone), std::u16string(u"\u00E9") + char16_t(0xD800) + u"\u00E9");
 }
 
 TEST_F(WordWrapTest, EveryCharacterOfTheTextIsKept) {
