@@ -1,6 +1,6 @@
 // Pages arbitrary bytes as a text file and checks that every unit lands in
-// exactly one page, in order (once letters are composed with their marks),
-// and that no page holds more than 55 units; or
+// exactly one page, in order (once controls are left out and letters
+// composed), and that no page holds more than 55 units; or
 // that a file refused as no text leaves nothing behind.
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: TextPager::NormalizeText(bytes, units, TextEncoding::Ansi);
     }
 
-    // Letters are composed with their marks, as in every text.
+    // Controls are left out and letters composed with their marks, as in
+    // every text.
+    LeaveOutControls(units);
     units = ComposedText(units);
 
     std::istringstream index(Slurp(dir / "adv" / "advertising.index"));

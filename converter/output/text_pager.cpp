@@ -221,15 +221,24 @@ void TextPager::PageTextFile(const std::string& path) {
     } else {
         NormalizeText(bytes, units, kind, &undecoded);
     }
+    // Controls would take cells of their own and show as nothing, or, as
+    // the rest of a colour code, as "[32m".
+    const std::size_t controls = LeaveOutControls(units);
+    const std::string controlsLeftOut =
+        std::to_string(controls) +
+        (controls == 1 ? " control character is left out" : " control characters are left out");
     if (units.empty()) {
-        reporter.Report({path, "holds no text"});
+        reporter.Report({path, controls ? "holds no text: " + controlsLeftOut : "holds no text"});
         return;
     }
+    std::vector<std::string> warnings;
+    if (undecoded) warnings.push_back(UndecodedMessage(undecoded, kind));
+    if (controls) warnings.push_back(controlsLeftOut);
     // A letter and its combining marks are one character on the panel, in
     // either wrap mode; a text in NFC stays as it is.
     units = ComposedText(units);
     if (options.wrap == TextWrap::Words) units = WrappedAtWords(units);
-    PageUnits(path, units, undecoded ? UndecodedMessage(undecoded, kind) : std::string());
+    PageUnits(path, units, warnings);
 }
 
 std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units, std::size_t limit) {
@@ -259,7 +268,8 @@ std::vector<TextPager::PageSpan> TextPager::PageSpans(std::u16string_view units,
     return spans;
 }
 
-void TextPager::PageUnits(const std::string& path, std::u16string_view units, const std::string& warning) {
+void TextPager::PageUnits(const std::string& path, std::u16string_view units,
+                          const std::vector<std::string>& warnings) {
     const auto spans = PageSpans(units, kTextPageLimit);
     if (spans.size() > kTextPageLimit) {
         reporter.Report({path, "would make more than " + std::to_string(kTextPageLimit) +
@@ -267,7 +277,7 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units, co
         return;
     }
     // Only a text that is paged is worth a word on how it decoded.
-    if (!warning.empty()) reporter.Report({path, warning, ProblemKind::Warning});
+    for (const std::string& warning : warnings) reporter.Report({path, warning, ProblemKind::Warning});
     // The pages are one item, like the frames of an animation: a text goes
     // into the package whole or not at all, so that a full disk cannot leave
     // the first pages of a text in a package that looks sound.

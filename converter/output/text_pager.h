@@ -65,8 +65,9 @@ public:
     static std::vector<PageSpan> PageSpans(std::u16string_view units, std::size_t limit);
 
 private:
-    // warning, when not empty, is said before the pages are written.
-    void PageUnits(const std::string& path, std::u16string_view units, const std::string& warning);
+    // The warnings are said before the pages are written.
+    void PageUnits(const std::string& path, std::u16string_view units,
+                   const std::vector<std::string>& warnings);
 
     std::string currentDir;
     Reporter& reporter;

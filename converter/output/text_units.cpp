@@ -82,6 +82,8 @@ void AppendComposed(std::u16string& out, std::u16string_view run, bool settled) 
     out += composed ? *composed : std::u16string(run);
 }
 
+bool IsKeptControl(char16_t u) { return u == u'\t' || u == u'\n' || u == u'\r'; }
+
 // kSettled as one bit a unit, looked up at once.
 constexpr std::array<std::uint64_t, 1024> kSettledBits = [] {
     std::array<std::uint64_t, 1024> bits{};
@@ -93,6 +95,34 @@ constexpr std::array<std::uint64_t, 1024> kSettledBits = [] {
 }  // namespace
 
 bool ComposingMayStartAt(char16_t unit) { return (kSettledBits[unit / 64] >> (unit % 64)) & 1; }
+
+std::size_t LeaveOutControls(std::u16string& units) {
+    const auto control =
+        std::find_if(units.begin(), units.end(), [](char16_t u) { return u < 0x20 && !IsKeptControl(u); });
+    if (control == units.end()) return 0;
+    std::size_t end = units.size();
+    while (end > 0 && units[end - 1] == 0) --end;
+    std::size_t count = 0, kept = 0;
+    for (std::size_t k = 0; k < end; ++k) {
+        const char16_t u = units[k];
+        if (u >= 0x20 || IsKeptControl(u)) {
+            units[kept++] = u;
+            continue;
+        }
+        ++count;
+        if (u != 0x1B || k + 1 >= end || units[k + 1] != u'[') continue;
+        // A control sequence: ESC [, parameter bytes 0x30-0x3F, intermediate
+        // bytes 0x20-0x2F, one final byte 0x40-0x7E. Cut short, it goes up
+        // to where it stops.
+        std::size_t j = k + 2;
+        while (j < end && units[j] >= 0x30 && units[j] <= 0x3F) ++j;
+        while (j < end && units[j] >= 0x20 && units[j] <= 0x2F) ++j;
+        if (j < end && units[j] >= 0x40 && units[j] <= 0x7E) ++j;
+        k = j - 1;
+    }
+    units.resize(kept);
+    return count;
+}
 
 std::u16string ComposedText(std::u16string_view units) {
     // Most texts hold nothing to compose: they are taken as they are.

@@ -1,11 +1,20 @@
 #pragma once
 // What the pager does to a text's units between decoding and paging, in
-// either wrap mode: letters are composed with their combining marks.
+// either wrap mode: control characters that would show as cells of their
+// own are left out, and letters are composed with their combining marks.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace panelcast {
+
+// Leaves out of units the C0 control characters other than tab, line feed
+// and carriage return, and with each ESC the rest of its ESC [ ... sequence
+// (the colour codes of fortune files: ESC [ 3 2 m). Returns how many
+// control characters went, a whole sequence counting as one. 0 units that
+// end the text, as padding, go without being counted: a byte text ending in
+// 0 bytes is paged up to them without a word as well.
+std::size_t LeaveOutControls(std::u16string& units);
 
 // The text composed to Unicode's NFC, so that a letter and its combining
 // marks that have one precomposed character take one cell. Units that are no

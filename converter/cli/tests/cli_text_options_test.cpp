@@ -50,6 +50,24 @@ TEST(CliTextOptions, WrapWordsKeepsWordsWholeAndTheDefaultStaysAsItWas) {
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "price-01.txt,6000\nmenu-01.txt,6000\n");
 }
 
+// A fortune file with colour codes: its pages hold the text alone, and one
+// warning for the file says what was left out, in either wrap mode.
+TEST(CliTextOptions, ColourCodesAreLeftOutWithOneWarningPerFile) {
+    TempDir dir;
+    WriteFile(dir / "fortune.txt", "\x1B[32mKeep calm\x1B[0m\n%\n\x1B[1;31mand carry on\x1B[0m\x07\n");
+    WriteFile(dir / "plain.txt", "no codes\there\r\n");
+    for (const char* options : {"", "--wrap=words"}) {
+        const auto run =
+            RunCli(dir, std::string("convert --clear -j 2 ") + options + " fortune.txt plain.txt");
+        EXPECT_EQ(run.status, 0) << options;
+        EXPECT_EQ(run.err, "panelcast-cli: warning: fortune.txt: 5 control characters are left out\n")
+            << options;
+        if (*options) continue;
+        EXPECT_EQ(ReadFile(dir / "adv/fortune-01.txt"), "Keep calm\n%\nand carry on\n");
+        EXPECT_EQ(ReadFile(dir / "adv/plain-01.txt"), "no codes    here\n");
+    }
+}
+
 TEST(CliTextOptions, WrapWithJobsGivesTheSerialPackage) {
     TempDir one, two;
     std::string text = kBom;

@@ -278,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 16) +
                         "isomavc1",
                     "is a video (MP4), not a picture or a text"},
-        RefusedCase{"Pdf", "%PDF-1.4\n1 0 obj\n", "is a PDF document, not a picture or a text"}),
+        RefusedCase{"Pdf", "%PDF-1.4\n1 0 obj\n", "is a PDF document, not a picture or a text"},
+        RefusedCase{"ControlsAlone", kBom + "\x1B[0m\x07",
+                    "holds no text: 2 control characters are left out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextPagerTest, AnsiUsesTheNamedCodePage) {
@@ -307,12 +309,14 @@ TEST_F(TextPagerTest, WideCodePageReadsTheWholeFile) {
     };
     const std::string le = Utf16Le(u"Hi\tyou\r\n\u4F60").substr(2);
     for (const Case& c : {
-             Case{"UTF-16LE", le, "Hi    you\n\xE4\xBD\xA0"}, Case{"utf16le", le, "Hi    you\n\xE4\xBD\xA0"},
+             Case{"UTF-16LE", le, "Hi    you\n\xE4\xBD\xA0"},
+             Case{"utf16le", le, "Hi    you\n\xE4\xBD\xA0"},
              Case{"UTF-16", le, "Hi    you\n\xE4\xBD\xA0"},  // the order its zeros show
-             Case{"UTF-16BE", Utf16BeNoMark(u"Hi"), "Hi"}, Case{"UTF-16", Utf16BeNoMark(u"\uFEFFHi"), "Hi"},
+             Case{"UTF-16BE", Utf16BeNoMark(u"Hi"), "Hi"},
+             Case{"UTF-16", Utf16BeNoMark(u"\uFEFFHi"), "Hi"},
              Case{"UTF-32LE", std::string("H\0\0\0\0\xF6\x01\0", 8), "H\xF0\x9F\x98\x80"},
              Case{"UTF-32", std::string("\xFF\xFE\0\0H\0\0\0i\0\0\0", 12), "Hi"},
-             Case{"UCS-2BE", std::string("\0a\0\0\0b", 6), std::string("a\0b", 3)},  // U+0000 is a unit
+             Case{"UCS-2BE", std::string("\0a\0b", 4), "ab"},
          }) {
         ScopedEnv codePage(kCodePageVariable, c.codePage);
         reporter.Clear();
@@ -487,6 +491,35 @@ INSTANTIATE_TEST_SUITE_P(
         UndecodedCase{"ReplacementCharacterItself", kBom + "a\xEF\xBF\xBDz", "", ""},
         UndecodedCase{"CleanGbk", "\xC4\xE3\xBA\xC3", "GBK", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Colour codes and other controls are left out of the pages, with one
+// warning for the file; tab, CR and LF are treated as before.
+TEST_F(TextPagerTest, ControlCharactersAreLeftOutWithOneWarning) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string page;
+        const char* warning;  // empty: none
+    };
+    for (const Case& c : {
+             Case{"fortune", "\x1B[32mQ:\x1B[0m Why?\r\n\x1B[1;34mA:\x1B[0m\tBecause.\x07\n%\n",
+                  "Q: Why?\nA:    Because.\n%\n", "5 control characters are left out"},
+             Case{"one", kBom + "a\x0C" + "b", "ab", "1 control character is left out"},
+             Case{"UTF-16", Utf16Le(std::u16string(u"\x1B[7mx\ty\r\n\0z\0\0", 13)), "x\ty\r\nz",
+                  "2 control characters are left out"},
+             Case{"none", "a\tb\rc\r\nd", "a    b\rc\nd", ""},
+         }) {
+        reporter.Clear();
+        EXPECT_EQ(Page(c.bytes), std::vector<std::string>{c.page}) << c.what;
+        if (!*c.warning) {
+            EXPECT_TRUE(reporter.Problems().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(reporter.Problems().size(), 1u) << c.what;
+        EXPECT_EQ(reporter.Problems()[0].message, c.warning) << c.what;
+        EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning) << c.what;
+    }
+}
 
 TEST_F(TextPagerTest, Utf16BigEndianIsPagedAsLittleEndian) {
     std::string big = "\xFE\xFF";

@@ -1,10 +1,11 @@
-// What the pager does to a text's units before paging: letters composed
-// with their marks, in pieces.
+// What the pager does to a text's units before paging: controls left out,
+// letters composed with their marks, in pieces.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "converter/output/codepage.h"
 #include "converter/output/text_units.h"
 #include "converter/platform/charset.h"
 
@@ -120,6 +121,42 @@ TEST(ComposeTest, UnitsThatAreNoCharacterStayWhereTheyAre) {
     const std::u16string nul = std::u16string(u"o\u0308", 2) + char16_t(0) + u"\u0308" + char16_t(0xDC00);
     EXPECT_EQ(ComposedText(nul), std::u16string(u"\u00F6", 1) + char16_t(0) + u"\u0308" + char16_t(0xDC00));
 }
+
+struct ControlCase {
+    const char* name;
+    std::u16string text;
+    std::u16string kept;
+    std::size_t leftOut;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlTest, LeavesOutControlsAndColourCodes) {
+    std::u16string units = GetParam().text;
+    EXPECT_EQ(LeaveOutControls(units), GetParam().leftOut);
+    EXPECT_EQ(Utf16ToUtf8(units), Utf16ToUtf8(GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ControlTest,
+    ::testing::Values(ControlCase{"ColourCodes", u"\x1B[32mGreen\x1B[0m text\n", u"Green text\n", 2},
+                      ControlCase{"ColourCodeWithSeveralParameters", u"\x1B[1;31;40mX\x1B[m", u"X", 2},
+                      ControlCase{"PrivateParameterAndIntermediate", u"a\x1B[?25hb\x1B[1 qc", u"abc", 2},
+                      ControlCase{"TabLineFeedAndCarriageReturnStay", u"a\tb\r\nc\rd", u"a\tb\r\nc\rd", 0},
+                      ControlCase{"BellFormFeedAndOthers",
+                                  u"a\x07"
+                                  u"b\x0C\x01\x1F",
+                                  u"ab", 4},
+                      ControlCase{"EscapeWithoutBracketGoesAlone", u"a\x1B(Bc", u"a(Bc", 1},
+                      // Cut short, a sequence goes up to where it stops.
+                      ControlCase{"SequenceCutShortByALineFeed", u"a\x1B[12\nb", u"a\nb", 1},
+                      ControlCase{"SequenceCutShortByTheEnd", u"a\x1B[", u"a", 1},
+                      ControlCase{"DeleteAndC1Stay", u"a\x7F\x85z", u"a\x7F\x85z", 0},
+                      ControlCase{"NulInsideTheText", std::u16string(u"a\0b", 3), u"ab", 1},
+                      ControlCase{"NulsThatEndTheTextArePadding", std::u16string(u"ab\0\0\0", 5), u"ab", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace panelcast
