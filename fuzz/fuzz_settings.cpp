@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string value =
             ReadProfileString(path, "IntervalTime", key, "fallback-x", kProfileValueLimit, &problem);
         FUZZ_CHECK(value.size() <= kProfileValueLimit);
-        FUZZ_CHECK(problem.empty() == (size <= kProfileReadLimit));
+        // A file cut by the lookup is said to be, whatever else is wrong with it.
+        FUZZ_CHECK(size <= kProfileReadLimit ||
+                   problem.find(std::to_string(kProfileReadLimit)) != std::string::npos);
     }
     // A key with a character no line can hold as a key is never found.
     FUZZ_CHECK(ReadProfileString(path, "IntervalTime", "no=key", "3000") == "3000");

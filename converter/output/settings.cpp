@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/output/ascii.h"
+#include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
@@ -44,9 +45,15 @@ std::string FolderOf(const std::string& path) {
                                       : path.substr(0, slash);
 }
 
-// The value of key in section of the settings text, or fallback.
-std::string Lookup(std::string_view text, std::string_view section, std::string_view key,
-                   std::string_view fallback, std::size_t limit) {
+// What a lookup finds in the settings text: whether section is there, and
+// the value of key in it (the first one).
+struct Found {
+    bool section = false;
+    std::optional<std::string_view> value;
+};
+
+Found Find(std::string_view text, std::string_view section, std::string_view key) {
+    Found found;
     bool inSection = false;
     bool firstLine = true;
     std::string_view rest = text;
@@ -62,6 +69,7 @@ std::string Lookup(std::string_view text, std::string_view section, std::string_
             const auto close = view.find(']');
             const auto name = close == std::string_view::npos ? view.substr(1) : view.substr(1, close - 1);
             inSection = EqualsNoCase(Trim(name), section);
+            found.section = found.section || inSection;
             continue;
         }
         if (!inSection) continue;
@@ -72,9 +80,28 @@ std::string Lookup(std::string_view text, std::string_view section, std::string_
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        return Limit(value, limit);
+        found.value = value;
+        return found;
     }
-    return Limit(fallback, limit);
+    return found;
+}
+
+// The value of key in section of the settings text, or fallback.
+std::string Lookup(std::string_view text, std::string_view section, std::string_view key,
+                   std::string_view fallback, std::size_t limit) {
+    return Limit(Find(text, section, key).value.value_or(fallback), limit);
+}
+
+// The settings file's bytes as text to look keys up in. Notepad saves
+// "Unicode" as UTF-16 little-endian with a byte-order mark, and Windows' own
+// profile lookup reads that, so such a file (big-endian as well) is
+// decoded; any other is taken as its bytes (UTF-8 with or without its mark,
+// ASCII).
+std::string SettingsText(std::string bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) return bytes;
+    using Order = WideCharset::Order;
+    return Utf16ToUtf8(WideToUtf16(bytes, WideCharset{2, little ? Order::Little : Order::Big}));
 }
 
 bool SameState(const platform::FileInfo& a, const platform::FileInfo& b) {
@@ -182,9 +209,15 @@ std::string SettingsFile::Read(std::string_view section, std::string_view key, s
             [[fallthrough]];
         default: found = why + "; the default display time is used"; break;
     }
-    if (fault == InputFault::None && more)
-        found =
-            "is longer than " + std::to_string(kProfileReadLimit) + " bytes; only that much of it is read";
+    if (fault == InputFault::None) read = SettingsText(std::move(read));
+    const std::string limitBytes = std::to_string(kProfileReadLimit);
+    if (fault == InputFault::None && !Find(read, section, "").section)
+        found = "holds no [" + std::string(section) + "] line that can be read" +
+                (more ? " in its first " + limitBytes + " bytes" : "") +
+                " (a settings file is read as UTF-8, or as UTF-16 with a byte-order mark); the default "
+                "display times are used";
+    else if (fault == InputFault::None && more)
+        found = "is longer than " + limitBytes + " bytes; only that much of it is read";
     // Remembered only when the file stood still while it was read, and its
     // times are old enough to tell the next change.
     const auto after = platform::InfoOfPath(path, platform::Links::Follow, error);

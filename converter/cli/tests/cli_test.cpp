@@ -152,6 +152,34 @@ TEST(CliTest, OddDisplayTimeIsWrittenWithOneWarning) {
     }
 }
 
+// A settings file that Notepad saved as "Unicode" (UTF-16 with a byte-order
+// mark, CR LF) gives its display times; one the lookup cannot read gives the
+// defaults with one warning for the run.
+TEST(CliTest, SettingsSavedAsUtf16AreReadAndUnreadableOnesSaidOnce) {
+    TempDir dir;
+    for (const char* name : {"a.bmp", "b.bmp"}) WriteFile(dir / name, testing_support::GrayBmp(2, 2));
+    auto utf16 = [](std::string_view text, std::size_t from) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += std::string{c, '\0'};
+        return bytes.substr(from);
+    };
+    const std::string text = "[IntervalTime]\r\nStaticGifPlayTime=2500\r\n";
+    WriteFile(dir / "advTimeSetting.ini", utf16(text, 0));
+    auto run = RunCli(dir, "convert --clear a.bmp b.bmp");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "a.dob,2500\n\nb.dob,2500\n\n");
+
+    WriteFile(dir / "advTimeSetting.ini", utf16(text, 2));  // without its byte-order mark
+    run = RunCli(dir, "convert --clear a.bmp b.bmp");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "panelcast-cli: warning: " + (dir / "advTimeSetting.ini") +
+                  ": holds no [IntervalTime] line that can be read (a settings file is read as "
+                  "UTF-8, or as UTF-16 with a byte-order mark); the default display times are used\n");
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "a.dob,3000\n\nb.dob,3000\n\n");
+}
+
 // A picture too large for a DOB image is refused with the way out; --fit
 // then converts it.
 TEST(CliTest, PictureOverTheLargestSideNamesFit) {

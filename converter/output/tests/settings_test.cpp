@@ -60,6 +60,68 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"ByteOrderMark", "\xEF\xBB\xBF[IntervalTime]\nStaticGifPlayTime=8\n", "8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file as a text editor saves it in another form: "[IntervalTime]",
+// CR LF, "StaticGifPlayTime=2500", CR LF.
+std::string Utf16(std::string_view text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) {
+        const char pair[2] = {little ? c : '\0', little ? '\0' : c};
+        bytes.append(pair, 2);
+    }
+    return bytes;
+}
+const std::string kNotepadText = "[IntervalTime]\r\nStaticGifPlayTime=2500\r\n";
+
+struct EncodedCase {
+    const char* name;
+    std::string contents;
+    const char* expected;
+    bool warned;  // that it holds no [IntervalTime] line that can be read
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodedSettingsTest : public ::testing::TestWithParam<EncodedCase> {};
+
+// A settings file saved as UTF-16 with a byte-order mark is read; one that
+// holds no [IntervalTime] line the lookup can read gets the defaults and a
+// warning saying so, told once.
+TEST_P(EncodedSettingsTest, ReadsOrSaysWhyNot) {
+    const EncodedCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir / "advTimeSetting.ini";
+    WriteFile(path, c.contents);
+    SettingsFile settings(path);
+    std::string problem;
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), c.expected);
+    if (!c.warned) {
+        EXPECT_EQ(problem, "");
+        return;
+    }
+    EXPECT_EQ(problem,
+              "holds no [IntervalTime] line that can be read (a settings file is read as UTF-8, or as UTF-16 "
+              "with a byte-order mark); the default display times are used");
+    std::string again;
+    settings.ReadDisplayTime("IntervalTime", "DynamicGifLastPicPlayTime", "1500", &again);
+    EXPECT_EQ(again, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EncodedSettingsTest,
+    ::testing::Values(
+        EncodedCase{"Utf8", kNotepadText, "2500", false},
+        EncodedCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF" + kNotepadText, "2500", false},
+        EncodedCase{"Utf16LittleEndianAsNotepadSavesIt", Utf16(kNotepadText, true), "2500", false},
+        EncodedCase{"Utf16BigEndian", Utf16(kNotepadText, false), "2500", false},
+        EncodedCase{"Utf16WithoutByteOrderMark", Utf16(kNotepadText, true).substr(2), "3000", true},
+        EncodedCase{"Utf32", std::string("\xFF\xFE\0\0[\0\0\0I\0\0\0]\0\0\0", 16), "3000", true},
+        EncodedCase{"MisspelledSection", "[IntervalTimes]\nStaticGifPlayTime=1\n", "3000", true},
+        EncodedCase{"KeysWithoutTheSection", "StaticGifPlayTime=1\n", "3000", true},
+        EncodedCase{"Empty", "", "3000", true},
+        // The section alone is enough: its keys may be left to their defaults.
+        EncodedCase{"SectionWithoutKeys", "[IntervalTime]\n", "3000", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProfileLookupTest, ReadsTheFileAgainAtEveryCall) {
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
