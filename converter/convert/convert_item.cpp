@@ -1,5 +1,7 @@
 #include "converter/convert/convert_item.h"
 
+#include <memory>
+
 #include "converter/output/input_file.h"
 #include "converter/output/text_pager.h"
 
@@ -25,19 +27,22 @@ void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Pack
                     Reporter& reporter, const PictureOptions& options, const TextOptions& textOptions) {
     // The window says "Cant find file!" of a file it cannot open; a run on
     // the command line says what it could not open and why.
-    {
-        InputFile file;
-        std::string why;
-        if (file.Open(item.path, why) == InputFault::CannotOpen) {
-            reporter.Report({item.path, why});
-            return;
-        }
+    auto file = std::make_unique<InputFile>();
+    std::string why;
+    const InputFault opened = file->Open(item.path, why);
+    if (opened == InputFault::CannotOpen) {
+        reporter.Report({item.path, why});
+        return;
     }
+    // Opened once for both readers: the picture's takes the file over when
+    // it is one, else the pager reads it. What is no regular file each
+    // opens for itself, to say what it is.
+    if (opened != InputFault::None) file.reset();
     TextPager pager(currentDir, reporter, &writer);
     pager.SetOptions(textOptions);
     const ItemOutcome outcome = ConvertPictureElseText(
-        item.kind, [&] { return ConvertPicture(item.path, options, writer, reporter); },
-        [&] { pager.PageTextFile(item.path); });
+        item.kind, [&] { return ConvertPicture(item.path, options, writer, reporter, &file); },
+        [&] { pager.PageTextFile(item.path, file.get()); });
     if (outcome == ItemOutcome::NotAPicture) reporter.Report({item.path, "is no picture that can be read; skipped"});
 }
 

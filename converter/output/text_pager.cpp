@@ -165,12 +165,13 @@ std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units, 
     return units.size();
 }
 
-void TextPager::PageTextFile(const std::string& path) {
+void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
     // The file is opened once: a name swapped for a FIFO between two opens
     // must not block the second.
-    InputFile file;
+    InputFile own;
+    InputFile& file = opened ? *opened : own;
     std::string head, error;
-    switch (file.Open(path, error)) {
+    switch (opened ? InputFault::None : file.Open(path, error)) {
         case InputFault::None: break;
         case InputFault::NotRegularFile: reporter.Report({path, error}); return;
         default: reporter.Report({path, kCantFindFile}); return;

@@ -13,6 +13,8 @@
 
 namespace panelcast {
 
+class InputFile;
+
 // Utf16Be is read by swapping each unit's bytes and then taken as Utf16Le.
 enum class TextEncoding { Missing = -1, Ansi = 0, Utf8 = 1, Utf16Le = 2, Utf16Be = 3 };
 
@@ -38,8 +40,9 @@ public:
     void SetOptions(const TextOptions& options) { this->options = options; }
     const TextOptions& Options() const { return options; }
 
-    // Pages the file at path. Problems go to the reporter.
-    void PageTextFile(const std::string& path);
+    // Pages the file at path. Problems go to the reporter. opened, when
+    // given, is path open already, and is read instead of opening it again.
+    void PageTextFile(const std::string& path, InputFile* opened = nullptr);
 
     static TextEncoding DetectTextEncoding(const std::string& path);
     // The encoding that the first bytes of a file give.

@@ -20,13 +20,13 @@ std::string CurrentDirOf(const PackageWriter& writer) {
 }  // namespace
 
 PictureOutcome ConvertPicture(const std::string& path, const PictureOptions& options, PackageWriter& writer,
-                              Reporter& reporter) {
+                              Reporter& reporter, std::unique_ptr<InputFile>* opened) {
     PictureConverter converter(CurrentDirOf(writer), writer, reporter);
     converter.Output().SetOptions(options);
     converter.SetBaseName(PictureNameOf(path));
     // The file's bytes are let go once it is loaded: an animation reads its
     // frames from the file again.
-    const auto loading = converter.LoadFile(path);
+    const auto loading = converter.LoadFile(path, nullptr, opened);
     if (loading == PictureConverter::Loading::NotAPicture) return PictureOutcome::NotAPicture;
     if (loading == PictureConverter::Loading::Refused) return PictureOutcome::Refused;
     const LoadedPicture& picture = converter.Picture();

@@ -2,6 +2,7 @@
 // The engine's way to convert a picture: loaded, drawn and written whole
 // before it returns, an animation straight through, with no thread, no
 // window and no waiting between frames.
+#include <memory>
 #include <string>
 
 #include "converter/output/package_writer.h"
@@ -10,11 +11,15 @@
 
 namespace panelcast {
 
+class InputFile;
+
 // What became of a file handed to ConvertPicture.
 enum class PictureOutcome { Converted, NotAPicture, Refused };
 // NotAPicture: no picture by its signature or its name; nothing reported, nothing written (the caller pages it as
 // text). Refused: a picture that could not be read or written whole; reported, nothing of it left.
+// opened, when given and set, is path open already: it is read instead of
+// opening path again, and taken over when it is a picture.
 PictureOutcome ConvertPicture(const std::string& path, const PictureOptions& options, PackageWriter& writer,
-                              Reporter& reporter);
+                              Reporter& reporter, std::unique_ptr<InputFile>* opened = nullptr);
 
 }  // namespace panelcast

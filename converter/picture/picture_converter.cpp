@@ -12,9 +12,10 @@ namespace panelcast {
 PictureConverter::PictureConverter(std::string currentDir, PackageWriter& writer, Reporter& reporter)
     : currentDir(currentDir), reporter(reporter), output(std::move(currentDir), writer, reporter) {}
 
-PictureConverter::Loading PictureConverter::LoadFile(const std::string& path, bool* read) {
+PictureConverter::Loading PictureConverter::LoadFile(const std::string& path, bool* read,
+                                                     std::unique_ptr<InputFile>* opened) {
     PictureFile file;
-    const PictureFileRead kind = ReadPictureFile(path, file);
+    const PictureFileRead kind = ReadPictureFile(path, file, opened);
     if (read) *read = file.read;
     if (!file.read) return Loading::NotAPicture;
     output.SetSource(path);

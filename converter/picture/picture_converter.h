@@ -34,7 +34,8 @@ public:
     // loads it, the open file kept for an animation's frames. A file that
     // cannot be read at all (read false) leaves what was loaded before;
     // once it is read, it is the source reported on.
-    Loading LoadFile(const std::string& path, bool* read = nullptr);
+    // opened, when given and set, is path open already (ReadPictureFile).
+    Loading LoadFile(const std::string& path, bool* read = nullptr, std::unique_ptr<InputFile>* opened = nullptr);
     // The memory picture for the loaded picture; false, reported, when one
     // of that size is not made.
     bool PrepareScreen(int width, int height);

@@ -5,14 +5,19 @@
 
 namespace panelcast {
 
-PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture) {
+PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture, std::unique_ptr<InputFile>* opened) {
     picture = PictureFile{};
     // Opened without waiting and taken only as a regular file: a FIFO or a
     // device named as a picture must neither block nor be read without end.
     // What cannot be opened is no picture; the text pager says why.
-    auto file = std::make_unique<InputFile>();
+    std::unique_ptr<InputFile> own;
+    std::unique_ptr<InputFile>& file = opened && *opened ? *opened : own;
     std::string head, why;
-    if (file->Open(path, why) != InputFault::None || file->Size() == 0) return PictureFileRead::NotAPicture;
+    if (!file) {
+        file = std::make_unique<InputFile>();
+        if (file->Open(path, why) != InputFault::None) return PictureFileRead::NotAPicture;
+    }
+    if (file->Size() == 0) return PictureFileRead::NotAPicture;
     if (file->Read(0, kSignatureBytes, head, why) != InputFault::None || head.empty())
         return PictureFileRead::NotAPicture;
     picture.read = true;

@@ -47,7 +47,10 @@ struct PictureFile {
 // Opens path (a regular file only, never waited for), reads its first
 // bytes and, when they or its name make it a picture, all of it. Memory
 // that cannot be had fails the picture (Refused); it never makes the file
-// anything else.
-PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture);
+// anything else. opened, when given and set, is path opened already (by
+// the caller, who reads it as a text when it is no picture): it is read
+// instead of opening path again, and taken over when it is a picture.
+PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture,
+                                std::unique_ptr<InputFile>* opened = nullptr);
 
 }  // namespace panelcast
