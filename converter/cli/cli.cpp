@@ -48,8 +48,9 @@ constexpr const char* kUsage =
     "  --all       a folder converts every file: its pictures (by their content,\n"
     "              or their name in a format without a signature), then the\n"
     "              others as texts, each in name order\n"
-    "  -j N        convert with N workers (default: the number of processors);\n"
-    "              the package comes out as with -j 1\n"
+    "  -j N        convert with N workers (default: one for each processor the\n"
+    "              run may use, and no more than there are files); the package\n"
+    "              comes out as with -j 1\n"
     "\n"
     "  Picture options, for every picture of the run (none given: the plain\n"
     "  conversion):\n"
@@ -169,21 +170,19 @@ int Convert(const ConvertArgs& args, std::ostream& err, const CliHooks& hooks) {
     if (hooks.beforeRun) hooks.beforeRun(job.Folder());
     if (args.clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
-    // Without -j, the workers suit the inputs (DefaultJobs).
-    const unsigned jobs = args.jobs != 0
-                              ? args.jobs
-                              : DefaultJobs(PlanConversion(args.paths, args.plan), AvailableProcessors());
+    const std::vector<ConvertItem> items = PlanConversion(args.paths, reporter, args.plan);
+    // Without -j, the workers suit the machine and the inputs (DefaultJobs).
     RunOptions options;
-    options.jobs = jobs;
+    options.jobs = args.jobs != 0 ? args.jobs : DefaultJobs(items, AvailableProcessors());
     options.pictures = args.pictures;
     // -j N means N processors: no picture is decoded on more.
     options.pictures.processors = args.jobs;
     options.texts = args.texts;
-    if (jobs > 1)
-        ConvertWithJobs(job, args.paths, args.plan, options, reporter, err,
+    if (options.jobs > 1)
+        ConvertWithJobs(job, items, options, reporter, err,
                         &err == &std::cerr && platform::StandardErrorIsTerminal());
     else
-        job.Run(PlanConversion(args.paths, reporter, args.plan), options, reporter);
+        job.Run(items, options, reporter);
     if (const int signal = stopSignal.load(); signal != 0) {
         err << "panelcast-cli: stopped by " << platform::StopSignalName(signal)
             << ": what was converted before is in the package, what was cut short is as it was" << std::endl;

@@ -68,11 +68,11 @@ std::vector<OptionSyntax> JobsOptionSyntax(unsigned& jobs) {
             {"--jobs", OptionSyntax::Next | OptionSyntax::Equals, take}};
 }
 
-void ConvertWithJobs(ConvertJob& job, const std::vector<std::string>& paths, const PlanOptions& plan,
-                     RunOptions options, Reporter& reporter, std::ostream& err, bool showProgress) {
+void ConvertWithJobs(ConvertJob& job, const std::vector<ConvertItem>& items, RunOptions options,
+                     Reporter& reporter, std::ostream& err, bool showProgress) {
     ProgressLine line(reporter, err, showProgress);
     options.progress = [&](std::size_t done, std::size_t total) { line.Update(done, total); };
-    job.Run(PlanConversion(paths, line, plan), options, line);
+    job.Run(items, options, line);
     line.Finish();
 }
 

@@ -14,10 +14,10 @@ namespace panelcast {
 // into jobs, which must outlive the parsing.
 std::vector<OptionSyntax> JobsOptionSyntax(unsigned& jobs);
 
-// The run of job (open and held already) with options.jobs workers (more
-// than one): the package comes out as a serial run writes it. With
-// showProgress a line on err tells how far it got.
-void ConvertWithJobs(ConvertJob& job, const std::vector<std::string>& paths, const PlanOptions& plan,
-                     RunOptions options, Reporter& reporter, std::ostream& err, bool showProgress);
+// The run of items through job (open and held already) with options.jobs
+// workers (more than one): the package comes out as a serial run writes
+// it. With showProgress a line on err tells how far it got.
+void ConvertWithJobs(ConvertJob& job, const std::vector<ConvertItem>& items, RunOptions options,
+                     Reporter& reporter, std::ostream& err, bool showProgress);
 
 }  // namespace panelcast

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <exception>
 #include <condition_variable>
 #include <map>
@@ -12,7 +11,6 @@
 
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
-#include "converter/platform/file.h"
 #include "converter/platform/process.h"
 
 namespace panelcast {
@@ -345,19 +343,8 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
 unsigned AvailableProcessors() { return platform::UsableProcessors(); }
 
 unsigned DefaultJobs(const std::vector<ConvertItem>& items, unsigned processors) {
-    constexpr std::size_t kSampled = 64;
-    constexpr std::uint64_t kBytesPerWorker = 2048;
-    if (processors <= 2 || items.empty()) return std::max(processors, 1u);
-    const std::size_t step = std::max<std::size_t>(1, items.size() / kSampled);
-    std::uint64_t bytes = 0;
-    std::size_t sampled = 0;
-    for (std::size_t i = 0; i < items.size() && sampled < kSampled; i += step, ++sampled) {
-        platform::SystemError error;
-        if (const auto info = platform::InfoOfPath(items[i].path, platform::Links::Follow, error))
-            bytes += info->size;
-    }
-    const std::uint64_t workers = bytes / sampled / kBytesPerWorker;
-    return static_cast<unsigned>(std::clamp<std::uint64_t>(workers, 2, processors));
+    const std::size_t workers = std::min<std::size_t>(std::max(processors, 1u), items.size());
+    return static_cast<unsigned>(std::max<std::size_t>(workers, 1));
 }
 
 }  // namespace panelcast

@@ -68,16 +68,16 @@ void ConvertInParallel(const std::string& currentDir, OutputFolderWriter& folder
                        const std::vector<ConvertItem>& items, const ItemConverter& convert,
                        const ParallelOptions& options, Reporter& reporter);
 
-// The number of processors this process may run on (at least 1).
+// The number of processors this process may use (at least 1): those its
+// affinity allows, and no more than its control group's CPU quota gives.
 unsigned AvailableProcessors();
 
-// The workers a run of items gets when none are asked for: one for every
-// 2 KB of an average input, from 2 up to processors. Every item creates its
-// files in the one output folder, which the kernel locks for each file
-// made; items of a few hundred bytes spend most of their time there, so
-// more than two workers only wait for each other, while photos, whose
-// decoding is most of the work, keep every processor busy. The average is
-// taken over at most 64 items spread over the run.
+// The workers a run of items gets when none are asked for: one for each
+// processor the run may use (AvailableProcessors), and no more than there
+// are items. Fewer are not faster on tiny files, whose workers all wait on
+// the one output folder that the kernel locks for every file made, nor on a
+// machine that other work keeps busy, where the system gives each thread its
+// share: no worker waits for another's item.
 unsigned DefaultJobs(const std::vector<ConvertItem>& items, unsigned processors);
 
 }  // namespace panelcast

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace panelcast::platform {
@@ -26,8 +27,19 @@ struct ScriptEnd {
 std::string StartShellScript(const std::string& folder, const std::string& script,
                              std::function<void(const ScriptEnd&)> onEnd = {}, std::size_t errorLines = 5);
 
-// The processors this process may run on (at least 1).
+// The processors this process may use (at least 1): those its affinity
+// allows, and on Linux no more than the CPU quota of its control group (or
+// of one above it) gives, as a container's limit does.
 unsigned UsableProcessors();
+
+#ifndef _WIN32
+// The processors a control group's CPU quota gives (Linux): its text as cgroup v2's
+// cpu.max holds it ("QUOTA PERIOD" in microseconds, "max" for none; cgroup
+// v1's cpu.cfs_quota_us and cpu.cfs_period_us joined by a space read the
+// same, with -1 for none), the quota over the period rounded up. 0 for no
+// limit, or for text that is none of these.
+unsigned ProcessorsOfCpuQuota(std::string_view quota);
+#endif
 
 // The program's arguments after its name, in UTF-8. POSIX passes them as
 // they are; Windows passes main() the ANSI code page's form, which loses

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <thread>
 
@@ -94,15 +96,104 @@ std::string StartShellScript(const std::string& folder, const std::string& scrip
     return {};
 }
 
+unsigned ProcessorsOfCpuQuota(std::string_view quota) {
+    // Two whole numbers and nothing else; "max" (or -1) is no limit.
+    long long values[2] = {0, 0};
+    std::size_t at = 0;
+    for (long long& value : values) {
+        while (at < quota.size() && (quota[at] == ' ' || quota[at] == '\t')) ++at;
+        const auto [end, fault] = std::from_chars(quota.data() + at, quota.data() + quota.size(), value);
+        if (fault != std::errc()) return 0;
+        at = static_cast<std::size_t>(end - quota.data());
+    }
+    if (quota.substr(at).find_first_not_of(" \t\n") != std::string_view::npos) return 0;
+    const long long limit = values[0], period = values[1];
+    if (limit <= 0 || period <= 0) return 0;
+    const long long count = limit / period + (limit % period != 0);
+    return static_cast<unsigned>(std::min<long long>(count, 1 << 16));
+}
+
+namespace {
+
+// The text of a small file of the kernel's (under /proc or /sys), or empty.
+std::string ReadKernelFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    while (text.size() < (std::size_t{1} << 16)) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The fewest processors that the CPU quotas of this process's control
+// groups give, at their own level or any above; 0 when none is set. A
+// container sees its own group as the root of /sys/fs/cgroup, so the walk
+// up from the group's path finds its limit too.
+unsigned ControlGroupProcessors() {
+    unsigned fewest = 0;
+    const auto take = [&](unsigned count) {
+        if (count != 0 && (fewest == 0 || count < fewest)) fewest = count;
+    };
+    const auto upward = [](std::string path, const auto& visit) {
+        for (;;) {
+            visit(path == "/" ? std::string() : path);
+            if (path.empty() || path == "/") return;
+            const auto slash = path.rfind('/');
+            path.erase(slash == 0 ? 1 : slash);
+        }
+    };
+    const std::string groups = ReadKernelFile("/proc/self/cgroup");
+    std::size_t start = 0;
+    while (start < groups.size()) {
+        std::size_t end = groups.find('\n', start);
+        if (end == std::string::npos) end = groups.size();
+        // "ID:CONTROLLERS:PATH"; cgroup v2 is "0::PATH".
+        const std::string line = groups.substr(start, end - start);
+        start = end + 1;
+        const auto first = line.find(':');
+        const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos || second + 1 >= line.size() || line[second + 1] != '/') continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (controllers.empty()) {
+            upward(path, [&](const std::string& at) {
+                take(ProcessorsOfCpuQuota(ReadKernelFile("/sys/fs/cgroup" + at + "/cpu.max")));
+            });
+            continue;
+        }
+        if (("," + controllers + ",").find(",cpu,") == std::string::npos) continue;
+        for (const char* mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+            upward(path, [&](const std::string& at) {
+                const std::string folder = mount + at;
+                std::string quota = ReadKernelFile(folder + "/cpu.cfs_quota_us");
+                if (quota.empty()) return;
+                while (!quota.empty() && quota.back() == '\n') quota.pop_back();
+                take(ProcessorsOfCpuQuota(quota + " " + ReadKernelFile(folder + "/cpu.cfs_period_us")));
+            });
+        }
+    }
+    return fewest;
+}
+
+}  // namespace
+
 unsigned UsableProcessors() {
+    // Read once a process: a quota seldom changes while a run lasts, and
+    // every JPEG decode asks.
+    static const unsigned quota = ControlGroupProcessors();
+    unsigned count = 0;
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware ? hardware : 1;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) count = static_cast<unsigned>(std::max(CPU_COUNT(&set), 0));
+    if (count == 0) count = std::thread::hardware_concurrency();
+    if (quota != 0 && (count == 0 || quota < count)) count = quota;
+    return count ? count : 1;
 }
 
 std::vector<std::string> CommandLineArguments(int argc, const char* const* argv) {

@@ -260,27 +260,16 @@ TEST(ParallelConvertTest, AWorkerPutAsideHoldsNoOtherBack) {
               Convert(items, 0, "").files.at("adv/advertising.index"));
 }
 
-// Without -j a run of small inputs gets two workers, one of photos every
-// processor, and one in between a worker for every 2 KB of an average input.
-TEST(ParallelConvertTest, DefaultWorkersFollowTheInputSize) {
-    TempDir dir;
-    auto itemsOf = [&](const std::string& stem, std::size_t bytes, int count) {
-        std::vector<ConvertItem> items;
-        for (int k = 0; k < count; ++k) {
-            const fs::path path = dir / (stem + std::to_string(k) + ".bmp");
-            WriteFile(path, std::string(bytes, 'x'));
-            items.push_back({ConvertKind::FolderPicture, path.string()});
-        }
-        return items;
-    };
-    const auto tiny = itemsOf("tiny", 246, 300), mid = itemsOf("mid", 8192, 10), big = itemsOf("big", 1 << 20, 3);
-    EXPECT_EQ(DefaultJobs(tiny, 15), 2u);
-    EXPECT_EQ(DefaultJobs(mid, 15), 4u);
-    EXPECT_EQ(DefaultJobs(big, 15), 15u);
-    EXPECT_EQ(DefaultJobs(big, 1), 1u);
-    EXPECT_EQ(DefaultJobs({}, 6), 6u);
-    // A missing input counts as empty.
-    EXPECT_EQ(DefaultJobs({{ConvertKind::File, fs::path(dir / "gone.bmp").string()}}, 15), 2u);
+// Without -j a run gets a worker for each processor, whatever the size of
+// its inputs, and never more workers than items.
+TEST(ParallelConvertTest, DefaultWorkersAreTheProcessorsUpToTheItems) {
+    const std::vector<ConvertItem> three(3, ConvertItem{ConvertKind::File, "gone.bmp"});
+    const std::vector<ConvertItem> many(300, ConvertItem{ConvertKind::File, "gone.bmp"});
+    EXPECT_EQ(DefaultJobs(many, 15), 15u);
+    EXPECT_EQ(DefaultJobs(many, 2), 2u);
+    EXPECT_EQ(DefaultJobs(three, 15), 3u);
+    EXPECT_EQ(DefaultJobs(many, 0), 1u);
+    EXPECT_EQ(DefaultJobs({}, 6), 1u);
 }
 
 TEST(ParallelConvertTest, ItemsThatMayWriteOneNameShareAKey) {

@@ -333,6 +333,20 @@ std::optional<ScriptEnd> RunToItsEnd(const TempDir& dir, const char* script, std
     return future.get();
 }
 
+#ifndef _WIN32
+// A container's CPU limit counts as processors, rounded up; no limit, or a
+// file that says something else, counts as none.
+TEST(PlatformProcess, ACpuQuotaGivesItsProcessorsRoundedUp) {
+    const std::pair<const char*, unsigned> cases[] = {
+        {"200000 100000\n", 2}, {"150000 100000", 2}, {"50000 100000\n", 1}, {"100000 100000", 1},
+        {"max 100000\n", 0},    {"-1 100000", 0},     {"0 100000", 0},        {"100000 0", 0},
+        {"", 0},                 {"100000", 0},        {"1x 100000", 0},       {"100000 100000 7", 0},
+    };
+    for (const auto& [text, processors] : cases) EXPECT_EQ(ProcessorsOfCpuQuota(text), processors) << text;
+    EXPECT_GE(UsableProcessors(), 1u);
+}
+#endif
+
 // The script runs in its folder with its standard error read to its end;
 // how it ended comes back on the waiting thread. One that is not there or
 // cannot be read never starts.
