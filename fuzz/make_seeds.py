@@ -371,6 +371,60 @@ def sample_headers():
     yield "huge.avif", heif(16000, 16000, b"avif")
 
 
+def png_of(width, height, color_type, depth, rows, interlace=0, extra=b""):
+    header = struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra +
+            png_chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows))) + png_chunk(b"IEND", b""))
+
+
+def tiff(width, height, samples, per_strip, compression=1):
+    """A little-endian TIFF of 8-bit samples in strips (1: raw, 8: Deflate)."""
+    pixels = bytes((x * 7 + y * 13) % 256 for y in range(height) for x in range(width * samples))
+    row = width * samples
+    strips = [pixels[top * row:(top + per_strip) * row] for top in range(0, height, per_strip)]
+    if compression == 8:
+        strips = [zlib.compress(s) for s in strips]
+    data = bytearray(b"II*\0\0\0\0\0")
+    offsets = []
+    for strip in strips:
+        offsets.append(len(data))
+        data += strip
+    counts_at = len(data)
+    data += b"".join(struct.pack("<I", len(s)) for s in strips)
+    offsets_at = len(data)
+    data += b"".join(struct.pack("<I", o) for o in offsets)
+    bits_at = len(data)
+    data += struct.pack("<" + "H" * samples, *([8] * samples))
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, samples, bits_at if samples > 2 else 8),
+               (259, 3, 1, compression), (262, 3, 1, 2 if samples >= 3 else 1),
+               (273, 4, len(strips), offsets_at if len(strips) > 1 else offsets[0]), (277, 3, 1, samples),
+               (278, 4, 1, per_strip), (279, 4, len(strips), counts_at if len(strips) > 1 else len(strips[0]))]
+    if samples == 4:
+        entries.append((338, 3, 1, 2))  # unassociated alpha
+    directory = len(data)
+    data += struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        data += struct.pack("<HHII", tag, kind, count, value)
+    data += b"\0\0\0\0"
+    struct.pack_into("<I", data, 4, directory)
+    return bytes(data)
+
+
+def sample_fits():
+    def rows(width, height, channels):
+        return [bytes((x * 5 + y * 3) % 256 for x in range(width * channels)) for y in range(height)]
+    yield "rgb.png", png_of(150, 90, 2, 8, rows(150, 90, 3))
+    yield "rgba.png", png_of(90, 130, 6, 8, rows(90, 130, 4))
+    yield "gray.png", png_of(200, 70, 0, 8, rows(200, 70, 1))
+    yield "palette-trns.png", png_of(100, 100, 3, 8, rows(100, 100, 1),
+                                     extra=png_chunk(b"PLTE", bytes(range(256)) * 3) + png_chunk(b"tRNS", b"\0\x80"))
+    # Interlaced in its header, its rows not in passes: the loader says it is damaged.
+    yield "interlaced-rows-not-passes.png", png_of(80, 60, 2, 8, rows(80, 60, 3), interlace=1)
+    yield "rgb-strips.tif", tiff(120, 90, 3, 8)
+    yield "rgba-deflate.tif", tiff(100, 70, 4, 16, 8)
+    yield "gray-one-strip.tif", tiff(160, 50, 1, 50)
+
+
 CORPORA = {
     "gif_walker": lambda: sample_gifs(),
     "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()) + list(sample_headers()),
@@ -378,6 +432,7 @@ CORPORA = {
     "settings": sample_settings,
     "scaled_jpeg": sample_jpegs,
     "picture_header": sample_headers,
+    "fit_picture": sample_fits,
 }
 
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/decoder_common.h"
@@ -13,6 +14,8 @@
 #include "converter/picture/picture_header.h"
 #include "converter/picture/picture_stream.h"
 #include "converter/picture/pixbuf_raster.h"
+#include "converter/picture/png_reader.h"
+#include "converter/picture/row_scaler.h"
 #include "converter/picture/scaled_jpeg.h"
 #include "converter/picture/tiff_reader.h"
 
@@ -219,6 +222,104 @@ int OrientationOption(const GdkPixbuf* pixbuf) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
+// Fits the rows a decoder hands over into a new GdkPixbuf as they come.
+class FittingSink : public RowSink {
+public:
+    FittingSink(PictureSize box, SizeGuard& guard) : box(box), guard(guard) {}
+
+    bool Begin(int width, int height, int channels) override {
+        if (Refuses(guard, width, height)) {
+            why = RefusalReason(guard);
+            return false;
+        }
+        this->width = width;
+        this->channels = channels;
+        const PictureSize target = FittedSize({width, height}, box);
+        fitted.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, channels == 4, 8, target.width, target.height));
+        if (!fitted) {
+            why = "there is not enough memory to fit the picture to the panel";
+            return false;
+        }
+        if (target == PictureSize{width, height}) return true;
+        // The decoder's frame is left by longjmp, not by an exception.
+        try {
+            scaler = std::make_unique<RowScaler>(width, height, target.width, target.height, channels,
+                                                 gdk_pixbuf_get_pixels(fitted.get()),
+                                                 static_cast<std::size_t>(gdk_pixbuf_get_rowstride(fitted.get())));
+        } catch (const std::bad_alloc&) {
+            why = "there is not enough memory to fit the picture to the panel";
+            return false;
+        }
+        return true;
+    }
+
+    void Row(const std::uint8_t* row) override {
+        if (scaler) {
+            scaler->AddRow(row);
+        } else if (rows < gdk_pixbuf_get_height(fitted.get())) {
+            std::memcpy(gdk_pixbuf_get_pixels(fitted.get()) +
+                            static_cast<std::size_t>(rows) * gdk_pixbuf_get_rowstride(fitted.get()),
+                        row, static_cast<std::size_t>(width) * channels);
+        }
+        ++rows;
+    }
+
+    // Why Begin stopped the decoder; empty when it did not.
+    const std::string& Reason() const { return why; }
+    PixbufPtr Take() { return std::move(fitted); }
+
+private:
+    const PictureSize box;
+    SizeGuard& guard;
+    int width = 0;
+    int channels = 0;
+    int rows = 0;
+    PixbufPtr fitted;
+    std::unique_ptr<RowScaler> scaler;
+    std::string why;
+};
+
+// Fitted, a PNG that is not interlaced and a TIFF stored top row first are
+// read row by row into the scaler, so that only the rows its filter spans
+// are held, whatever the picture's size; the pixels are those the loader
+// and GdkPixbuf's scaling give. byRows is false for a picture that is not
+// read so: the loader reads it, and says what is wrong with it.
+PixbufPtr FitByRows(const PictureFormat& format, const std::uint8_t* data, std::size_t size, PictureSize box,
+                    bool endsEarly, SizeGuard& guard, std::string* reason, bool& byRows) {
+    byRows = false;
+    const bool png = IsFormat(&format, "PNG");
+    if (!png && !IsFormat(&format, "TIFF")) return nullptr;
+    if (png && (PngDeclaredSize(data, size).read != HeaderRead::Size || IsInterlacedPng(data, size)))
+        return nullptr;
+    FittingSink sink(box, guard);
+    if (png) {
+        byRows = true;
+        std::string why;
+        if (!ReadPngRows(data, size, sink, why)) {
+            SetReason(reason, !sink.Reason().empty() ? sink.Reason() : endsEarly ? kEndsEarlyReason : why);
+            return nullptr;
+        }
+        if (endsEarly) {
+            SetReason(reason, kEndsEarlyReason);
+            return nullptr;
+        }
+        return sink.Take();
+    }
+    switch (ReadTiffRows(data, size, sink)) {
+    case TiffRows::Read:
+        byRows = true;
+        return sink.Take();
+    case TiffRows::Stopped:
+        byRows = true;
+        SetReason(reason, sink.Reason());
+        return nullptr;
+    case TiffRows::NotByRows:
+    case TiffRows::Failed:
+        break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 RasterPicture::RasterPicture(std::unique_ptr<Pixels> pixels, bool opaque)
@@ -305,21 +406,26 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         }
         pixbuf = ScaleAndTurn(std::move(decoded), target, orientation);
     } else {
-        pixbuf = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
-        if (tiffPage) return tiffPage;
-        if (!pixbuf) return nullptr;
-        if (stream.endsEarly) {
-            SetReason(reason, kEndsEarlyReason);
-            return nullptr;
-        }
-        if (fit) {
-            const int orientation = request.upright ? OrientationOption(pixbuf.get()) : 1;
-            const PictureSize target = StoredFit(gdk_pixbuf_get_width(pixbuf.get()),
-                                                 gdk_pixbuf_get_height(pixbuf.get()), orientation, box);
-            pixbuf = ScaleAndTurn(std::move(pixbuf), target, orientation);
-        } else if (request.upright) {
-            // A new picture, or null when there is nothing to turn.
-            if (GdkPixbuf* turned = gdk_pixbuf_apply_embedded_orientation(pixbuf.get())) pixbuf.reset(turned);
+        bool byRows = false;
+        if (fit) pixbuf = FitByRows(format, data, size, box, stream.endsEarly, guard, reason, byRows);
+        if (byRows && !pixbuf) return nullptr;
+        if (!byRows) {
+            pixbuf = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
+            if (tiffPage) return tiffPage;
+            if (!pixbuf) return nullptr;
+            if (stream.endsEarly) {
+                SetReason(reason, kEndsEarlyReason);
+                return nullptr;
+            }
+            if (fit) {
+                const int orientation = request.upright ? OrientationOption(pixbuf.get()) : 1;
+                const PictureSize target = StoredFit(gdk_pixbuf_get_width(pixbuf.get()),
+                                                     gdk_pixbuf_get_height(pixbuf.get()), orientation, box);
+                pixbuf = ScaleAndTurn(std::move(pixbuf), target, orientation);
+            } else if (request.upright) {
+                // A new picture, or null when there is nothing to turn.
+                if (GdkPixbuf* turned = gdk_pixbuf_apply_embedded_orientation(pixbuf.get())) pixbuf.reset(turned);
+            }
         }
     }
     if (!pixbuf) {

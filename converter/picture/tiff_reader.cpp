@@ -146,4 +146,55 @@ std::unique_ptr<RasterPicture> ReadTiffFirstPage(const std::uint8_t* data, std::
     return RasterOf(pixbuf, false);
 }
 
+TiffRows ReadTiffRows(const std::uint8_t* data, std::size_t size, RowSink& sink) {
+    MemoryFile file(data, size);
+    const auto tiff = OpenTiff(file);
+    if (!tiff) return TiffRows::NotByRows;
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    char why[1024] = "";
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
+        orientation != ORIENTATION_TOPLEFT || !TIFFRGBAImageOK(tiff.get(), why))
+        return TiffRows::NotByRows;
+    std::uint32_t band = 0;
+    if (TIFFIsTiled(tiff.get()))
+        TIFFGetField(tiff.get(), TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &band);
+    if (band == 0 || band > height) band = height;
+    // The sink refuses a size it cannot take before a band is allocated;
+    // the band is made before libtiff's image, which has no destructor.
+    if (!sink.Begin(static_cast<int>(width), static_cast<int>(height), 4)) return TiffRows::Stopped;
+    std::vector<std::uint32_t> raster(std::size_t{width} * band);
+    std::vector<std::uint8_t> line(std::size_t{width} * 4);
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageBegin(&image, tiff.get(), 1, why)) return TiffRows::NotByRows;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    TiffRows result = TiffRows::Read;
+    for (std::uint32_t row = 0; row < height; row += band) {
+        const std::uint32_t rows = std::min(band, height - row);
+        image.row_offset = static_cast<int>(row);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) {
+            result = TiffRows::Failed;
+            break;
+        }
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            const std::uint32_t* from = &raster[std::size_t{k} * width];
+            for (std::uint32_t x = 0; x < width; ++x) {
+                line[4 * x] = static_cast<std::uint8_t>(TIFFGetR(from[x]));
+                line[4 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(from[x]));
+                line[4 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(from[x]));
+                line[4 * x + 3] = static_cast<std::uint8_t>(TIFFGetA(from[x]));
+            }
+            sink.Row(line.data());
+        }
+    }
+    TIFFRGBAImageEnd(&image);
+    return result;
+}
+
 }  // namespace panelcast

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "converter/picture/picture_decoder.h"
+#include "converter/picture/row_scaler.h"
 
 namespace panelcast {
 
@@ -19,5 +20,18 @@ std::uint32_t TiffPageCount(const std::uint8_t* data, std::size_t size);
 // reason when it cannot; a page of more than kMaxPicturePixels is refused
 // before its pixels are read.
 std::unique_ptr<RasterPicture> ReadTiffFirstPage(const std::uint8_t* data, std::size_t size, std::string& reason);
+
+enum class TiffRows {
+    Read,       // every row went to the sink
+    NotByRows,  // stored in another orientation than top-left, or no page libtiff's RGBA interface reads
+    Stopped,    // the sink's Begin stopped it
+    Failed,     // libtiff stopped in the rows (the sink had some)
+};
+
+// The first page's rows as libtiff's RGBA interface gives them, which are
+// the pixels of GdkPixbuf's TIFF loader (R, G, B, A, the colour as libtiff
+// leaves it): read a band at a time, a strip's or a row of tiles' rows, so
+// that only a band is held. The sink is given 4 bytes a pixel.
+TiffRows ReadTiffRows(const std::uint8_t* data, std::size_t size, RowSink& sink);
 
 }  // namespace panelcast
