@@ -25,6 +25,9 @@ std::string MegabytesText(std::uint64_t bytes);
 inline constexpr std::int64_t kMaxFittedDecodePixels = static_cast<std::int64_t>(kMaxDecodeBytes / 4);
 // Decoding would take more than kMaxDecodeBytes.
 std::string TooLargeToFitReason(std::int64_t width, std::int64_t height, std::uint64_t bytes);
+// Over kMaxFittedDecodePixels, for a picture fitted as its rows are decoded:
+// its memory is small, but the time it takes is that of all its pixels.
+std::string TooLargeToFitByRowsReason(std::int64_t width, std::int64_t height);
 
 // The data stops before the picture's end (a PNG without its IEND chunk, a
 // JPEG cut short), or a decoder would make up a part of the picture.

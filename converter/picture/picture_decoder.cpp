@@ -101,8 +101,10 @@ bool Refuses(SizeGuard& guard, std::int64_t width, std::int64_t height) {
     return guard.refused;
 }
 
-std::string RefusalReason(const SizeGuard& guard) {
+// byRows: the picture was to be fitted as its rows are decoded.
+std::string RefusalReason(const SizeGuard& guard, bool byRows = false) {
     if (guard.overSide) return OverSideReason(guard.width, guard.height, guard.maxSide);
+    if (guard.fitted && byRows) return TooLargeToFitByRowsReason(guard.width, guard.height);
     return guard.fitted ? TooLargeToFitReason(guard.width, guard.height,
                                               static_cast<std::uint64_t>(guard.width * guard.height) * 4)
                         : TooLargeReason(guard.width, guard.height);
@@ -229,7 +231,7 @@ public:
 
     bool Begin(int width, int height, int channels) override {
         if (Refuses(guard, width, height)) {
-            why = RefusalReason(guard);
+            why = RefusalReason(guard, true);
             return false;
         }
         this->width = width;

@@ -38,6 +38,11 @@ std::string TooLargeToFitReason(std::int64_t width, std::int64_t height, std::ui
            ", more than the " + MegabytesText(kMaxDecodeBytes) + " a picture may take";
 }
 
+std::string TooLargeToFitByRowsReason(std::int64_t width, std::int64_t height) {
+    return "the picture is " + SizeText(width, height) + ", more than the " + std::to_string(kMaxFittedDecodePixels) +
+           " pixels that are fitted";
+}
+
 std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted) {
     // +10 pixel offset, +14 header size, +18 width, +22 height (+20 for the
     // 12-byte OS/2 header), +46 colours used.

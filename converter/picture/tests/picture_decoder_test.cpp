@@ -221,7 +221,8 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
 
 // Fitted, a picture is bounded by the memory its decode takes: a JPEG,
 // decoded scaled, may be as large as the format allows unless its decoder
-// must hold it whole (progressive); others are decoded whole.
+// must hold it whole (progressive); others are decoded whole, or (a PNG, a
+// TIFF, on Linux) row by row and bounded by the time all their pixels take.
 TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
     // Two quantisation tables, a start of frame of 30000 x 30000 (three
     // components), then a start of scan and the end: baseline (0xC0) or
@@ -249,8 +250,15 @@ TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
         const char* reason;
     };
     const Case cases[] = {
+#ifdef _WIN32
         {"PNG of 100 million pixels", testing_support::BuildPngWithoutPixels(10000, 10000),
          "the picture is 10000 x 10000 pixels, and decoding it would take 382 MB, more than the 300 MB"},
+#else
+        // Fitted as its rows are decoded, it would take little memory but
+        // the time of all its pixels.
+        {"PNG of 100 million pixels", testing_support::BuildPngWithoutPixels(10000, 10000),
+         "the picture is 10000 x 10000 pixels, more than the 78643200 pixels that are fitted"},
+#endif
         {"progressive JPEG", jpegHeader(0xC2), "30000 x 30000 pixels, and decoding it would take"},
 #ifdef _WIN32
         // Windows decodes every JPEG whole before it scales it.
