@@ -688,20 +688,32 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         return false;
     }
     std::string kept;
+    bool movedAside = false;
     if (!unfinished) {
         // Only a file of the package's own; what else stands there (a link,
-        // a FIFO) is replaced and not brought back. Where the file system
-        // gives no second names, the old file goes, as it would have before.
+        // a FIFO) is replaced and not brought back.
+        bool linkable = *regular;
         if (*regular) {
             for (int attempt = 0; attempt < 16; ++attempt) {
                 kept = ScratchName("old");
                 if (dir.Link(name, kept, ignored)) break;
                 kept.clear();
-                if (ignored.fault != Fault::Exists) break;
+                if (ignored.fault != Fault::Exists) {
+                    linkable = false;
+                    break;
+                }
             }
         }
         std::lock_guard hold(lock);
-        if (!NoteInJournal(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
+        // A file system without second names (FAT on a memory stick): the
+        // old file is moved aside instead, the journal saying so first, so
+        // that for a moment the name has no file.
+        if (*regular && !linkable) {
+            kept = ScratchName("old");
+            movedAside = NoteInJournal(dir, "O " + kept + " " + name, failure) && dir.Rename(name, kept, ignored);
+            if (!movedAside) kept.clear();
+        }
+        if (!movedAside && !NoteInJournal(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
             if (!kept.empty()) dir.Remove(kept, ignored);
             dir.Remove(scratch, ignored);
             if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
@@ -709,7 +721,11 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         }
     }
     if (!dir.Rename(scratch, name, failure)) {
-        if (!kept.empty()) dir.Remove(kept, ignored);
+        if (movedAside) {
+            dir.Rename(kept, name, ignored);
+        } else if (!kept.empty()) {
+            dir.Remove(kept, ignored);
+        }
         dir.Remove(scratch, ignored);
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
@@ -890,9 +906,13 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
                 // A copy that is no longer there was put back before the kill.
                 if (kept.empty() ? dir->Remove(name, error) : dir->Rename(kept, name, error)) ++putBack;
             }
-        } else if (reporter) {
-            reporter->Report({outputDir + kJournalName, why + "; what the run that left it had not finished "
-                                                               "stays as it is"});
+        } else {
+            // Its scratch files may be all that is left of files it
+            // replaced: they stay, with the journal, and this run keeps none.
+            if (reporter)
+                reporter->Report({outputDir + kJournalName,
+                                  why + "; what the run that left it had not finished stays as it is"});
+            return;
         }
     }
     // With the lock, no other run is writing: scratch files here are what a

@@ -382,6 +382,78 @@ TEST(PackageWriterTest, FileWrittenAgainFromAnotherSourceIsWarnedNamingBoth) {
     EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
 }
 
+// What a killed run left, as the next run finds it: the package of version 1
+// (a text of 3 pages), the journal of a run that wrote version 2 (4 pages:
+// 3 replaced, 1 new) and the copies it kept, the index as the kill left it.
+struct KilledRun {
+    const char* name;
+    const char* journal;  // after the records of the four pages
+    const char* index;    // after version 1's lines
+    bool whole;           // the append was whole: version 2 stays
+};
+
+class WriterRecovers : public ::testing::TestWithParam<KilledRun> {};
+
+TEST_P(WriterRecovers, EveryItemWhollyOldOrWhollyNew) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "adv");
+    const std::string v1 = "t-01.txt,6000\nt-02.txt,6000\nt-03.txt,6000\n";
+    for (int page = 1; page <= 3; ++page) {
+        const std::string name = "t-0" + std::to_string(page) + ".txt";
+        WriteFile(dir / ("adv/" + name), "new " + name);
+        WriteFile(dir / ("adv/.panelcast,old," + std::to_string(page)), "old " + name);
+    }
+    WriteFile(dir / "adv/t-04.txt", "new t-04.txt");
+    WriteFile(dir / "adv/.panelcast,new,x", "half a page");
+    WriteFile(dir / "adv/advertising.index", v1 + GetParam().index);
+    const std::string start = std::to_string(v1.size()), end = std::to_string(2 * v1.size() + 14);
+    std::string journal = "O .panelcast,old,1 t-01.txt\nO .panelcast,old,2 t-02.txt\nO .panelcast,old,3 t-03.txt\n"
+                          "R 7 t-04.txt\n";
+    for (std::string_view rest = GetParam().journal; !rest.empty();) {
+        // START and END stand for where the append of version 2 begins and ends.
+        const auto at = rest.find_first_of("SE");
+        journal.append(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        journal.append(rest[at] == 'S' ? start : end);
+        rest.remove_prefix(at + 1);
+    }
+    WriteFile(dir / "adv/.panelcast,journal", journal);
+
+    testing_support::RecordingReporter reporter;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/false, nullptr));
+    ASSERT_EQ(writer.Lock(/*wait=*/false, nullptr), OutputFolderWriter::LockResult::Taken);
+    writer.Recover(&reporter);
+    const bool whole = GetParam().whole;
+    EXPECT_EQ(FileNames(dir / "adv"),
+              whole ? (std::vector<std::string>{"advertising.index", "t-01.txt", "t-02.txt", "t-03.txt", "t-04.txt"})
+                    : (std::vector<std::string>{"advertising.index", "t-01.txt", "t-02.txt", "t-03.txt"}));
+    for (int page = 1; page <= 3; ++page) {
+        const std::string name = "t-0" + std::to_string(page) + ".txt";
+        EXPECT_EQ(ReadFile(dir / ("adv/" + name)), (whole ? "new " : "old ") + name);
+    }
+    EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), v1 + (whole ? GetParam().index : ""));
+    EXPECT_EQ(reporter.Count(), whole ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, WriterRecovers,
+    ::testing::Values(
+        // Killed before the append: nothing of it is in the index.
+        KilledRun{"BeforeTheAppend", "", "", false},
+        // Killed half-way through the append.
+        KilledRun{"InTheAppend", "C S E t-01.txt,t-02.txt,t-03.txt,t-04.txt\n", "t-01.txt,6000\nt-0", false},
+        // The append was whole: the item is in, its kept copies go.
+        KilledRun{"AfterTheAppend", "C S E t-01.txt,t-02.txt,t-03.txt,t-04.txt\n",
+                  "t-01.txt,6000\nt-02.txt,6000\nt-03.txt,6000\nt-04.txt,6000\n", true},
+        // An append cut back (a full disk), then the item's own, killed.
+        KilledRun{"AfterAnAppendCutBack",
+                  "C S E t-01.txt,t-02.txt,t-03.txt,t-04.txt\nC S E t-01.txt,t-02.txt,t-03.txt,t-04.txt\n", "t-01.tx",
+                  false},
+        // A record cut short by the kill says nothing.
+        KilledRun{"RecordCutShort", "C S E t-01.txt,t-0", "", false}),
+    [](const ::testing::TestParamInfo<KilledRun>& info) { return std::string(info.param.name); });
+
 TEST(PackageWriterTest, OneLockPerFolderAcrossWriters) {
     TempDir dir;
     OutputFolderWriter first(dir.Path().string()), second(dir.Path().string());
