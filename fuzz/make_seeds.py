@@ -183,6 +183,11 @@ def sample_texts():
     yield "zero-cuts.txt", b"ab\0" + b"c" * 70000
     yield "piece-boundary.txt", b"a" * 65535 + b"\r\nb"
     yield "utf16-zeros.txt", "\ufeffa\0b".encode("utf-16-le")
+    # Letters and their marks are composed; a run of marks longer than a
+    # piece is cut; controls and colour codes are left out.
+    yield "decomposed.txt", "\ufeffScho\u0308n e\u0301te\u0301 \u1112\u1161\u11ab \u0b47\u0b3e か\u3099".encode("utf-8")
+    yield "marks.txt", ("e" + "\u0323\u0301" * 400).encode("utf-8")
+    yield "colours.txt", b"\x1b[32mGreen\x1b[0m\x07 text\r\n%\n\x1b[1;3"
 
 
 def sample_settings():
@@ -192,6 +197,9 @@ def sample_settings():
     yield "sections.ini", b"[A]\nStaticGifPlayTime=1\n[IntervalTime\nStaticGifPlayTime=\"x\"\n"
     # The lookup reads the first 64 KiB only: a key past them is not found.
     yield "key-past-cap.ini", b"[IntervalTime]\n" + b";" * 65536 + b"\nStaticGifPlayTime=1\n"
+    # Notepad's "Unicode", and big-endian: UTF-16 with a byte-order mark.
+    yield "notepad.ini", "\ufeff[IntervalTime]\r\nStaticGifPlayTime=2500\r\n".encode("utf-16-le")
+    yield "utf16be.ini", "\ufeff[IntervalTime]\nDynamicGifLastPicPlayTime=9\n".encode("utf-16-be")
 
 # --- JPEG ----------------------------------------------------------------
 
