@@ -457,13 +457,9 @@ OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* 
         return LockResult::Failed;
     }
     SystemError failure;
-    switch (held->Lock(wait, failure)) {
-        case Folder::LockResult::Taken: return LockResult::Taken;
-        case Folder::LockResult::Busy: return LockResult::Busy;
-        case Folder::LockResult::Failed: break;
-    }
-    if (error) *error = Reason("cannot lock the output folder: ", failure);
-    return LockResult::Failed;
+    const LockResult locked = held->Lock(wait, failure);
+    if (locked == LockResult::Failed && error) *error = Reason("cannot lock the output folder: ", failure);
+    return locked;
 }
 
 void OutputFolderWriter::HoldIndex() {

@@ -108,7 +108,8 @@ public:
     // swapped for another folder or a link since).
     bool IsCurrent() const;
 
-    enum class LockResult { Taken, Busy, Failed };
+    // The platform's answer, passed on as it is.
+    using LockResult = platform::Folder::LockResult;
     // An advisory lock on the open folder, held until Close: one run
     // at a time writes into one "adv". With wait, blocks until the holder is
     // done; without, answers Busy at once.
