@@ -384,20 +384,23 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                 SetReason(reason, OverSideReason(info.width, info.height, request.maxSide));
                 return nullptr;
             }
+            // A CMYK JPEG comes with an opaque alpha byte, as GdkPixbuf's
+            // loader gave it, so that it is filtered as it always was.
             const JpegSize scaled = ScaledJpegSize(info, denom);
-            decoded.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, scaled.width, scaled.height));
+            decoded.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, info.cmyk, 8, scaled.width, scaled.height));
             if (!decoded) {
                 SetReason(reason, "there is not enough memory to decode the picture");
                 return nullptr;
             }
             const JpegTarget into{gdk_pixbuf_get_pixels(decoded.get()),
-                                  static_cast<std::size_t>(gdk_pixbuf_get_rowstride(decoded.get()))};
+                                  static_cast<std::size_t>(gdk_pixbuf_get_rowstride(decoded.get())), info.cmyk};
             if (!jpeg.Decode(denom, into, kMaxDecodeBytes, why, request.processors)) {
                 SetReason(reason, why);
                 return nullptr;
             }
         } else {
-            // CMYK: the general decoder, asked for the same reduction.
+            // Colours of no kind libjpeg names: the general decoder, asked
+            // for the same reduction.
             guard.denom = denom;
             decoded = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
             if (!decoded) return nullptr;

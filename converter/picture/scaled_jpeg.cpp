@@ -74,6 +74,22 @@ void OnOutput(j_common_ptr) {}
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// A row of CMYK as the writers of CMYK JPEGs store it, inverted (255 is no
+// ink), into RGB: each colour's share of what the black leaves. GdkPixbuf's
+// loader reads them so, and so did this program while it used that loader.
+void CmykToRgb(const JSAMPLE* cmyk, JDIMENSION width, std::uint8_t* rgb, bool alpha) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += alpha ? 4 : 3) {
+        const unsigned k = cmyk[3];
+        rgb[0] = static_cast<std::uint8_t>(k * cmyk[0] / 255);
+        rgb[1] = static_cast<std::uint8_t>(k * cmyk[1] / 255);
+        rgb[2] = static_cast<std::uint8_t>(k * cmyk[2] / 255);
+        if (alpha) rgb[3] = 0xFF;
+    }
+}
+
+// What libjpeg is asked to give for a target of RGB, or RGB and alpha.
+J_COLOR_SPACE OutputSpace(const JpegTarget& target) { return target.alpha ? JCS_EXT_RGBA : JCS_RGB; }
+
 }  // namespace
 
 struct ScaledJpeg::State {
@@ -83,6 +99,8 @@ struct ScaledJpeg::State {
     std::size_t size = 0;
     bool created = false;
     bool headerRead = false;
+    bool cmyk = false;  // CMYK or YCCK, which libjpeg gives as CMYK
+    std::vector<JSAMPLE> cmykRow;
     unsigned bandsDecoded = 0;
 };
 
@@ -149,7 +167,8 @@ bool ScaledJpeg::ReadInfo(JpegInfo& result, std::string& reason) {
         if (info.orientation != 1) break;
     }
     const J_COLOR_SPACE space = s.info.jpeg_color_space;
-    info.rgbOutput = space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
+    s.cmyk = info.cmyk = space == JCS_CMYK || space == JCS_YCCK;
+    info.rgbOutput = space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB || s.cmyk;
     info.buffersWholeImage = s.info.progressive_mode || s.info.comps_in_scan < s.info.num_components;
     for (int c = 0; c < s.info.num_components; ++c) {
         const jpeg_component_info& component = s.info.comp_info[c];
@@ -333,7 +352,7 @@ void DecodeBand(BandJob* job) {
     info.mem->max_memory_to_use = job->memoryLimit;
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(job->denom);
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = OutputSpace(job->target);
     jpeg_start_decompress(&info);
     // The header is the whole file's: the band's rows are its first ones.
     bool ok = info.output_width == job->outputWidth && info.output_height >= job->rows;
@@ -364,8 +383,8 @@ bool ScaledJpeg::DecodeInBands(const JpegTarget& target, int denom, std::uint64_
     // every component (no progressive or multi-scan picture), restart
     // markers, Huffman coding, and no colour component that is upsampled
     // vertically at this scale (that would blend rows across a band's edge).
-    if (bandsWanted < 2 || s.info.restart_interval == 0 || s.info.progressive_mode || s.info.arith_code ||
-        s.info.comps_in_scan != s.info.num_components)
+    if (bandsWanted < 2 || s.cmyk || s.info.restart_interval == 0 || s.info.progressive_mode ||
+        s.info.arith_code || s.info.comps_in_scan != s.info.num_components)
         return false;
     // A scan of one component has MCUs of one block at its own sampling;
     // only a plain gray picture, whose blocks are the picture's, is cut.
@@ -424,6 +443,7 @@ bool ScaledJpeg::Decode(int denom, const JpegTarget& target, std::uint64_t memor
     State& s = *state;
     if (!s.headerRead) return false;
     RunningDecode running;
+    if (s.cmyk) s.cmykRow.resize(CeilDiv(s.info.image_width, static_cast<std::uint64_t>(denom)) * 4);
     if (setjmp(s.errors.jump)) {
         reason = std::string("the JPEG data is damaged: ") + s.errors.message;
         return false;
@@ -431,14 +451,16 @@ bool ScaledJpeg::Decode(int denom, const JpegTarget& target, std::uint64_t memor
     s.info.mem->max_memory_to_use = static_cast<long>(memoryLimit);
     s.info.scale_num = 1;
     s.info.scale_denom = static_cast<unsigned>(denom);
-    s.info.out_color_space = JCS_RGB;
+    s.info.out_color_space = s.cmyk ? JCS_CMYK : OutputSpace(target);
     jpeg_calc_output_dimensions(&s.info);
     if (DecodeInBands(target, denom, memoryLimit, BandsAvailable(processors))) return true;
     s.bandsDecoded = 1;
     jpeg_start_decompress(&s.info);
     while (s.info.output_scanline < s.info.output_height && !s.errors.madeUp) {
-        JSAMPROW row = target.pixels + std::size_t{s.info.output_scanline} * target.stride;
+        std::uint8_t* out = target.pixels + std::size_t{s.info.output_scanline} * target.stride;
+        JSAMPROW row = s.cmyk ? s.cmykRow.data() : out;
         jpeg_read_scanlines(&s.info, &row, 1);
+        if (s.cmyk) CmykToRgb(s.cmykRow.data(), s.info.output_width, out, target.alpha);
     }
     if (!s.errors.madeUp) jpeg_finish_decompress(&s.info);
     if (s.errors.madeUp) {

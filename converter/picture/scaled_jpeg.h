@@ -17,9 +17,10 @@ struct JpegInfo {
     int width = 0;  // as stored, before the orientation turns it
     int height = 0;
     int orientation = 1;  // EXIF orientation, 1 to 8; 1 when none is recorded
-    // Gray, YCbCr or RGB, which the decoder gives as RGB; CMYK and YCCK are
-    // left to the general decoder.
+    // Gray, YCbCr, RGB, CMYK or YCCK, which the decoder gives as RGB; any
+    // other kind is left to the general decoder.
     bool rgbOutput = false;
+    bool cmyk = false;  // CMYK or YCCK: inks, which the decoder turns into RGB
     // The decoder keeps every DCT coefficient of the picture (2 bytes each)
     // when it cannot finish a row before it has read the whole file: a
     // progressive JPEG, or one whose first scan lacks a colour component.
@@ -49,11 +50,13 @@ std::uint64_t ScaledJpegDecodeBytes(const JpegInfo& info, int denom);
 // --photo), and the decode takes a third fewer instructions.
 int ScaledJpegDenominator(int width, int height, int targetWidth, int targetHeight);
 
-// Where a decode writes: rows top first, each pixel R, G, B bytes, stride
-// bytes from one row to the next; room for ScaledJpegSize's rows.
+// Where a decode writes: rows top first, each pixel R, G, B bytes (with
+// alpha, and a fourth byte 255), stride bytes from one row to the next; room
+// for ScaledJpegSize's rows.
 struct JpegTarget {
     std::uint8_t* pixels = nullptr;
     std::size_t stride = 0;
+    bool alpha = false;
 };
 
 class ScaledJpeg {

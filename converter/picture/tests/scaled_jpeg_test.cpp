@@ -66,9 +66,10 @@ Pixels PixelsOf(GdkPixbuf* pixbuf) {
 
 // Decoded with up to processors bands; usedBands, when given, says in how
 // many. The rows are written with a pitch wider than the picture, whose
-// padding must stay as it was.
+// padding must stay as it was; with alpha, each pixel's fourth byte must be
+// 255 (and is left out of the result).
 Pixels Scaled(const Bytes& jpeg, int denom, unsigned processors, std::string* reason = nullptr,
-              unsigned* usedBands = nullptr) {
+              unsigned* usedBands = nullptr, bool alpha = false) {
     ScaledJpeg decoder(jpeg.data(), jpeg.size());
     JpegInfo info;
     std::string why;
@@ -78,21 +79,23 @@ Pixels Scaled(const Bytes& jpeg, int denom, unsigned processors, std::string* re
     }
     const JpegSize size = ScaledJpegSize(info, denom);
     constexpr std::uint8_t kPadding = 0xA5;
-    const std::size_t row = std::size_t(size.width) * 3, stride = row + 5;
+    const std::size_t channels = alpha ? 4 : 3, row = std::size_t(size.width) * channels, stride = row + 5;
     std::vector<std::uint8_t> buffer(stride * std::size_t(size.height), kPadding);
     const bool decoded =
-        decoder.Decode(denom, JpegTarget{buffer.data(), stride}, kMaxDecodeBytes, why, processors);
+        decoder.Decode(denom, JpegTarget{buffer.data(), stride, alpha}, kMaxDecodeBytes, why, processors);
     if (reason) *reason = why;
     if (usedBands) *usedBands = decoder.BandsDecoded();
     if (!decoded) return {};
     Pixels pixels{size.width, size.height, {}};
     for (int y = 0; y < size.height; ++y) {
-        const auto at = buffer.begin() + static_cast<std::ptrdiff_t>(std::size_t(y) * stride);
-        pixels.rgb.insert(pixels.rgb.end(), at, at + static_cast<std::ptrdiff_t>(row));
-        EXPECT_TRUE(std::all_of(at + static_cast<std::ptrdiff_t>(row),
-                                at + static_cast<std::ptrdiff_t>(stride),
-                                [](std::uint8_t b) { return b == kPadding; }))
-            << "row " << y;
+        const std::uint8_t* at = buffer.data() + std::size_t(y) * stride;
+        for (int x = 0; x < size.width; ++x, at += channels) {
+            pixels.rgb.insert(pixels.rgb.end(), at, at + 3);
+            if (alpha) {
+                EXPECT_EQ(at[3], 0xFF) << x << ", " << y;
+            }
+        }
+        EXPECT_TRUE(std::all_of(at, at + 5, [](std::uint8_t b) { return b == kPadding; })) << "row " << y;
     }
     return pixels;
 }
@@ -147,6 +150,9 @@ TEST_P(ScaledJpegAgainstLoader, GivesTheLoadersPixels) {
     const Bytes jpeg = EncodeJpeg(GetParam().shape);
     for (int denom : {1, 2, 4, 8}) {
         const Pixels ours = Scaled(jpeg, denom, 1);
+        // With an alpha byte, as a CMYK JPEG is decoded for fitting.
+        const Pixels withAlpha = Scaled(jpeg, denom, 1, nullptr, nullptr, true);
+        EXPECT_TRUE(withAlpha.rgb == ours.rgb) << denom;
         const Pixels theirs = ThroughLoader(jpeg, denom);
         ASSERT_EQ(ours.width, (GetParam().shape.width + denom - 1) / denom) << denom;
         ASSERT_EQ(ours.height, (GetParam().shape.height + denom - 1) / denom) << denom;
@@ -162,23 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaledJpegAgainstLoader,
                                          LoaderCase{"Yuv422", {Kind::Yuv422, 75, 41}},
                                          LoaderCase{"Yuv444", {Kind::Yuv444, 75, 41}},
                                          LoaderCase{"Gray", {Kind::Gray, 75, 41}},
+                                         LoaderCase{"Cmyk", {Kind::Cmyk, 75, 41}},
                                          LoaderCase{"Progressive", {Kind::Yuv420, 75, 41, true}},
                                          LoaderCase{"Restarts", {Kind::Yuv420, 75, 41, false, 1}}),
                          [](const testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
-
-TEST(ScaledJpeg, CmykIsLeftToTheGeneralDecoder) {
-    const Bytes jpeg = EncodeJpeg({Kind::Cmyk, 64, 48});
-    ScaledJpeg decoder(jpeg.data(), jpeg.size());
-    JpegInfo info;
-    std::string reason;
-    ASSERT_TRUE(decoder.ReadInfo(info, reason)) << reason;
-    EXPECT_FALSE(info.rgbOutput);
-    // Fitted, it goes through GdkPixbuf's loader and still fits.
-    const auto fitted = DecodeFitted(jpeg.data(), jpeg.size(), 16, 16, &reason);
-    ASSERT_TRUE(fitted) << reason;
-    EXPECT_EQ(fitted->Width(), 16);
-    EXPECT_EQ(fitted->Height(), 12);
-}
 
 // The largest reduction that leaves 15/8 of the fitted size in each side.
 TEST(ScaledJpeg, DenominatorLeavesFifteenEighthsOfTheTarget) {
@@ -433,12 +426,14 @@ Loaded Load(const Bytes& jpeg, bool fit) {
 // are not a reason to.
 TEST(ScaledJpeg, ScanCutShortIsRefusedFittedOrNot) {
     const Bytes end = {0xFF, 0xD9};
-    for (const JpegShape& shape : {JpegShape{Kind::Yuv420, 120, 90}, JpegShape{Kind::Gray, 120, 90},
-                                   JpegShape{Kind::Yuv420, 120, 90, true}, JpegShape{Kind::Yuv444, 600, 500},
-                                   JpegShape{Kind::Yuv420, 600, 500, false, 1}}) {
+    for (const JpegShape& shape :
+         {JpegShape{Kind::Yuv420, 120, 90}, JpegShape{Kind::Gray, 120, 90},
+          JpegShape{Kind::Yuv420, 120, 90, true}, JpegShape{Kind::Yuv444, 600, 500},
+          JpegShape{Kind::Yuv420, 600, 500, false, 1}, JpegShape{Kind::Cmyk, 120, 90}}) {
         const Bytes whole = EncodeJpeg(shape);
         const std::string name = std::to_string(shape.width) + (shape.progressive ? " progressive" : "") +
-                                 (shape.restartRows ? " restarts" : "");
+                                 (shape.restartRows ? " restarts" : "") +
+                                 (shape.kind == Kind::Cmyk ? " CMYK" : "");
         Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
         cut.insert(cut.end(), end.begin(), end.end());
         Bytes leftOver(whole.begin(), whole.end() - 2);
