@@ -317,6 +317,12 @@ struct BandJob {
     JDIMENSION firstRow = 0;  // of the output picture
     JDIMENSION rows = 0;
     JpegTarget target;
+    // A band that another follows decodes one row more, into this, so that
+    // its decoder reads the restart marker the next band starts at and
+    // warns as one decoder would of bytes strewn before it. Made before the
+    // decoder starts, as nothing may be made between its setjmp and the
+    // libjpeg calls.
+    std::vector<JSAMPLE> nextRow;
     bool done = false;
 };
 
@@ -361,6 +367,12 @@ void DecodeBand(BandJob* job) {
             job->target.pixels + std::size_t{job->firstRow + info.output_scanline} * job->target.stride;
         jpeg_read_scanlines(&info, &row, 1);
         ok = info.err->num_warnings == warnings && !source.restartsMismatched;
+    }
+    if (ok && !job->nextRow.empty()) {
+        JSAMPROW row = job->nextRow.data();
+        ok = info.output_scanline < info.output_height;
+        if (ok) jpeg_read_scanlines(&info, &row, 1);
+        ok = ok && info.err->num_warnings == warnings && !source.restartsMismatched;
     }
     job->done = ok;
     jpeg_destroy_decompress(&info);
@@ -418,8 +430,10 @@ bool ScaledJpeg::DecodeInBands(const JpegTarget& target, int denom, std::uint64_
         job.firstRow = static_cast<JDIMENSION>(std::uint64_t{bands[b].mcuRow} * mcuHeight / denom);
         job.target = target;
     }
-    for (std::size_t b = 0; b < jobs.size(); ++b)
+    for (std::size_t b = 0; b < jobs.size(); ++b) {
         jobs[b].rows = (b + 1 < jobs.size() ? jobs[b + 1].firstRow : outputHeight) - jobs[b].firstRow;
+        if (b + 1 < jobs.size()) jobs[b].nextRow.resize(target.stride);
+    }
     std::vector<std::thread> threads;
     threads.reserve(jobs.size() - 1);
     try {
@@ -448,6 +462,10 @@ bool ScaledJpeg::Decode(int denom, const JpegTarget& target, std::uint64_t memor
         reason = std::string("the JPEG data is damaged: ") + s.errors.message;
         return false;
     }
+    // What the header held before the scan (bytes strewn between its
+    // segments, a stray restart marker) is no part of the picture, as the
+    // band decoders, which read the header again, do not count it either.
+    s.errors.madeUp = false;
     s.info.mem->max_memory_to_use = static_cast<long>(memoryLimit);
     s.info.scale_num = 1;
     s.info.scale_denom = static_cast<unsigned>(denom);

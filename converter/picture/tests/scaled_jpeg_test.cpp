@@ -272,6 +272,13 @@ TEST(ScaledJpeg, FillByteBeforeAStuffedZeroGivesOneDecodersPixels) {
     }
 }
 
+// The offset of the start of scan marker (its 0xFF) in jpeg.
+std::size_t StartOfScan(const Bytes& jpeg) {
+    for (std::size_t k = 0; k + 1 < jpeg.size(); ++k)
+        if (jpeg[k] == 0xFF && jpeg[k + 1] == 0xDA) return k;
+    return 0;
+}
+
 // The offset of the n-th restart marker (its 0xFF) in jpeg.
 std::size_t RestartMarker(const Bytes& jpeg, int n) {
     for (std::size_t k = 0; k + 1 < jpeg.size(); ++k)
@@ -368,8 +375,15 @@ TEST(ScaledJpeg, DamageInABandIsTreatedAsWithoutBands) {
         // An interval cut short: its end is found at the next marker.
         {"an interval cut short", Erased(whole, marker30 - 12, 12), kEndsEarly, true},
         // Bytes left over before a restart marker: the interval was read
-        // from the wrong bits.
+        // from the wrong bits. Inside a band, and where the second band
+        // starts (row 21 of 63, the first of three), which the first
+        // band's decoder must read to see them.
         {"bytes before a restart marker", Inserted(whole, marker30, Bytes(16, 0x12)), kEndsEarly, true},
+        {"bytes before a band's marker", Inserted(whole, marker20, Bytes(16, 0x12)), kEndsEarly, true},
+        // Before the scan they are none of the picture, nor is a restart
+        // marker there.
+        {"bytes and a marker in the header", Inserted(whole, StartOfScan(whole), {0x12, 0x12, 0xFF, 0xD4}),
+         nullptr, false},
     });
 }
 
