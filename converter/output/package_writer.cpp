@@ -90,6 +90,9 @@ bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& 
 //   R COUNT NAME        so are the COUNT numbered names from NAME on ("x-05.txt"
 //                       and the 4 after it: "R 5 x-05.txt"), which nothing had
 //   O KEPT NAME         the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
+//   P COUNT TOKEN NAME  so are the files of the COUNT numbered names from NAME
+//                       on, once they are replaced, each as .panelcast,old,TOKEN,N
+//                       (N its number)
 //   C START END NAMES   an append to the index from START to END begins; once the
 //                       index holds it whole, NAMES (with commas between) are
 //                       in the package for good. A next C from END on, or an
@@ -174,6 +177,23 @@ JournalState ReadJournal(std::string_view text, const std::set<std::string, std:
                                                     first->extension);
                     // What is not there needs no taking back.
                     if (present.contains(name)) state.unfinished.insert_or_assign(std::move(name), std::string());
+                }
+                break;
+            }
+            case 'P': {
+                const auto count = DecimalOf(word());
+                const std::string_view token = word();
+                const auto first = NumberedFileOf(rest);
+                if (!count || !first || *count > kNumberedRun) break;
+                for (unsigned long k = 0; k < *count; ++k) {
+                    const unsigned long number = first->parts.number + k;
+                    std::string kept = std::string(kScratchPrefix) + "old," + std::string(token) + "," +
+                                       std::to_string(number);
+                    // A file of the run that was never replaced has no copy.
+                    if (present.contains(kept))
+                        state.unfinished.insert_or_assign(
+                            NumberedName(first->parts.stem, static_cast<unsigned>(number), first->extension),
+                            std::move(kept));
                 }
                 break;
             }
@@ -502,6 +522,7 @@ void OutputFolderWriter::EndJournal(const Folder& dir) {
         dir.Remove(kJournalName, ignored);
     }
     numbered.clear();
+    keptRuns.clear();
 }
 
 void OutputFolderWriter::Clear(Reporter& reporter) {
@@ -523,6 +544,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         journal.reset();
         settledKept.clear();
         numbered.clear();
+        keptRuns.clear();
     }
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
@@ -685,7 +707,12 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     }
     std::string kept;
     bool movedAside = false;
-    if (!unfinished) {
+    bool noted = false;  // kept, under a name a record of its run gives
+    if (!unfinished && *regular) {
+        std::lock_guard hold(lock);
+        noted = KeepNumbered(dir, name, kept);
+    }
+    if (!unfinished && !noted) {
         // Only a file of the package's own; what else stands there (a link,
         // a FIFO) is replaced and not brought back.
         bool linkable = *regular;
@@ -749,6 +776,43 @@ bool OutputFolderWriter::NoteInJournal(const Folder& dir, std::string_view recor
     line.reserve(record.size() + 1);
     line.append(record).push_back('\n');
     return journal->WriteAll(line.data(), line.size(), error);
+}
+
+bool OutputFolderWriter::KeepNumbered(const Folder& dir, const std::string& name, std::string& kept) {
+    // The pages of a text and the frames of an animation that a new version
+    // replaces keep their old files under names that one record gives for
+    // a run of them ("P 12 7 x-01.txt": x-01.txt to x-12.txt are kept as
+    // .panelcast,old,7,1 to .panelcast,old,7,12 once they are replaced).
+    const auto file = NumberedFileOf(name);
+    if (!file) return false;
+    const std::string key = file->parts.stem + "\n" + file->extension;
+    const unsigned long number = file->parts.number;
+    SystemError failure;
+    const auto keptName = [&](const std::string& token) {
+        return std::string(kScratchPrefix) + "old," + token + "," + std::to_string(number);
+    };
+    if (const auto run = keptRuns.find(key);
+        run != keptRuns.end() && number >= run->second.first && number < run->second.last) {
+        kept = keptName(run->second.token);
+        if (dir.Link(name, kept, failure)) return true;
+        kept.clear();
+        // Taken by a copy settled earlier in the run: a new run of names.
+        if (failure.fault != Fault::Exists) return false;
+    }
+    unsigned long count = 1;
+    while (count < kNumberedRun) {
+        const auto found =
+            present.find(NumberedName(file->parts.stem, static_cast<unsigned>(number + count), file->extension));
+        if (found == present.end() || !found->second) break;
+        ++count;
+    }
+    const std::string token = std::to_string(++scratchCount);
+    if (!NoteInJournal(dir, "P " + std::to_string(count) + " " + token + " " + name, failure)) return false;
+    keptRuns.insert_or_assign(key, KeptRun{number, number + count, token});
+    kept = keptName(token);
+    if (dir.Link(name, kept, failure)) return true;
+    kept.clear();
+    return false;
 }
 
 bool OutputFolderWriter::NoteNewName(const Folder& dir, const std::string& name, SystemError& error) {
@@ -917,6 +981,7 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
     std::lock_guard hold(lock);
     present.clear();
     numbered.clear();
+    keptRuns.clear();
     dir->ListWithKinds(
         [&](const std::string& name, FileKind kind) {
             if (IsScratchName(name)) {

@@ -188,6 +188,10 @@ private:
                     platform::SystemError& error);
     bool CreateInPlace(const platform::Folder& dir, const std::string& name, const void* data, std::size_t size,
                        std::string* error);
+    // Keeps the file name has, a page or frame, as the run of numbered names
+    // a record of the journal gives (kept: its copy); with lock held. False
+    // when name is none, or no copy could be kept that way.
+    bool KeepNumbered(const platform::Folder& dir, const std::string& name, std::string& kept);
     // Notes in the journal that name, which nothing has, is made; with lock held.
     bool NoteNewName(const platform::Folder& dir, const std::string& name, platform::SystemError& error);
     // The files entries name are in the package for good: their entries are in the index.
@@ -207,7 +211,7 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter, writtenFrom, replaced, journaled, journal, numbered,
+    // itemReporter, writtenFrom, replaced, journaled, journal, numbered, keptRuns,
     // present, settledKept and observer
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
@@ -232,6 +236,13 @@ private:
     // Numbered names the journal says are new: stem and extension -> the
     // numbers from first to before last.
     std::map<std::string, std::pair<unsigned long, unsigned long>, std::less<>> numbered;
+    // Runs of numbered names the journal says are kept once replaced (P): stem
+    // and extension -> the numbers and the token of their copies' names.
+    struct KeptRun {
+        unsigned long first = 0, last = 0;
+        std::string token;
+    };
+    std::map<std::string, KeptRun, std::less<>> keptRuns;
     // The names in the folder -> whether each is a regular file, kept up to date by the run.
     std::map<std::string, bool, std::less<>> present;
     std::vector<std::string> settledKept;  // the copies settled files replaced, removed at the run's end

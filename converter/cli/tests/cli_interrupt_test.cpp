@@ -1,4 +1,4 @@
-// convert stopped half-way, by kill -9 or by SIGTERM, while it writes a new
+// convert stopped half-way, by kill -9, SIGTERM or Ctrl-C, while it writes a new
 // version of a long text and of an animation over the old: whatever the
 // moment, every item is afterwards wholly the old version or wholly the new,
 // and check says the package is sound. A run is stopped at its Nth file by
@@ -98,7 +98,7 @@ const Versions& Expected() {
 constexpr std::size_t kNewFiles = 29;
 
 struct StopCase {
-    int signal;          // SIGKILL or SIGTERM, raised right after the file is in place
+    int signal;          // SIGKILL, SIGTERM or SIGINT, raised right after the file is in place
     std::size_t atFile;  // from 1
     unsigned jobs;
 };
@@ -170,11 +170,13 @@ TEST_P(CliStoppedRun, LeavesEveryItemWhollyOldOrWhollyNew) {
         EXPECT_TRUE(journalNamed);
     } else {
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 143);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + stop.signal);
         // The warnings of the files written before, then one line of its own.
         const std::string err = ReadFile(dir / "stderr.log");
         const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
-        EXPECT_TRUE(last.starts_with("panelcast-cli: stopped by SIGTERM: ")) << err;
+        EXPECT_TRUE(last.starts_with(std::string("panelcast-cli: stopped by ") +
+                                     (stop.signal == SIGTERM ? "SIGTERM" : "SIGINT") + ": "))
+            << err;
         EXPECT_EQ(err.find("stopped by"), err.rfind("stopped by")) << err;
         EXPECT_EQ(err.find("stopping"), std::string::npos) << err;
         // The run put back what it cut short itself.
@@ -196,11 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
         // lines; the animation's first, middle and last frame.
         StopCase{SIGKILL, 1, 1}, StopCase{SIGKILL, 9, 1}, StopCase{SIGKILL, 20, 1}, StopCase{SIGKILL, 21, 1},
         StopCase{SIGKILL, 25, 1}, StopCase{SIGKILL, kNewFiles, 1}, StopCase{SIGTERM, 1, 1},
-        StopCase{SIGTERM, 14, 1}, StopCase{SIGTERM, 20, 1}, StopCase{SIGTERM, 26, 1},
+        StopCase{SIGTERM, 14, 1}, StopCase{SIGTERM, 20, 1}, StopCase{SIGTERM, 26, 1}, StopCase{SIGINT, 14, 1},
         // Workers: the text and the animation are written at once.
         StopCase{SIGKILL, 5, 3}, StopCase{SIGKILL, 24, 3}, StopCase{SIGTERM, 5, 3}, StopCase{SIGTERM, 24, 3}),
     [](const ::testing::TestParamInfo<StopCase>& info) {
-        return std::string(info.param.signal == SIGKILL ? "Kill" : "Term") + "AtFile" +
+        const int signal = info.param.signal;
+        return std::string(signal == SIGKILL ? "Kill" : signal == SIGTERM ? "Term" : "Interrupt") + "AtFile" +
                std::to_string(info.param.atFile) + "Jobs" + std::to_string(info.param.jobs);
     });
 
