@@ -133,7 +133,11 @@ void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& op
     // A warning every item would give (an odd display time) is said once, in
     // the serial order: the parallel run hands problems on in that order.
     OnceReporter runReporter(untilStopped);
-    const PictureOptions& pictures = options.pictures;
+    // The workers' big decodes share one budget of memory, so that -j does
+    // not multiply what a run may hold.
+    MemoryBudget memory(kRunDecodeMemory);
+    PictureOptions pictures = options.pictures;
+    if (options.jobs > 1) pictures.memory = &memory;
     const TextOptions& texts = options.texts;
     const std::atomic<int>* stopFlag = stop;
     const ItemConverter convert = [&pictures, &texts, stopFlag](const ConvertItem& item, const std::string& dir,

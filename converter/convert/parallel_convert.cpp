@@ -11,6 +11,7 @@
 
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
+#include "converter/picture/picture_decoder.h"
 #include "converter/platform/process.h"
 
 namespace panelcast {
@@ -309,6 +310,30 @@ private:
 };
 
 }  // namespace
+
+// Any picture the decoder takes on can be decoded within the run's budget.
+static_assert(kRunDecodeMemory >= kMaxDecodeBytes);
+
+void MemoryBudget::Take(std::uint64_t bytes) {
+    if (bytes < kSmall) return;
+    std::unique_lock hold(lock);
+    const std::uint64_t mine = nextTurn++;
+    changed.wait(hold, [&] { return turn == mine && (held == 0 || bytes <= budget - std::min(held, budget)); });
+    held += bytes;
+    ++turn;
+    hold.unlock();
+    // The next in turn may fit beside this one.
+    changed.notify_all();
+}
+
+void MemoryBudget::Give(std::uint64_t bytes) {
+    if (bytes < kSmall) return;
+    {
+        std::lock_guard hold(lock);
+        held -= bytes;
+    }
+    changed.notify_all();
+}
 
 bool ConvertWholeItem(const ConvertItem& item, const std::string& currentDir, PackageWriter& writer,
                       const ItemConverter& convert, Reporter& reporter) {

@@ -8,14 +8,18 @@
 // finds the next item in line done.
 // Items that may write a file of the same name are converted one after the
 // other, in their order, so the last one's file stays.
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "converter/convert/plan.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/picture/decode_memory.h"
 
 namespace panelcast {
 
@@ -41,6 +45,33 @@ struct ParallelOptions {
     // same file must have conflicting keys (the same key, or one of them
     // marked kMeetsKey). Empty: ConflictKeysOf.
     std::function<std::vector<std::string>(const ConvertItem&)> conflictKeys;
+};
+
+// What the big decodes of one run's workers may hold together: at least
+// what one picture may take (kMaxDecodeBytes), so that any picture can be
+// decoded, and a few of the largest at once.
+inline constexpr std::uint64_t kRunDecodeMemory = std::uint64_t{1} << 30;
+
+// One budget of memory for the decodes that a run's workers make at the same
+// time. A decode that asks for more than is free waits until enough of the
+// others are done; they are let in in the order they asked, so a large one
+// is not passed over for ever by smaller ones. One that asks for more than
+// the whole budget goes in once it is alone. A decode of under 16 MiB is
+// let through without taking the lock: most of a run's pictures are small.
+class MemoryBudget final : public DecodeMemory {
+public:
+    explicit MemoryBudget(std::uint64_t bytes) : budget(bytes) {}
+    void Take(std::uint64_t bytes) override;
+    void Give(std::uint64_t bytes) override;
+
+private:
+    static constexpr std::uint64_t kSmall = std::uint64_t{16} << 20;
+    const std::uint64_t budget;
+    std::mutex lock;  // guards held, nextTurn and turn
+    std::condition_variable changed;  // told when held or turn moves
+    std::uint64_t held = 0;      // by the decodes let in
+    std::uint64_t nextTurn = 0;  // the turn the next decode to ask gets
+    std::uint64_t turn = 0;      // the turn of the decode to let in next
 };
 
 // Converts item through writer as one whole: what it writes from now on is

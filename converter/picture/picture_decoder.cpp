@@ -81,6 +81,10 @@ struct SizeGuard {
     // as the size is known; overSide tells that refusal from the others.
     int maxSide = 0;
     bool overSide = false;
+    // Asked for the memory of the decode once its size is known; what it
+    // gave is held until the picture is made.
+    DecodeMemory* memory = nullptr;
+    DecodeMemoryHold held;
 };
 
 std::string OverSideReason(std::int64_t width, std::int64_t height, int maxSide) {
@@ -142,9 +146,14 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     // Some loaders tell the size only once they have inflated or decoded
     // the whole picture: it is read from the header first.
     if (const DeclaredSize declared = DeclaredSizeOf(format, data, size);
-        declared.read == HeaderRead::Size && Refuses(guard, declared.width, declared.height)) {
-        SetReason(reason, RefusalReason(guard));
-        return nullptr;
+        declared.read == HeaderRead::Size) {
+        if (Refuses(guard, declared.width, declared.height)) {
+            SetReason(reason, RefusalReason(guard));
+            return nullptr;
+        }
+        // The loader's pixels, four bytes each at most.
+        const auto pixels = static_cast<std::uint64_t>(declared.width * declared.height);
+        guard.held = DecodeMemoryHold(guard.memory, pixels * 4);
     }
     SilenceDecoderLog();
     // The loader is named by the signature: guessing it through the MIME
@@ -345,6 +354,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     SizeGuard guard;
     guard.fitted = fit;
     guard.maxSide = request.maxSide;
+    guard.memory = request.memory;
     if (format.scalable) guard.drawWithin = box;
     std::unique_ptr<RasterPicture> tiffPage;
     PixbufPtr pixbuf;
@@ -384,6 +394,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                 SetReason(reason, OverSideReason(info.width, info.height, request.maxSide));
                 return nullptr;
             }
+            guard.held = DecodeMemoryHold(guard.memory, bytes);
             // A CMYK JPEG comes with an opaque alpha byte, as GdkPixbuf's
             // loader gave it, so that it is filtered as it always was.
             const JpegSize scaled = ScaledJpegSize(info, denom);

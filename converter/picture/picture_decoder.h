@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/picture/decode_memory.h"
 #include "converter/picture/gif_walker.h"
 #include "converter/picture/picture_format.h"
 
@@ -95,6 +96,9 @@ struct DecodeRequest {
     // The processors the decode may keep busy, shared with the decodes
     // running at the same time; 0 for every one the process may use.
     unsigned processors = 0;
+    // Asked for the memory of a big decode before it is taken (see
+    // DecodeMemory); null: nobody is asked.
+    DecodeMemory* memory = nullptr;
 };
 
 // Nothing when the bytes are no picture the decoder reads; then reason, when

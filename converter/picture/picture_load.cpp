@@ -96,6 +96,7 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     if (!IsGifData(data, size)) {
         DecodeRequest request{fit};
         request.processors = options.processors;
+        request.memory = options.memory;
         if (fit) request.fitWidth = options.fitWidth, request.fitHeight = options.fitHeight;
         // Unfitted, a picture is written as it is, and a DOB image holds no
         // larger one.

@@ -7,6 +7,7 @@
 #include "converter/output/dob.h"
 #include "converter/output/frame_times.h"
 #include "converter/output/tone.h"
+#include "converter/picture/decode_memory.h"
 
 namespace panelcast {
 
@@ -28,6 +29,10 @@ struct PictureOptions {
     // the pictures decoded at the same time; 0 for every one the process
     // may use. A run given -j N keeps to N. Never changes the package.
     unsigned processors = 0;
+    // The room that big decodes share with the pictures decoded at the
+    // same time (the workers of a run share one); null for no bound beyond
+    // each picture's own. Never changes the package.
+    DecodeMemory* memory = nullptr;
 
     // Whether the pixels are written as the plain conversion writes them.
     bool IsPlain() const { return !fit && tone.IsPlain(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -258,6 +259,38 @@ TEST(ParallelConvertTest, AWorkerPutAsideHoldsNoOtherBack) {
     EXPECT_FALSE(heldBack) << "the other workers waited for the first item";
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
               Convert(items, 0, "").files.at("adv/advertising.index"));
+}
+
+// Workers that decode at once never hold more than the budget together,
+// and one decode larger than the whole budget still goes, alone.
+TEST(ParallelConvertTest, DecodesShareOneMemoryBudget) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kBudget = 1024 * kMiB;
+    MemoryBudget budget(kBudget);
+    std::atomic<std::uint64_t> held{0}, most{0};
+    std::atomic<bool> aloneAbove{true};
+    auto decode = [&](std::uint64_t bytes) {
+        DecodeMemoryHold hold(&budget, bytes);
+        const std::uint64_t now = held += bytes;
+        std::uint64_t seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        if (bytes > kBudget && now != bytes) aloneAbove = false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        held -= bytes;
+    };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < 8; ++w)
+        workers.emplace_back([&, w] {
+            for (unsigned k = 0; k < 40; ++k) decode((w * 37 + k * 101) % 400 * kMiB + 16 * kMiB);
+            if (w == 3) decode(kBudget + kMiB);
+        });
+    for (auto& worker : workers) worker.join();
+    EXPECT_LE(most.load(), kBudget + kMiB);
+    EXPECT_TRUE(aloneAbove.load());
+    // Small decodes are let through whatever is held.
+    DecodeMemoryHold big(&budget, kBudget);
+    DecodeMemoryHold small(&budget, kMiB);
 }
 
 // Without -j a run gets a worker for each processor, whatever the size of
