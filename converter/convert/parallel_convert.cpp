@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -249,11 +250,18 @@ private:
             std::string error;
             joined = entries.empty() || folder.AppendEntries(entries, &error);
         }
+        if (joined) {
+            // The writer's lock once for all of them, not once an item.
+            std::vector<std::string> files;
+            for (std::size_t i = first; i < end; ++i)
+                files.insert(files.end(), std::make_move_iterator(states[i].files.begin()),
+                             std::make_move_iterator(states[i].files.end()));
+            folder.Settle(files);
+        }
         for (std::size_t i = first; i < end; ++i) {
             ItemState& state = states[i];
             if (joined) {
                 for (const auto& problem : state.problems) reporter.Report(problem);
-                folder.Settle(state.files);
                 state = ItemState{};
             } else {
                 Commit(i);
