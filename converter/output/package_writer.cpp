@@ -778,6 +778,22 @@ bool OutputFolderWriter::NoteInJournal(const Folder& dir, std::string_view recor
     return journal->WriteAll(line.data(), line.size(), error);
 }
 
+std::vector<unsigned long> OutputFolderWriter::PresentNumbers(const std::string& stem, const std::string& extension,
+                                                              bool regularOnly) const {
+    // Only the names that begin with the stem are looked at: in a folder of
+    // thousands of files, a few.
+    std::vector<unsigned long> numbers;
+    const std::string prefix = stem + "-";
+    for (auto at = present.lower_bound(prefix); at != present.end() && at->first.starts_with(prefix); ++at) {
+        if (regularOnly && !at->second) continue;
+        const auto other = NumberedFileOf(at->first);
+        if (other && other->parts.stem == stem && other->extension == extension)
+            numbers.push_back(other->parts.number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 bool OutputFolderWriter::KeepNumbered(const Folder& dir, const std::string& name, std::string& kept) {
     // The pages of a text and the frames of an animation that a new version
     // replaces keep their old files under names that one record gives for
@@ -799,13 +815,12 @@ bool OutputFolderWriter::KeepNumbered(const Folder& dir, const std::string& name
         // Taken by a copy settled earlier in the run: a new run of names.
         if (failure.fault != Fault::Exists) return false;
     }
+    // The run ends where a number has no regular file.
+    const std::vector<unsigned long> regular = PresentNumbers(file->parts.stem, file->extension, /*regularOnly=*/true);
     unsigned long count = 1;
-    while (count < kNumberedRun) {
-        const auto found =
-            present.find(NumberedName(file->parts.stem, static_cast<unsigned>(number + count), file->extension));
-        if (found == present.end() || !found->second) break;
+    for (auto at = std::upper_bound(regular.begin(), regular.end(), number);
+         at != regular.end() && *at == number + count && count < kNumberedRun; ++at)
         ++count;
-    }
     const std::string token = std::to_string(++scratchCount);
     if (!NoteInJournal(dir, "P " + std::to_string(count) + " " + token + " " + name, failure)) return false;
     keptRuns.insert_or_assign(key, KeptRun{number, number + count, token});
@@ -826,10 +841,10 @@ bool OutputFolderWriter::NoteNewName(const Folder& dir, const std::string& name,
     if (const auto run = numbered.find(key);
         run != numbered.end() && number >= run->second.first && number < run->second.second)
         return true;
-    unsigned long count = 1;
-    while (count < kNumberedRun &&
-           !present.contains(NumberedName(file->parts.stem, static_cast<unsigned>(number + count), file->extension)))
-        ++count;
+    // The run ends where a number has anything.
+    const std::vector<unsigned long> taken = PresentNumbers(file->parts.stem, file->extension, /*regularOnly=*/false);
+    const auto next = std::upper_bound(taken.begin(), taken.end(), number);
+    const unsigned long count = next == taken.end() ? kNumberedRun : std::min(kNumberedRun, *next - number);
     if (!NoteInJournal(dir, "R " + std::to_string(count) + " " + name, error)) return false;
     numbered.insert_or_assign(key, std::pair{number, number + count});
     return true;

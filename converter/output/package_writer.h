@@ -192,6 +192,10 @@ private:
     // a record of the journal gives (kept: its copy); with lock held. False
     // when name is none, or no copy could be kept that way.
     bool KeepNumbered(const platform::Folder& dir, const std::string& name, std::string& kept);
+    // The numbers of the numbered names of stem and extension the folder has
+    // (only regular files: regularOnly), in order; with lock held.
+    std::vector<unsigned long> PresentNumbers(const std::string& stem, const std::string& extension,
+                                              bool regularOnly) const;
     // Notes in the journal that name, which nothing has, is made; with lock held.
     bool NoteNewName(const platform::Folder& dir, const std::string& name, platform::SystemError& error);
     // The files entries name are in the package for good: their entries are in the index.
