@@ -211,7 +211,7 @@ JournalState ReadJournal(std::string_view text, const std::set<std::string, std:
                 // and what it named was taken back then or is now.
                 if (state.lastAppend && *start < state.lastAppend->end)
                     state.unfinished.merge(state.lastAppend->settled);
-                state.lastAppend.emplace();
+                state.lastAppend = JournalState::Append{};
                 state.lastAppend->start = *start;
                 state.lastAppend->end = *stop;
                 settle(rest, &state.lastAppend->settled);
