@@ -62,9 +62,56 @@ SystemError ErrorFromStatus(long status) {
     }
 }
 
+namespace {
+
+// The sentence the C library on Linux gives the same failure (glibc's
+// strerror), so that a message names a fault in the same words on both
+// systems: "No such file or directory", not "The system cannot find the
+// path specified". A code without a counterpart there keeps Windows' own.
+struct CodeSentence {
+    DWORD code;
+    const char* sentence;
+};
+constexpr CodeSentence kSentences[] = {
+    {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+    {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+    {ERROR_INVALID_NAME, "No such file or directory"},
+    {ERROR_BAD_NETPATH, "No such file or directory"},
+    {ERROR_INVALID_DRIVE, "No such file or directory"},
+    {ERROR_FILE_EXISTS, "File exists"},
+    {ERROR_ALREADY_EXISTS, "File exists"},
+    {ERROR_CANT_RESOLVE_FILENAME, "Too many levels of symbolic links"},
+    {ERROR_STOPPED_ON_SYMLINK, "Too many levels of symbolic links"},
+    {ERROR_DIRECTORY, "Not a directory"},
+    {ERROR_ACCESS_DENIED, "Permission denied"},
+    {ERROR_WRITE_PROTECT, "Read-only file system"},
+    {ERROR_PIPE_NOT_CONNECTED, "No such device or address"},
+    {ERROR_NO_DATA, "Broken pipe"},
+    {ERROR_BROKEN_PIPE, "Broken pipe"},
+    {ERROR_LOCK_VIOLATION, "Resource temporarily unavailable"},
+    {ERROR_SHARING_VIOLATION, "Resource temporarily unavailable"},
+    {ERROR_DISK_FULL, "No space left on device"},
+    {ERROR_HANDLE_DISK_FULL, "No space left on device"},
+    {ERROR_INVALID_HANDLE, "Bad file descriptor"},
+    {ERROR_DIR_NOT_EMPTY, "Directory not empty"},
+    {ERROR_NOT_SAME_DEVICE, "Invalid cross-device link"},
+    {ERROR_FILENAME_EXCED_RANGE, "File name too long"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Too many open files"},
+    {ERROR_NOT_ENOUGH_MEMORY, "Cannot allocate memory"},
+    {ERROR_OUTOFMEMORY, "Cannot allocate memory"},
+    {ERROR_INVALID_PARAMETER, "Invalid argument"},
+    {ERROR_BUSY, "Device or resource busy"},
+    {ERROR_GEN_FAILURE, "Input/output error"},
+};
+
+}  // namespace
+
 std::string Describe(const SystemError& error) {
-    if (error.fault == Fault::Link) return "Is a symbolic link or a junction";
+    // A folder where a file was asked for comes back from Windows as
+    // "access denied": the kind says more.
     if (error.fault == Fault::IsFolder) return "Is a directory";
+    for (const auto& entry : kSentences)
+        if (entry.code == static_cast<DWORD>(error.code)) return entry.sentence;
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

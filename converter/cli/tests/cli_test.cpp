@@ -289,9 +289,8 @@ TEST(CliTest, FailureNamesTheFileAndSetsTheStatus) {
     const auto run = RunCli(dir, "convert missing.txt ok.txt");
     EXPECT_EQ(run.status, 1);
     // The window's "Cant find file!" says less than the command line can.
-    // In the system's words.
-    EXPECT_NE(run.err.find(kOnWindows ? "missing.txt: cannot open the file: "
-                                      : "missing.txt: cannot open the file: No such file or directory\n"),
+    // In the same words on every system.
+    EXPECT_NE(run.err.find("missing.txt: cannot open the file: No such file or directory\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFile(dir / "adv/ok-01.txt"), "fine");

@@ -68,6 +68,37 @@ TEST(PlatformFolder, OpensOnlyRealFoldersUnlessLinksAreFollowed) {
     EXPECT_TRUE(error.fault == Fault::Link || error.fault == Fault::NotFolder);
 }
 
+// A message names a failure in the same words on Windows as on Linux, where
+// Windows' own sentences would differ for the same case ("The system cannot
+// find the path specified").
+TEST(PlatformFault, NamesEachFailureInTheSameWordsOnEverySystem) {
+    const struct {
+        Fault fault;
+        const char* sentence;
+    } cases[] = {
+        {Fault::NotFound, "No such file or directory"},
+        {Fault::Exists, "File exists"},
+        {Fault::Link, "Too many levels of symbolic links"},
+        {Fault::NotFolder, "Not a directory"},
+        {Fault::IsFolder, "Is a directory"},
+        {Fault::NoReader, "No such device or address"},
+        {Fault::WouldBlock, "Resource temporarily unavailable"},
+        {Fault::NoSpace, "No space left on device"},
+        {Fault::Closed, "Bad file descriptor"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(ErrorOf(c.fault)), c.sentence);
+
+    // What the system itself returns: a file missing, and one in a folder
+    // that is missing (ERROR_PATH_NOT_FOUND on Windows).
+    TempDir dir;
+    for (const fs::path& name : {dir.Path() / "missing.txt", dir.Path() / "missing" / "file.txt"}) {
+        SystemError error;
+        EXPECT_FALSE(File::OpenForReading(name.string(), error));
+        EXPECT_EQ(error.fault, Fault::NotFound) << name;
+        EXPECT_EQ(Describe(error), "No such file or directory") << name;
+    }
+}
+
 // Windows has neither FIFOs nor symbolic links that Wine makes for real: it
 // runs the rest.
 TEST(PlatformFolder, CreatesOnlyNewFilesAndNeverWritesThroughALink) {
