@@ -1,0 +1,63 @@
+# The man page sources hold the text of both systems: a line
+#   .\" [linux]    starts lines for Linux's page alone,
+#   .\" [windows]  lines for Windows' manual alone,
+#   .\" [both]     ends such a block (and starts the lines both share).
+# Unprocessed the markers are roff comments, so a source still renders.
+# panelcast_man_page(SOURCE OUTPUT SYSTEM VERSION) writes OUTPUT with the
+# lines of SYSTEM (linux or windows) and the version filled in; a marker it
+# does not know, or a block left open at the end, stops the build.
+function(panelcast_man_page source output system version)
+  file(READ ${source} rest)
+  set(rest "\n${rest}")
+  set(result "")
+  set(mode both)
+  set(marker_start "\n.\\\" [")
+  set(more YES)
+  while(more)
+    string(FIND "${rest}" "${marker_start}" at)
+    if(at EQUAL -1)
+      set(chunk "${rest}")
+    else()
+      string(SUBSTRING "${rest}" 0 ${at} chunk)
+    endif()
+    if(mode STREQUAL "both" OR mode STREQUAL system)
+      string(APPEND result "${chunk}")
+    endif()
+    if(at EQUAL -1)
+      break()
+    endif()
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+    string(FIND "${rest}" "\n" end)
+    if(end EQUAL -1)
+      string(LENGTH "${rest}" end)
+    endif()
+    string(SUBSTRING "${rest}" 0 ${end} marker)
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+    if(marker STREQUAL ".\\\" [linux]")
+      set(mode linux)
+    elseif(marker STREQUAL ".\\\" [windows]")
+      set(mode windows)
+    elseif(marker STREQUAL ".\\\" [both]")
+      set(mode both)
+    else()
+      message(FATAL_ERROR "${source}: \"${marker}\" is no marker of a system's lines "
+                          "(.\\\" [linux], .\\\" [windows] or .\\\" [both])")
+    endif()
+  endwhile()
+  if(NOT mode STREQUAL "both")
+    message(FATAL_ERROR "${source}: the block of ${mode}'s lines is not ended with .\\\" [both]")
+  endif()
+  string(SUBSTRING "${result}" 1 -1 result)
+  set(PROJECT_VERSION ${version})
+  string(CONFIGURE "${result}" result @ONLY)
+  # Written only when it changes, so that the compressed page and the zip
+  # are made again only then.
+  if(EXISTS ${output})
+    file(READ ${output} old)
+    if(old STREQUAL result)
+      return()
+    endif()
+  endif()
+  file(WRITE ${output} "${result}")
+endfunction()
