@@ -31,9 +31,12 @@ NewUserFile::~NewUserFile() {
 }
 
 std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::string& error) {
-    const auto slash = path.rfind(kPathSeparator);
+    // On Windows either slash separates, and the folder of "C:\x.png" is
+    // the drive's root "C:\", not "C:" (the drive's current folder).
+    const auto slash = path.find_last_of(kPathSeparators);
+    const bool root = slash == 0 || (slash != std::string::npos && path[slash - 1] == ':');
     const std::string parent = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string(1, kPathSeparator)
+                               : root                     ? path.substr(0, slash + 1)
                                                           : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     platform::SystemError failure;

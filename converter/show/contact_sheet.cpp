@@ -1,5 +1,5 @@
 // The contact sheet: every entry of the show as a tile, drawn with Cairo,
-// labelled with Pango.
+// labelled with Pango (Windows: contact_sheet_gdi.cpp).
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,14 +13,10 @@
 namespace panelcast {
 namespace {
 
-// Beyond this the sheet would take more memory than a preview is worth.
-constexpr long long kMaxSheetPixels = 100'000'000;
-constexpr const char* kLabelFont = "Noto Sans CJK SC";
-constexpr int kLabelPixels = 11;
-constexpr double kBoxGray = 0xE4 / 255.0;  // around a picture smaller than its box
-constexpr double kFrameGray = 0xC0 / 255.0;
-constexpr double kLabelGray = 0x20 / 255.0;
-constexpr double kRuleGray = 0x80 / 255.0;
+constexpr double kBoxGray = SheetLayout::kBoxGray / 255.0;
+constexpr double kFrameGray = SheetLayout::kFrameGray / 255.0;
+constexpr double kLabelGray = SheetLayout::kLabelGray / 255.0;
+constexpr double kRuleGray = SheetLayout::kRuleGray / 255.0;
 
 void DestroySurface(cairo_surface_t* s) { cairo_surface_destroy(s); }
 void DestroyContext(cairo_t* c) { cairo_destroy(c); }
@@ -32,52 +28,8 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string TimeLabel(const ShowEntry& entry) {
-    const bool number = !entry.time.empty() && std::all_of(entry.time.begin(), entry.time.end(),
-                                                           [](char c) { return c >= '0' && c <= '9'; });
-    return number ? entry.time + " ms" : "\"" + entry.time + "\"";
-}
 
 }  // namespace
-
-int SheetLayout::TileLeft(std::size_t index) const {
-    return kGap + static_cast<int>(index % static_cast<std::size_t>(columns)) * (tileWidth + kGap);
-}
-
-int SheetLayout::TileTop(std::size_t index) const {
-    return kGap + static_cast<int>(index / static_cast<std::size_t>(columns)) * (tileHeight + kGap);
-}
-
-int SheetLayout::PictureLeft(std::size_t index, int width) const {
-    return TileLeft(index) + (tileWidth - width) / 2;
-}
-
-int SheetLayout::PictureTop(std::size_t index, int height) const {
-    return TileTop(index) + (boxHeight - height) / 2;
-}
-
-SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight) {
-    SheetLayout layout;
-    layout.boxWidth = boxWidth;
-    layout.boxHeight = boxHeight;
-    layout.tileWidth = std::max(boxWidth, SheetLayout::kMinTileWidth);
-    layout.tileHeight = boxHeight + SheetLayout::kLabelHeight;
-    const long long pitchX = layout.tileWidth + SheetLayout::kGap;
-    const long long pitchY = layout.tileHeight + SheetLayout::kGap;
-    const long long n = static_cast<long long>(std::max<std::size_t>(count, 1));
-    long long columns = std::clamp<long long>(SheetLayout::kTargetWidth / pitchX, 1, n);
-    // A long show grows wider rather than past the height Cairo can draw.
-    const long long maxRows = std::max<long long>(1, (SheetLayout::kMaxSide - SheetLayout::kGap) / pitchY);
-    if ((n + columns - 1) / columns > maxRows) columns = (n + maxRows - 1) / maxRows;
-    const long long rows = (n + columns - 1) / columns;
-    const long long width = columns * pitchX + SheetLayout::kGap;
-    const long long height = rows * pitchY + SheetLayout::kGap;
-    layout.columns = static_cast<int>(std::min<long long>(columns, INT32_MAX));
-    layout.rows = static_cast<int>(std::min<long long>(rows, INT32_MAX));
-    layout.width = static_cast<int>(std::min<long long>(width, INT32_MAX));
-    layout.height = static_cast<int>(std::min<long long>(height, INT32_MAX));
-    return layout;
-}
 
 bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
                        const ShowProgress& progress, std::string* error) {
@@ -88,11 +40,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     int boxWidth = 0, boxHeight = 0;
     if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
     const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
-    if (sheet.width > SheetLayout::kMaxSide || sheet.height > SheetLayout::kMaxSide ||
-        static_cast<long long>(sheet.width) * sheet.height > kMaxSheetPixels)
-        return fail("a contact sheet of " + std::to_string(show.entries.size()) + " entries would be " +
-                    std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
-                    " pixels, too large for one picture; a GIF shows them all");
+    if (const std::string why = sheet.TooLarge(show.entries.size()); !why.empty()) return fail(why);
 
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width, sheet.height), DestroySurface);
@@ -105,8 +53,8 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
 
     std::unique_ptr<PangoLayout, void (*)(PangoLayout*)> label(pango_cairo_create_layout(c), UnrefLayout);
     std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> font(
-        pango_font_description_from_string(kLabelFont), FreeFont);
-    pango_font_description_set_absolute_size(font.get(), kLabelPixels * PANGO_SCALE);
+        pango_font_description_from_string(SheetLayout::kLabelFont), FreeFont);
+    pango_font_description_set_absolute_size(font.get(), SheetLayout::kLabelPixels * PANGO_SCALE);
     pango_layout_set_font_description(label.get(), font.get());
     pango_layout_set_width(label.get(), sheet.tileWidth * PANGO_SCALE);
     pango_layout_set_ellipsize(label.get(), PANGO_ELLIPSIZE_MIDDLE);
@@ -145,7 +93,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
         cairo_surface_mark_dirty(surface.get());
 
         cairo_set_source_rgb(c, kLabelGray, kLabelGray, kLabelGray);
-        const std::string text = entry.name + "\n" + TimeLabel(entry);
+        const std::string text = entry.name + "\n" + TileTimeLabel(entry);
         pango_layout_set_text(label.get(), text.data(), static_cast<int>(text.size()));
         cairo_move_to(c, tileLeft, tileTop + boxHeight + 2);
         pango_cairo_show_layout(c, label.get());

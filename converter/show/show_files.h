@@ -1,8 +1,10 @@
 #pragma once
 // The show written out: DOB images and text pages as PNGs, the whole show as
-// an animated GIF or as a contact sheet of every entry. Built where GdkPixbuf,
-// Cairo, Pango and giflib are (not on Windows).
+// an animated GIF or as a contact sheet of every entry. Written with
+// GdkPixbuf, giflib, Cairo and Pango on Linux, with the Windows Imaging
+// Component and GDI on Windows.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -47,14 +49,27 @@ struct SheetLayout {
 
     // Cairo draws no picture wider or higher than this.
     static constexpr int kMaxSide = 32767;
+    // The grays of the sheet, and the labels' font and its size in pixels.
+    static constexpr std::uint8_t kBoxGray = 0xE4;  // around a picture smaller than its box
+    static constexpr std::uint8_t kFrameGray = 0xC0;
+    static constexpr std::uint8_t kLabelGray = 0x20;
+    static constexpr std::uint8_t kRuleGray = 0x80;
+    static constexpr const char* kLabelFont = "Noto Sans CJK SC";
+    static constexpr int kLabelPixels = 11;
 
     int TileLeft(std::size_t index) const;
     int TileTop(std::size_t index) const;
     // Where a picture of width x height goes in tile index: centred in its box.
     int PictureLeft(std::size_t index, int width) const;
     int PictureTop(std::size_t index, int height) const;
+    // Empty when a sheet of this size can be drawn, else why not.
+    std::string TooLarge(std::size_t entries) const;
 };
 SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight);
+
+// The second line of a tile's label: "3000 ms", or the index's display
+// time in quotes when it is not a number.
+std::string TileTimeLabel(const ShowEntry& entry);
 
 // Every entry as a tile in index order, its file name and display time
 // under it, a thin rule between the items of the show; a PNG.

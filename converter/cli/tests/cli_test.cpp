@@ -325,13 +325,6 @@ TEST(CliTest, UsageErrors) {
     for (const char* command : {"convert", "check", "render", "preview"}) {
         for (const char* help : {"--help", "-h"}) {
             const auto run = RunCli(dir, std::string(command) + " " + help + " extra");
-            if (kOnWindows && (std::string(command) == "render" || std::string(command) == "preview")) {
-                // They draw with Pango and Cairo, which the Windows build leaves out.
-                EXPECT_EQ(run.status, 2) << command;
-                EXPECT_EQ(run.err, std::string("panelcast-cli: ") + command +
-                                       " is not built for Windows (it draws with Pango and Cairo)\n");
-                continue;
-            }
             EXPECT_EQ(run.status, 0) << command << " " << help << ": " << run.err;
             EXPECT_EQ(run.err, "") << command;
             EXPECT_NE(run.out.find(std::string("panelcast-cli ") + command), std::string::npos) << run.out;
@@ -349,6 +342,23 @@ TEST(CliTest, ShowsTheProjectVersion) {
     const auto run = RunCli(dir, "--version");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "panelcast-cli " PROJECT_VERSION "\n");
+}
+
+// render and preview draw on every system: a DOB image and a page
+// rendered, a show previewed as a GIF and as a contact sheet.
+TEST(CliTest, RenderAndPreviewWorkOnEverySystem) {
+    TempDir dir;
+    WriteFile(dir / "p.txt", "page");
+    ASSERT_EQ(RunCli(dir, "convert p.txt").status, 0);
+    WriteFile(dir / "adv/d.dob", std::string("\x02\x01\xF0", 3));
+    WriteFile(dir / "adv/advertising.index", "d.dob,3000\n\np-01.txt,6000\n");
+    for (const char* args : {"render adv/d.dob -o d.png --scale 4", "render adv/p-01.txt -o p.png",
+                             "preview -o show.gif", "preview -o sheet.png"}) {
+        const auto run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+    }
+    for (const char* file : {"d.png", "p.png", "show.gif", "sheet.png"})
+        EXPECT_TRUE(fs::is_regular_file(dir.Path() / file)) << file;
 }
 
 }  // namespace

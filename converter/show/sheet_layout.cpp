@@ -1,0 +1,69 @@
+// Where the tiles of a contact sheet go and what their labels say, on every
+// system.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "converter/show/show_files.h"
+
+namespace panelcast {
+namespace {
+
+// Beyond this the sheet would take more memory than a preview is worth.
+constexpr long long kMaxSheetPixels = 100'000'000;
+
+}  // namespace
+
+std::string TileTimeLabel(const ShowEntry& entry) {
+    const bool number = !entry.time.empty() && std::all_of(entry.time.begin(), entry.time.end(),
+                                                           [](char c) { return c >= '0' && c <= '9'; });
+    return number ? entry.time + " ms" : "\"" + entry.time + "\"";
+}
+
+int SheetLayout::TileLeft(std::size_t index) const {
+    return kGap + static_cast<int>(index % static_cast<std::size_t>(columns)) * (tileWidth + kGap);
+}
+
+int SheetLayout::TileTop(std::size_t index) const {
+    return kGap + static_cast<int>(index / static_cast<std::size_t>(columns)) * (tileHeight + kGap);
+}
+
+int SheetLayout::PictureLeft(std::size_t index, int width) const {
+    return TileLeft(index) + (tileWidth - width) / 2;
+}
+
+int SheetLayout::PictureTop(std::size_t index, int height) const {
+    return TileTop(index) + (boxHeight - height) / 2;
+}
+
+SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight) {
+    SheetLayout layout;
+    layout.boxWidth = boxWidth;
+    layout.boxHeight = boxHeight;
+    layout.tileWidth = std::max(boxWidth, SheetLayout::kMinTileWidth);
+    layout.tileHeight = boxHeight + SheetLayout::kLabelHeight;
+    const long long pitchX = layout.tileWidth + SheetLayout::kGap;
+    const long long pitchY = layout.tileHeight + SheetLayout::kGap;
+    const long long n = static_cast<long long>(std::max<std::size_t>(count, 1));
+    long long columns = std::clamp<long long>(SheetLayout::kTargetWidth / pitchX, 1, n);
+    // A long show grows wider rather than past the height Cairo can draw.
+    const long long maxRows = std::max<long long>(1, (SheetLayout::kMaxSide - SheetLayout::kGap) / pitchY);
+    if ((n + columns - 1) / columns > maxRows) columns = (n + maxRows - 1) / maxRows;
+    const long long rows = (n + columns - 1) / columns;
+    const long long width = columns * pitchX + SheetLayout::kGap;
+    const long long height = rows * pitchY + SheetLayout::kGap;
+    layout.columns = static_cast<int>(std::min<long long>(columns, INT32_MAX));
+    layout.rows = static_cast<int>(std::min<long long>(rows, INT32_MAX));
+    layout.width = static_cast<int>(std::min<long long>(width, INT32_MAX));
+    layout.height = static_cast<int>(std::min<long long>(height, INT32_MAX));
+    return layout;
+}
+
+std::string SheetLayout::TooLarge(std::size_t entries) const {
+    if (width <= kMaxSide && height <= kMaxSide && static_cast<long long>(width) * height <= kMaxSheetPixels)
+        return {};
+    return "a contact sheet of " + std::to_string(entries) + " entries would be " + std::to_string(width) +
+           " x " + std::to_string(height) + " pixels, too large for one picture; a GIF shows them all";
+}
+
+}  // namespace panelcast
