@@ -135,8 +135,7 @@ PictureConverter::Drawing PictureConverter::DrawFrame(std::uint32_t index, std::
     const FrameInfo& frame = loaded.frames[index];
     compositor.SaveUnder(frame);
     std::string why;
-    const auto decoded = DecodeFrame(loaded, frame, why);
-    if (!decoded) {
+    if (!DecodeFrame(loaded, frame, framePixels, why)) {
         if (why.empty()) return Drawing::NotDrawn;
         // The animation is not written half from one file, half from
         // another, nor with a frame missing.
@@ -149,8 +148,8 @@ PictureConverter::Drawing PictureConverter::DrawFrame(std::uint32_t index, std::
     }
     const MemoryPicture& screen = *compositor.Screen();
     const bool encode = converting && output.EncodesWhileDrawing(screen.Width(), screen.Height());
-    return compositor.Draw(decoded->Rows(), frame, encode ? &dob : nullptr) ? Drawing::Drawn
-                                                                            : Drawing::NotDrawn;
+    return compositor.Draw(framePixels.rows, frame, encode ? &dob : nullptr) ? Drawing::Drawn
+                                                                               : Drawing::NotDrawn;
 }
 
 bool PictureConverter::WriteFrame(std::uint32_t index, const std::vector<std::uint8_t>& dob) {

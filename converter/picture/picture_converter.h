@@ -94,6 +94,7 @@ private:
     // under FrameTimes::Last.
     std::vector<std::uint32_t> entryTimes;
     std::vector<std::uint32_t> entriesBefore;  // for each frame, the entries written before it
+    FramePixels framePixels;                   // the frame drawn last, its memory kept for the next
 };
 
 }  // namespace panelcast

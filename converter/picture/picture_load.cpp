@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "converter/output/dob.h"
+#include "converter/picture/decoder_common.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/gif_scan.h"
 #include "converter/picture/memory_picture.h"
@@ -72,6 +73,13 @@ std::unique_ptr<DecodedPicture> FitOnScreen(const DecodedPicture& source, const 
     return screen;
 }
 
+// The frame of a one-frame GIF, by giflib when it is sound.
+std::unique_ptr<DecodedPicture> DecodeStill(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+    FramePixels pixels;
+    if (DecodeSoundGifFrame(frameMemory, pixels)) return decoding::PixelsOf(pixels.rows);
+    return DecodeGifFrame(std::move(frameMemory), reason);
+}
+
 // What an animation's frames are read from while it plays: the open file
 // when there is one (a long animation does not hold the file's length in
 // memory), else a copy of the bytes.
@@ -138,7 +146,7 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
         auto frameMemory = stream.CutFrame(frame);
         if (!frameMemory) continue;
         if (found == 1) {
-            still = DecodeGifFrame(std::move(*frameMemory), &frameReason);
+            still = DecodeStill(std::move(*frameMemory), &frameReason);
             if (!still) continue;
         } else if (!DecodeGifFrameRaster(std::move(*frameMemory), &frameReason)) {
             continue;
@@ -178,11 +186,14 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     return true;
 }
 
-std::unique_ptr<RasterPicture> DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame,
-                                           std::string& why) {
+bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels, std::string& why) {
     auto frameMemory = loaded.source->Cut(frame, why);
-    if (!frameMemory) return nullptr;
-    return DecodeGifFrameRaster(std::move(*frameMemory));
+    if (!frameMemory) return false;
+    if (DecodeSoundGifFrame(*frameMemory, pixels)) return true;
+    pixels.raster = DecodeGifFrameRaster(std::move(*frameMemory));
+    if (!pixels.raster) return false;
+    pixels.rows = pixels.raster->Rows();
+    return true;
 }
 
 }  // namespace panelcast

@@ -8,6 +8,7 @@
 
 #include "converter/output/input_file.h"
 #include "converter/picture/frame_source.h"
+#include "converter/picture/gif_frame_decoder.h"
 #include "converter/picture/gif_walker.h"
 #include "converter/picture/picture_decoder.h"
 #include "converter/picture/picture_options.h"
@@ -39,8 +40,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
                  std::unique_ptr<InputFile>* file, const PictureOptions& options, LoadedPicture& loaded,
                  std::string& reason);
 
-// Decodes frame of an animation as it plays. Null when it cannot be read
-// (why says so, for the report) or does not decode (why empty).
-std::unique_ptr<RasterPicture> DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, std::string& why);
+// Decodes frame of an animation as it plays into pixels. False when it
+// cannot be read (why says so, for the report) or does not decode (why
+// empty).
+bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels, std::string& why);
 
 }  // namespace panelcast
