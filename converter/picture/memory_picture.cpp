@@ -105,18 +105,18 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
     const std::uint32_t back = backdrop ? PixelOfColor(*backdrop) : 0;
     std::lock_guard lock(surfaceLock);
     if (!whole) {
-        for (int y = 0; y < rows.height; ++y) {
+        // The columns of the rows that land on the surface.
+        const long first = std::max(0L, -long{left});
+        const long last = std::min(long{rows.width}, long{width} - left);
+        for (int y = 0; y < rows.height && first < last; ++y) {
             const long dy = long{top} + y;
             if (dy < 0 || dy >= height) continue;
-            const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride;
-            std::uint32_t* out = pixels.data() + static_cast<std::size_t>(dy) * width;
-            for (int x = 0; x < rows.width; ++x, p += rows.channels) {
-                const long dx = long{left} + x;
-                if (dx < 0 || dx >= width) continue;
+            const std::uint8_t* p = rows.bytes + static_cast<std::ptrdiff_t>(y) * rows.stride + first * rows.channels;
+            std::uint32_t* out = pixels.data() + static_cast<std::size_t>(dy) * width + (left + first);
+            for (long x = first; x < last; ++x, p += rows.channels, ++out) {
                 const std::uint32_t a = rows.alpha ? p[3] : 0xFF;
-                const std::uint32_t over =
-                    (a << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-                out[dx] = Blend(over, backdrop ? back : out[dx]);
+                const std::uint32_t rgb = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                *out = a == 0xFF ? rgb : Blend((a << 24) | rgb, backdrop ? back : *out);
             }
         }
         return true;
