@@ -84,149 +84,6 @@ bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& 
     return whole;
 }
 
-// The journal a run keeps in the output folder while it holds the lock, one
-// record a line, each written before what it says is done:
-//   N NAME              NAME is made by an unfinished item: taking it back removes it
-//   R COUNT NAME        so are the COUNT numbered names from NAME on ("x-05.txt"
-//                       and the 4 after it: "R 5 x-05.txt"), which nothing had
-//   O KEPT NAME         the file NAME had is kept as KEPT: taking it back renames KEPT to NAME
-//   P COUNT TOKEN NAME  so are the files of the COUNT numbered names from NAME
-//                       on, once they are replaced, each as .panelcast,old,TOKEN,N
-//                       (N its number)
-//   C START END NAMES   an append to the index from START to END begins; once the
-//                       index holds it whole, NAMES (with commas between) are
-//                       in the package for good. A next C from END on, or an
-//                       S, says it did
-//   S NAMES             NAMES are in the package for good
-// A later N, R or O of a name stands in place of an earlier one. Scratch
-// names and the names of the package hold no line feed, and names no comma.
-struct JournalState {
-    std::map<std::string, std::string, std::less<>> unfinished;  // name -> kept copy, or empty
-    // The last append: where it began and ended, and what it settles.
-    struct Append {
-        std::uint64_t start = 0, end = 0;
-        std::map<std::string, std::string, std::less<>> settled;
-    };
-    std::optional<Append> lastAppend;
-};
-
-std::optional<std::uint64_t> DecimalOf(std::string_view text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-}
-
-// A name of the numbered form NumberedName gives, with its extension.
-struct NumberedFile {
-    NumberedParts parts;
-    std::string extension;
-};
-std::optional<NumberedFile> NumberedFileOf(std::string_view name) {
-    const auto dot = name.rfind('.');
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-    auto parts = ParseNumberedName(name, extension);
-    if (!parts) return std::nullopt;
-    return NumberedFile{std::move(*parts), std::string(extension)};
-}
-
-// The most numbered names one R record covers.
-constexpr unsigned long kNumberedRun = 256;
-
-// What a run's journal says is unfinished; present: the names the folder has.
-JournalState ReadJournal(std::string_view text, const std::set<std::string, std::less<>>& present) {
-    JournalState state;
-    auto settle = [&](std::string_view names, std::map<std::string, std::string, std::less<>>* settled) {
-        while (!names.empty()) {
-            const auto comma = names.find(',');
-            const std::string_view name = names.substr(0, comma);
-            if (const auto found = state.unfinished.find(name); found != state.unfinished.end()) {
-                if (settled) settled->insert(state.unfinished.extract(found));
-                else state.unfinished.erase(found);
-            }
-            names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
-        }
-    };
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        // A record cut short was never followed by what it says.
-        if (end == std::string_view::npos) break;
-        const std::string_view record = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (record.size() < 2 || record[1] != ' ') continue;
-        std::string_view rest = record.substr(2);
-        const auto word = [&rest]() {
-            const auto space = rest.find(' ');
-            const std::string_view first = rest.substr(0, space);
-            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-            return first;
-        };
-        switch (record[0]) {
-            case 'N':
-                if (IsIndexableName(rest)) state.unfinished.insert_or_assign(std::string(rest), std::string());
-                break;
-            case 'R': {
-                const auto count = DecimalOf(word());
-                const auto first = NumberedFileOf(rest);
-                if (!count || !first || *count > kNumberedRun) break;
-                for (unsigned long k = 0; k < *count; ++k) {
-                    std::string name = NumberedName(first->parts.stem, static_cast<unsigned>(first->parts.number + k),
-                                                    first->extension);
-                    // What is not there needs no taking back.
-                    if (present.contains(name)) state.unfinished.insert_or_assign(std::move(name), std::string());
-                }
-                break;
-            }
-            case 'P': {
-                const auto count = DecimalOf(word());
-                const std::string_view token = word();
-                const auto first = NumberedFileOf(rest);
-                if (!count || !first || *count > kNumberedRun) break;
-                for (unsigned long k = 0; k < *count; ++k) {
-                    const unsigned long number = first->parts.number + k;
-                    std::string kept = std::string(kScratchPrefix) + "old," + std::string(token) + "," +
-                                       std::to_string(number);
-                    // A file of the run that was never replaced has no copy.
-                    if (present.contains(kept))
-                        state.unfinished.insert_or_assign(
-                            NumberedName(first->parts.stem, static_cast<unsigned>(number), first->extension),
-                            std::move(kept));
-                }
-                break;
-            }
-            case 'O': {
-                const std::string_view kept = word();
-                if (kept.starts_with(kScratchPrefix) && IsIndexableName(rest))
-                    state.unfinished.insert_or_assign(std::string(rest), std::string(kept));
-                break;
-            }
-            case 'C': {
-                const auto start = DecimalOf(word()), stop = DecimalOf(word());
-                if (!start || !stop) break;
-                // The append before this one is done with: whole when this
-                // one begins where it ended, else cut back (a full disk),
-                // and what it named was taken back then or is now.
-                if (state.lastAppend && *start < state.lastAppend->end)
-                    state.unfinished.merge(state.lastAppend->settled);
-                state.lastAppend = JournalState::Append{};
-                state.lastAppend->start = *start;
-                state.lastAppend->end = *stop;
-                settle(rest, &state.lastAppend->settled);
-                break;
-            }
-            case 'S':
-                state.lastAppend.reset();
-                settle(rest, nullptr);
-                break;
-            default: break;
-        }
-    }
-    return state;
-}
-
 // The names an item's index entries give: of each line "NAME,TIME" the part
 // before the comma; empty lines give none.
 std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
@@ -503,26 +360,11 @@ void OutputFolderWriter::Close() {
     }
     SettleAll();
     std::lock_guard hold(lock);
-    if (folder) EndJournal(*folder);
+    if (folder) journal.End(*folder);
     folder.reset();  // also ends the lock
     itemFiles.clear();
     keptOpen = false;
-    journaled = false;
-    present.clear();
-}
-
-void OutputFolderWriter::EndJournal(const Folder& dir) {
-    // Every file is settled: the copies they replaced go, then the journal,
-    // which a run killed meanwhile finds with nothing unfinished.
-    SystemError ignored;
-    for (const auto& kept : settledKept) dir.Remove(kept, ignored);
-    settledKept.clear();
-    if (journal) {
-        journal.reset();
-        dir.Remove(kJournalName, ignored);
-    }
-    numbered.clear();
-    keptRuns.clear();
+    journal.Stop();
 }
 
 void OutputFolderWriter::Clear(Reporter& reporter) {
@@ -541,10 +383,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
         // The journal and the kept copies go with the rest; what is made
         // from now on is noted in a new one.
         std::lock_guard hold(lock);
-        journal.reset();
-        settledKept.clear();
-        numbered.clear();
-        keptRuns.clear();
+        journal.Cleared();
     }
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
@@ -554,7 +393,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     itemFiles.clear();
     indexedBefore.clear();
     // What could not be deleted is there still.
-    if (journaled) ListPresent(*open);
+    if (journal.Kept()) journal.ListPresent(*open);
 }
 
 const Folder* OutputFolderWriter::OpenedFolder(std::string* error) {
@@ -610,7 +449,7 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
     bool journaledNow;
     {
         std::lock_guard hold(lock);
-        journaledNow = journaled;
+        journaledNow = journal.Kept();
     }
     if (journaledNow) {
         if (!CreateInPlace(*dir, fileName, data, size, error)) return false;
@@ -656,14 +495,14 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     bool unfinished;
     {
         std::lock_guard hold(lock);
-        if (const auto found = present.find(name); found != present.end()) regular = found->second;
+        regular = journal.PresentAs(name);
         unfinished = replaced.contains(name);
     }
     SystemError failure, ignored;
     if (!regular) {
         if (!unfinished) {
             std::lock_guard hold(lock);
-            if (!NoteNewName(dir, name, failure)) {
+            if (!journal.NoteNewName(dir, name, failure)) {
                 if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
                 return false;
             }
@@ -676,7 +515,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
                 return false;
             }
             std::lock_guard hold(lock);
-            present.insert_or_assign(name, true);
+            journal.NotePresent(name, true);
             replaced.try_emplace(name);
             return true;
         }
@@ -710,7 +549,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     bool noted = false;  // kept, under a name a record of its run gives
     if (!unfinished && *regular) {
         std::lock_guard hold(lock);
-        noted = KeepNumbered(dir, name, kept);
+        noted = journal.KeepNumbered(dir, name, kept);
     }
     if (!unfinished && !noted) {
         // Only a file of the package's own; what else stands there (a link,
@@ -733,10 +572,10 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         // that for a moment the name has no file.
         if (*regular && !linkable) {
             kept = ScratchName("old");
-            movedAside = NoteInJournal(dir, "O " + kept + " " + name, failure) && dir.Rename(name, kept, ignored);
+            movedAside = journal.Note(dir, "O " + kept + " " + name, failure) && dir.Rename(name, kept, ignored);
             if (!movedAside) kept.clear();
         }
-        if (!movedAside && !NoteInJournal(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
+        if (!movedAside && !journal.Note(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
             if (!kept.empty()) dir.Remove(kept, ignored);
             dir.Remove(scratch, ignored);
             if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
@@ -754,111 +593,9 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         return false;
     }
     std::lock_guard hold(lock);
-    present.insert_or_assign(name, true);
+    journal.NotePresent(name, true);
     if (!unfinished) replaced.emplace(name, std::move(kept));
     return true;
-}
-
-bool OutputFolderWriter::NoteInJournal(const Folder& dir, std::string_view record, SystemError& error) {
-    if (!journal) {
-        journal = dir.CreateFile(kJournalName, error);
-        if (!journal && error.fault == Fault::Exists) {
-            // Left by a run Recover could not finish: a new journal begins.
-            SystemError ignored;
-            dir.Remove(kJournalName, ignored);
-            journal = dir.CreateFile(kJournalName, error);
-        }
-        if (!journal) return false;
-    }
-    // One write for the record and its line feed: a run killed meanwhile
-    // leaves it whole or not at all.
-    std::string line;
-    line.reserve(record.size() + 1);
-    line.append(record).push_back('\n');
-    return journal->WriteAll(line.data(), line.size(), error);
-}
-
-std::vector<unsigned long> OutputFolderWriter::PresentNumbers(const std::string& stem, const std::string& extension,
-                                                              bool regularOnly) const {
-    // Only the names that begin with the stem are looked at: in a folder of
-    // thousands of files, a few.
-    std::vector<unsigned long> numbers;
-    const std::string prefix = stem + "-";
-    for (auto at = present.lower_bound(prefix); at != present.end() && at->first.starts_with(prefix); ++at) {
-        if (regularOnly && !at->second) continue;
-        const auto other = NumberedFileOf(at->first);
-        if (other && other->parts.stem == stem && other->extension == extension)
-            numbers.push_back(other->parts.number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
-bool OutputFolderWriter::KeepNumbered(const Folder& dir, const std::string& name, std::string& kept) {
-    // The pages of a text and the frames of an animation that a new version
-    // replaces keep their old files under names that one record gives for
-    // a run of them ("P 12 7 x-01.txt": x-01.txt to x-12.txt are kept as
-    // .panelcast,old,7,1 to .panelcast,old,7,12 once they are replaced).
-    const auto file = NumberedFileOf(name);
-    if (!file) return false;
-    const std::string key = file->parts.stem + "\n" + file->extension;
-    const unsigned long number = file->parts.number;
-    SystemError failure;
-    const auto keptName = [&](const std::string& token) {
-        return std::string(kScratchPrefix) + "old," + token + "," + std::to_string(number);
-    };
-    if (const auto run = keptRuns.find(key);
-        run != keptRuns.end() && number >= run->second.first && number < run->second.last) {
-        kept = keptName(run->second.token);
-        if (dir.Link(name, kept, failure)) return true;
-        kept.clear();
-        // Taken by a copy settled earlier in the run: a new run of names.
-        if (failure.fault != Fault::Exists) return false;
-    }
-    // The run ends where a number has no regular file.
-    const std::vector<unsigned long> regular = PresentNumbers(file->parts.stem, file->extension, /*regularOnly=*/true);
-    unsigned long count = 1;
-    for (auto at = std::upper_bound(regular.begin(), regular.end(), number);
-         at != regular.end() && *at == number + count && count < kNumberedRun; ++at)
-        ++count;
-    const std::string token = std::to_string(++scratchCount);
-    if (!NoteInJournal(dir, "P " + std::to_string(count) + " " + token + " " + name, failure)) return false;
-    keptRuns.insert_or_assign(key, KeptRun{number, number + count, token});
-    kept = keptName(token);
-    if (dir.Link(name, kept, failure)) return true;
-    kept.clear();
-    return false;
-}
-
-bool OutputFolderWriter::NoteNewName(const Folder& dir, const std::string& name, SystemError& error) {
-    // The pages of a text and the frames of an animation are numbered: one
-    // record says that the next names of the same form, which nothing has,
-    // are new too, so a long text notes its pages once.
-    const auto file = NumberedFileOf(name);
-    if (!file) return NoteInJournal(dir, "N " + name, error);
-    const std::string key = file->parts.stem + "\n" + file->extension;
-    const unsigned long number = file->parts.number;
-    if (const auto run = numbered.find(key);
-        run != numbered.end() && number >= run->second.first && number < run->second.second)
-        return true;
-    // The run ends where a number has anything.
-    const std::vector<unsigned long> taken = PresentNumbers(file->parts.stem, file->extension, /*regularOnly=*/false);
-    const auto next = std::upper_bound(taken.begin(), taken.end(), number);
-    const unsigned long count = next == taken.end() ? kNumberedRun : std::min(kNumberedRun, *next - number);
-    if (!NoteInJournal(dir, "R " + std::to_string(count) + " " + name, error)) return false;
-    numbered.insert_or_assign(key, std::pair{number, number + count});
-    return true;
-}
-
-void OutputFolderWriter::ListPresent(const Folder& dir) {
-    present.clear();
-    SystemError error;
-    dir.ListWithKinds(
-        [&](const std::string& name, FileKind kind) {
-            present.emplace(name, kind == FileKind::Regular);
-            return true;
-        },
-        error);
 }
 
 bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratch, const std::string& name,
@@ -907,21 +644,17 @@ void OutputFolderWriter::Settle(const std::vector<std::string>& names) {
         const auto found = replaced.find(name);
         if (found == replaced.end()) continue;
         // Removed when the run ends, not one at a time.
-        if (!found->second.empty()) settledKept.push_back(std::move(found->second));
+        if (!found->second.empty()) journal.RemoveAtEnd(std::move(found->second));
         replaced.erase(found);
         if (any) record.push_back(',');
         record.append(name);
         any = true;
     }
-    SystemError ignored;
-    if (!journaled) {
-        if (folder)
-            for (const auto& kept : settledKept) folder->Remove(kept, ignored);
-        settledKept.clear();
-    }
+    if (!journal.Kept()) journal.RemoveSettledCopies(folder ? &*folder : nullptr);
     // Not noted, it is taken back after a kill: the package then holds the
     // item wholly as it was before.
-    if (journal && any && folder) NoteInJournal(*folder, record, ignored);
+    SystemError ignored;
+    if (journal.Made() && any && folder) journal.Note(*folder, record, ignored);
 }
 
 void OutputFolderWriter::SettleAll() {
@@ -933,7 +666,7 @@ void OutputFolderWriter::SettleAll() {
     Settle(names);
     // Nothing is unfinished: the package is whole, without a scratch file.
     std::lock_guard hold(lock);
-    if (folder && replaced.empty()) EndJournal(*folder);
+    if (folder && replaced.empty()) journal.End(*folder);
 }
 
 void OutputFolderWriter::RollBackUnfinished() {
@@ -949,71 +682,13 @@ void OutputFolderWriter::RollBackUnfinished() {
 void OutputFolderWriter::Recover(Reporter* reporter) {
     const Folder* dir = OpenedFolder(nullptr);
     if (!dir) return;
-    SystemError error;
-    std::size_t putBack = 0;
-    if (dir->InfoOf(kJournalName, Links::Refuse, error)) {
-        // A journal of a few million files is some hundred MB; one larger
-        // than that is read as far as this.
-        constexpr std::size_t kJournalReadLimit = std::size_t{256} << 20;
-        std::string text, why;
-        if (ReadInput(outputDir + kJournalName, 0, kJournalReadLimit, text, why) == InputFault::None) {
-            std::set<std::string, std::less<>> names;
-            dir->List(
-                [&](const std::string& name) {
-                    names.insert(name);
-                    return true;
-                },
-                error);
-            JournalState state = ReadJournal(text, names);
-            auto index = dir->OpenForWriting(kIndexFileName, error);
-            const auto info = index ? index->Info(error) : std::nullopt;
-            const bool indexFile = info && info->kind == FileKind::Regular;
-            if (state.lastAppend) {
-                // The last append was not whole: its files are unfinished
-                // too, and the index goes back to where it began.
-                if (!indexFile || info->size < state.lastAppend->end) {
-                    state.unfinished.merge(state.lastAppend->settled);
-                    if (indexFile && info->size > state.lastAppend->start)
-                        (void)index->Truncate(state.lastAppend->start, error);
-                }
-            }
-            for (const auto& [name, kept] : state.unfinished) {
-                // A copy that is no longer there was put back before the kill.
-                if (kept.empty() ? dir->Remove(name, error) : dir->Rename(kept, name, error)) ++putBack;
-            }
-        } else {
-            // Its scratch files may be all that is left of files it
-            // replaced: they stay, with the journal, and this run keeps none.
-            if (reporter)
-                reporter->Report({outputDir + kJournalName,
-                                  why + "; what the run that left it had not finished stays as it is"});
-            return;
-        }
-    }
-    // With the lock, no other run is writing: scratch files here are what a
-    // killed run left, the journal last.
-    std::vector<std::string> leftovers;
+    const std::optional<std::size_t> putBack = PutBackUnfinished(*dir, outputDir, reporter);
+    if (!putBack) return;
     std::lock_guard hold(lock);
-    present.clear();
-    numbered.clear();
-    keptRuns.clear();
-    dir->ListWithKinds(
-        [&](const std::string& name, FileKind kind) {
-            if (IsScratchName(name)) {
-                if (kind != FileKind::Folder) leftovers.push_back(name);
-            } else {
-                present.emplace(name, kind == FileKind::Regular);
-            }
-            return true;
-        },
-        error);
-    std::sort(leftovers.begin(), leftovers.end(),
-              [](const std::string& a, const std::string& b) { return (a == kJournalName) < (b == kJournalName); });
-    for (const auto& name : leftovers) dir->Remove(name, error);
-    journaled = true;
-    if (putBack && reporter)
+    journal.Begin(*dir);
+    if (*putBack && reporter)
         reporter->Report({outputDir, "the run before was stopped half-way; what it had not finished is back as "
-                                     "it was (" + std::to_string(putBack) + (putBack == 1 ? " file)" : " files)"),
+                                     "it was (" + std::to_string(*putBack) + (*putBack == 1 ? " file)" : " files)"),
                           ProblemKind::Warning});
 }
 
@@ -1049,7 +724,7 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
         // A run killed before the append is whole finds it unfinished, cuts
         // the index back to where it began, and takes back the files its
         // entries name; once it is whole, they are in the package for good.
-        if (journal) {
+        if (journal.Made()) {
             std::string record = "C " + std::to_string(start) + " " + std::to_string(start + entries.size()) + " ";
             bool first = true;
             for (const std::string_view name : NamesOfEntries(entries)) {
@@ -1059,7 +734,7 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
                 first = false;
             }
             SystemError failure;
-            if (!NoteInJournal(*folder, record, failure)) {
+            if (!journal.Note(*folder, record, failure)) {
                 if (error) *error = Reason("cannot note the append in the run's journal: ", failure);
                 return false;
             }
@@ -1095,11 +770,11 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
 void OutputFolderWriter::SettledByAppend(std::string_view entries) {
     // As the journal has it: the files the entries name are in for good.
     std::lock_guard hold(lock);
-    if (!journal) return;
+    if (!journal.Made()) return;
     for (const std::string_view name : NamesOfEntries(entries)) {
         const auto found = replaced.find(name);
         if (found == replaced.end()) continue;
-        if (!found->second.empty()) settledKept.push_back(std::move(found->second));
+        if (!found->second.empty()) journal.RemoveAtEnd(std::move(found->second));
         replaced.erase(found);
     }
 }
@@ -1125,11 +800,11 @@ void OutputFolderWriter::RemoveFile(std::string_view name) {
     if (dir && !kept.empty() && !back) dir->Remove(kept, ignored);
     std::lock_guard hold(lock);
     if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
-    if (journaled) {
+    if (journal.Kept()) {
         if (back)
-            present.insert_or_assign(std::string(name), true);
-        else if (const auto found = present.find(name); found != present.end())
-            present.erase(found);
+            journal.NotePresent(std::string(name), true);
+        else
+            journal.NoteGone(name);
     }
 }
 
@@ -1217,7 +892,7 @@ bool OutputFolderWriter::EndItem(std::string* error) {
             held = holdIndex;
         }
         std::lock_guard hold(lock);
-        if (!held && folder && replaced.empty()) EndJournal(*folder);
+        if (!held && folder && replaced.empty()) journal.End(*folder);
         return true;
     }
     std::vector<std::string> files;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "converter/output/report.h"
+#include "converter/output/run_journal.h"
 #include "converter/output/settings.h"
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
@@ -188,24 +189,8 @@ private:
                     platform::SystemError& error);
     bool CreateInPlace(const platform::Folder& dir, const std::string& name, const void* data, std::size_t size,
                        std::string* error);
-    // Keeps the file name has, a page or frame, as the run of numbered names
-    // a record of the journal gives (kept: its copy); with lock held. False
-    // when name is none, or no copy could be kept that way.
-    bool KeepNumbered(const platform::Folder& dir, const std::string& name, std::string& kept);
-    // The numbers of the numbered names of stem and extension the folder has
-    // (only regular files: regularOnly), in order; with lock held.
-    std::vector<unsigned long> PresentNumbers(const std::string& stem, const std::string& extension,
-                                              bool regularOnly) const;
-    // Notes in the journal that name, which nothing has, is made; with lock held.
-    bool NoteNewName(const platform::Folder& dir, const std::string& name, platform::SystemError& error);
     // The files entries name are in the package for good: their entries are in the index.
     void SettledByAppend(std::string_view entries);
-    // Appends record to the journal, which it makes at the first; with lock held.
-    bool NoteInJournal(const platform::Folder& dir, std::string_view record, platform::SystemError& error);
-    // The names in the open folder, for a run that writes names nothing has directly; with lock held.
-    void ListPresent(const platform::Folder& dir);
-    // Removes the journal and the kept copies of settled files; with lock held.
-    void EndJournal(const platform::Folder& dir);
     std::optional<platform::File> OpenIndex(std::string* error, std::uint64_t* length = nullptr);
     void ReleaseIndex();  // with appendLock held
 
@@ -215,8 +200,7 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter, writtenFrom, replaced, journaled, journal, numbered, keptRuns,
-    // present, settledKept and observer
+    // itemReporter, writtenFrom, replaced, journal and observer
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
@@ -234,23 +218,7 @@ private:
     // replaced (empty: none was there, or it could not be kept).
     std::map<std::string, std::string, std::less<>> replaced;
     std::set<std::string, std::less<>> indexedBefore;  // see NoteIndexedBefore
-    // After Recover: the run keeps a journal (made at its first record).
-    bool journaled = false;
-    std::optional<platform::File> journal;
-    // Numbered names the journal says are new: stem and extension -> the
-    // numbers from first to before last.
-    std::map<std::string, std::pair<unsigned long, unsigned long>, std::less<>> numbered;
-    // Runs of numbered names the journal says are kept once replaced (P): stem
-    // and extension -> the numbers and the token of their copies' names.
-    struct KeptRun {
-        unsigned long first = 0, last = 0;
-        std::string token;
-    };
-    std::map<std::string, KeptRun, std::less<>> keptRuns;
-    // The names in the folder -> whether each is a regular file, kept up to date by the run.
-    std::map<std::string, bool, std::less<>> present;
-    std::vector<std::string> settledKept;  // the copies settled files replaced, removed at the run's end
-    std::uint64_t scratchCount = 0;        // numbers the run's scratch names
+    RunJournal journal;  // after Recover: the run keeps a journal (converter/output/run_journal.h)
     std::function<void(std::string_view name)> observer;  // see AfterEachFile
     const std::atomic<int>* stop = nullptr;               // see StopWhen
 };
@@ -260,7 +228,6 @@ private:
 // comma, which no name of the package can (IsIndexableName), so no output
 // is ever taken for one.
 inline constexpr std::string_view kScratchPrefix = ".panelcast,";
-inline constexpr const char* kJournalName = ".panelcast,journal";
 // Whether name is one of them, or one that older versions used for theirs
 // (".panelcast-new-" or ".panelcast-old-" and ten letters or digits).
 bool IsScratchName(std::string_view name);
