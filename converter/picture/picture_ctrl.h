@@ -134,6 +134,9 @@ private:
     // After a failure at the current frame: the item is out of the package
     // and an animation's later frames are not written.
     void LeftOut();
+    // Ends the item the converting pass began, once the pass is through or
+    // has ended part-way for good; on the playback thread.
+    void EndPassItem();
 
     std::string currentDir;
     std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
@@ -147,6 +150,7 @@ private:
     std::atomic<bool> isConverting{true};
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
+    bool passItemOpen = false;               // used by the playback thread only (see EndPassItem)
     std::atomic<PictureWindow*> window{nullptr};
     // Joined, and so released exactly once, on the owner's thread: by Stop,
     // WaitForPlayback or the next Draw.

@@ -64,6 +64,18 @@ void PictureCtrl::WaitForPlayback() {
 
 bool PictureCtrl::IsPlaying() const { return isPlaying; }
 
+void PictureCtrl::EndPassItem() {
+    if (!passItemOpen) return;
+    passItemOpen = false;
+    // The pass has written its last frame, or its item was taken out: the
+    // item ends here, as an item of the batch does after its conversion,
+    // so that the package is whole (its journal gone) until the next one.
+    std::string error;
+    if (!converter.Output().Writer().EndItem(&error))
+        converter.Output().Reporter().Report(
+            Problem{converter.Output().Source(), error + "; the animation is left out"});
+}
+
 int PictureCtrl::PlaybackThread(PictureCtrl* control) {
     control->isPlaying = true;
     // Out of memory ends the pass here, where the thread starts: the item
@@ -77,6 +89,7 @@ int PictureCtrl::PlaybackThread(PictureCtrl* control) {
             control->converter.LeaveOut(control->currentFrame);
             control->isConverting = false;
         }
+        control->EndPassItem();
     }
     control->isPlaying = false;
     control->playbackEnded = true;
@@ -89,7 +102,10 @@ void PictureCtrl::PlayAnimation() {
     // A pass stopped during a frame's wait left that frame's disposal due.
     screen.Dispose(frames[currentFrame]);
     // A new pass is a new item; a resumed one goes on with its own.
-    if (currentFrame == 0 && isConverting) converter.BeginAnimation();
+    if (currentFrame == 0 && isConverting) {
+        converter.BeginAnimation();
+        passItemOpen = true;
+    }
     if (stopRequested) return;
     do {
         const FrameInfo& frame = frames[currentFrame];
@@ -110,6 +126,7 @@ void PictureCtrl::PlayAnimation() {
         if (++currentFrame == frames.size()) {
             currentFrame = 0;
             isConverting = false;
+            EndPassItem();
             screen.Clear();
             converter.Output().ShowCleared(screen.BackgroundColor());
             stopRequested = true;

@@ -304,6 +304,28 @@ TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
     EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
 }
 
+// Between two actions the package is whole: an animation that played
+// through, or that was taken out again, leaves no journal of its item.
+TEST(SessionAdd, AnAnimationLeavesOnlyThePackageOnceItHasPlayed) {
+    SessionInFolder s;
+    WriteFile(s.work / "anim.gif", testing_support::AnimatedGif(3, 0));
+    WriteFile(s.work / "cut.gif", testing_support::AnimatedGif(3, 0));
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    const fs::path adv = s.work.Path() / "adv";
+
+    EXPECT_EQ(s.session.Add(s.work / "anim.gif"), ConverterSession::AddOutcome::Picture);
+    s.session.Preview().WaitForPlayback();
+    EXPECT_EQ(testing_support::FileNames(adv),
+              (std::vector<std::string>{"advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob"}));
+
+    fs::create_directory(adv / "cut-02.dob");  // frame 2 cannot be written
+    EXPECT_EQ(s.session.Add(s.work / "cut.gif"), ConverterSession::AddOutcome::Picture);
+    s.session.Preview().WaitForPlayback();
+    EXPECT_EQ(testing_support::FileNames(adv), (std::vector<std::string>{"advertising.index", "anim-01.dob",
+                                                                         "anim-02.dob", "anim-03.dob", "cut-02.dob"}));
+    EXPECT_EQ(ReadFile(adv / "advertising.index"), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+}
+
 // The window reads a file as the CLI does: by its kind first. A text of
 // gigabytes (sparse) costs its text; a picture larger than a picture may be
 // is refused unread, and is no text either.
