@@ -12,13 +12,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsUtf8Name(std::string_view name) {
-    std::string lower;
-    for (char c : name)
-        if (c != '-' && c != '_') lower += AsciiLower(c);
-    return lower == "utf8";
-}
-
 void AppendCodePoint(std::u16string& out, char32_t cp) {
     if (cp >= 0x10000) {
         cp -= 0x10000;
@@ -64,6 +57,13 @@ WideCharset::Order GuessedOrder(std::string_view bytes, unsigned unitBytes) {
 }
 
 }  // namespace
+
+bool IsUtf8Name(std::string_view name) {
+    std::string lower;
+    for (char c : name)
+        if (c != '-' && c != '_') lower += AsciiLower(c);
+    return lower == "utf8";
+}
 
 bool CodePageIsNamed() {
     const std::string named = NamedCharset();

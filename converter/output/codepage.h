@@ -27,6 +27,9 @@ struct Utf8Char {
 };
 Utf8Char DecodeUtf8At(std::string_view bytes, std::size_t at);
 
+// Whether name is UTF-8 in any of its spellings (utf8, UTF-8, Utf_8).
+bool IsUtf8Name(std::string_view name);
+
 // Whether PANELCAST_CODEPAGE names a character set that is used: set, not
 // empty, and known to iconv.
 bool CodePageIsNamed();

@@ -53,6 +53,28 @@ std::string UndecodedMessage(std::size_t count, TextEncoding kind) {
            " of a surrogate pair without the other half; they show as U+FFFD";
 }
 
+// A text read in a code page other than UTF-8 whose bytes are all valid
+// UTF-8, some of them beyond ASCII, was most likely saved as UTF-8 without
+// a byte-order mark (as Notepad saves): it is read in the code page as the
+// rule says, and told so, since "café" comes out "cafÃ©" without a word.
+constexpr const char* kLooksLikeUtf8 =
+    "looks like UTF-8 without a byte-order mark; set PANELCAST_CODEPAGE=UTF-8";
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const Utf8Char c = DecodeUtf8At(bytes, at);
+        if (!c.valid) return false;
+        beyondAscii = true;
+        at += c.length;
+    }
+    return beyondAscii;
+}
+
 // How much of a text is read at a time, and how far past a 0 byte the file
 // is looked at: a text ends at a 0 byte that only more 0 bytes follow (the
 // padding some editors and devices leave), so a file of zeros (a sparse file
@@ -222,6 +244,8 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
     } else {
         NormalizeText(bytes, units, kind, &undecoded);
     }
+    const bool utf8Unmarked = kind == TextEncoding::Ansi && !wideText && !IsUtf8Name(AnsiCharset()) &&
+                              LooksLikeUtf8(bytes);
     // Controls would take cells of their own and show as nothing, or, as
     // the rest of a colour code, as "[32m".
     const std::size_t controls = LeaveOutControls(units);
@@ -233,7 +257,16 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
         return;
     }
     std::vector<std::string> warnings;
-    if (undecoded) warnings.push_back(UndecodedMessage(undecoded, kind));
+    // Bytes of such a text that the code page lacks are counted in the same
+    // line, which then names UTF-8 (GBK may be the code page in use).
+    if (utf8Unmarked)
+        warnings.push_back(undecoded ? std::to_string(undecoded) +
+                                           (undecoded == 1 ? " byte is not valid " + AnsiCharset() + " and shows"
+                                                           : " bytes are not valid " + AnsiCharset() + " and show") +
+                                           " as U+FFFD; it " + kLooksLikeUtf8
+                                     : std::string(kLooksLikeUtf8));
+    else if (undecoded)
+        warnings.push_back(UndecodedMessage(undecoded, kind));
     if (controls) warnings.push_back(controlsLeftOut);
     // A letter and its combining marks are one character on the panel, in
     // either wrap mode; a text in NFC stays as it is.

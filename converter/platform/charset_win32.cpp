@@ -172,8 +172,13 @@ CharsetConverter::Stop CharsetConverter::Convert(std::string_view& in, char*& ou
             if (need == 0) return Stop::Incomplete;
             length = static_cast<std::size_t>(need);
             count = ::MultiByteToWideChar(from.from, MB_ERR_INVALID_CHARS, in.data(), need, units, 2);
-            // Some tables map bytes they lack to a look-alike instead of failing.
+            // Some tables map bytes they lack to a look-alike instead of failing:
+            // ASCII's high bytes, and the holes of Windows' own single-byte
+            // pages (874, 1250 to 1258: 0x81 in 1252), which become C1
+            // controls, a character none of those pages has.
             if (from.from == 20127 && static_cast<unsigned char>(in[0]) >= 0x80) count = 0;
+            const bool windowsPage = from.from == 874 || (from.from >= 1250 && from.from <= 1258);
+            if (windowsPage && count == 1 && units[0] >= 0x80 && units[0] <= 0x9F) count = 0;
         }
         if (count == 0) return Stop::Invalid;
         const std::size_t bytes = static_cast<std::size_t>(count) * 2;

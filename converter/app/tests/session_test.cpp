@@ -180,11 +180,18 @@ TEST(SessionStartUp, UnknownCodePageIsSaidOnceThenTheDefaultReads) {
         session.StartUp({"panelcast", source.Path().string()});
     }
 
-    ASSERT_EQ(reporter.Problems().size(), 1u);
+    // Where the default is not UTF-8 (Windows' ANSI code page), a.txt's
+    // UTF-8 is read in it, and said to look like UTF-8.
+    const bool utf8 = fallback == "UTF-8";
+    ASSERT_EQ(reporter.Problems().size(), utf8 ? 1u : 2u);
     EXPECT_EQ(reporter.Problems()[0].message,
               "PANELCAST_CODEPAGE: unknown character set \"NO-SUCH-SET\" (iconv -l lists the known "
               "ones); texts without a byte-order mark are read in " +
                   fallback + " instead");
+    if (!utf8) {
+        EXPECT_EQ(reporter.Problems()[1].message,
+                  "looks like UTF-8 without a byte-order mark; set PANELCAST_CODEPAGE=UTF-8");
+    }
     EXPECT_EQ(ReadFile(work / "adv/a-01.txt"), page);
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "a-01.txt,6000\nb-01.txt,6000\n");
 }

@@ -489,7 +489,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "they show as U+FFFD"},
         // A replacement character that the text itself holds is no fault.
         UndecodedCase{"ReplacementCharacterItself", kBom + "a\xEF\xBF\xBDz", "", ""},
-        UndecodedCase{"CleanGbk", "\xC4\xE3\xBA\xC3", "GBK", ""}),
+        UndecodedCase{"CleanGbk", "\xC4\xE3\xBA\xC3", "GBK", ""},
+        // UTF-8 without a byte-order mark (as Notepad saves) is read in the
+        // code page all the same, and the file is told so; in GBK too, the
+        // code page the hint for undecoded bytes would name.
+        UndecodedCase{"Utf8WithoutMarkInCp1252", "caf\xC3\xA9", "CP1252",
+                      "looks like UTF-8 without a byte-order mark; set PANELCAST_CODEPAGE=UTF-8"},
+        UndecodedCase{"Utf8WithoutMarkInGbk", "caf\xC3\xA9 \xE4\xBD\xA0", "GBK",
+                      "1 byte is not valid GBK and shows as U+FFFD; it looks like UTF-8 without a "
+                      "byte-order mark; set PANELCAST_CODEPAGE=UTF-8"},
+        // 0x81 is no character of code page 1252 (on Windows its table gave a
+        // C1 control): U+FFFD, counted in the same line.
+        UndecodedCase{"Utf8WithoutMarkAndAHoleOfCp1252", "a\xC2\x81z", "CP1252",
+                      "1 byte is not valid CP1252 and shows as U+FFFD; it looks like UTF-8 without a "
+                      "byte-order mark; set PANELCAST_CODEPAGE=UTF-8"},
+        UndecodedCase{"AsciiInCp1252", "plain", "CP1252", ""},
+        UndecodedCase{"Utf8NamedAsUtf8", "caf\xC3\xA9", "UTF-8", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Colour codes and other controls are left out of the pages, with one

@@ -345,6 +345,32 @@ TEST(PlatformCharset, StopsAtEachKindOfTrouble) {
     }
 }
 
+// A byte that a code page does not define is no character, on Windows as
+// with iconv: code page 1252 has no 0x81, 0x8D, 0x8F, 0x90 or 0x9D, which
+// Windows' own table turns into C1 controls. Its other bytes convert,
+// 0x80 to the euro sign.
+TEST(PlatformCharset, BytesACodePageDoesNotDefineAreNoCharacters) {
+    auto converter = CharsetConverter::Open("UTF-16LE", "CP1252");
+    ASSERT_TRUE(converter);
+    for (const char hole : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(hole)));
+        converter->Reset();
+        const std::string input = std::string("a") + hole + "b";
+        std::string_view in = input;
+        char buffer[8];
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        EXPECT_EQ(converter->Convert(in, out, outLeft), CharsetConverter::Stop::Invalid);
+        EXPECT_EQ(in.size(), 2u);
+    }
+    std::string_view in = "\x80\x9F";
+    char buffer[4];
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    ASSERT_EQ(converter->Convert(in, out, outLeft), CharsetConverter::Stop::Done);
+    EXPECT_EQ(std::string(buffer, 4), std::string("\xAC\x20\x78\x01", 4));  // U+20AC, U+0178
+}
+
 // Runs script in dir, keeping lines of its standard error, and waits for
 // how it ended; none when it did not start or did not end within 30 s.
 std::optional<ScriptEnd> RunToItsEnd(const TempDir& dir, const char* script, std::size_t lines) {
