@@ -433,9 +433,61 @@ def sample_fits():
     yield "gray-one-strip.tif", tiff(160, 50, 1, 50)
 
 
+
+# --- Animated PNG --------------------------------------------------------
+
+def apng(width, height, frames, default_is_frame=True, color_type=6, extra=b""):
+    """frames: (width, height, left, top, dispose, blend, rows) each; the
+    first is the picture itself when default_is_frame."""
+    channels = {6: 4, 2: 3, 0: 1, 3: 1}[color_type]
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra
+    out += png_chunk(b"acTL", struct.pack(">II", len(frames), 0))
+    sequence = 0
+
+    def data(rows):
+        return zlib.compress(b"".join(b"\0" + r for r in rows))
+
+    def fctl(f):
+        nonlocal sequence
+        w, h, x, y, dispose, blend, _ = f
+        chunk = png_chunk(b"fcTL", struct.pack(">IIIIIHHBB", sequence, w, h, x, y, 1, 10, dispose, blend))
+        sequence += 1
+        return chunk
+
+    if default_is_frame:
+        out += fctl(frames[0]) + png_chunk(b"IDAT", data(frames[0][6]))
+        rest = frames[1:]
+    else:
+        out += png_chunk(b"IDAT", data([bytes(width * channels)] * height))
+        rest = frames
+    for f in rest:
+        out += fctl(f)
+        out += png_chunk(b"fdAT", struct.pack(">I", sequence) + data(f[6]))
+        sequence += 1
+    return out + png_chunk(b"IEND", b"")
+
+
+def sample_apngs():
+    def rows(w, h, channels, seed):
+        return [bytes((x * 37 + y * 11 + seed) % 256 for x in range(w * channels)) for y in range(h)]
+    yield "dispose-blend.png", apng(6, 5, [(6, 5, 0, 0, 0, 0, rows(6, 5, 4, 1)),
+                                           (3, 2, 1, 1, 1, 1, rows(3, 2, 4, 2)),
+                                           (4, 3, 2, 2, 2, 1, rows(4, 3, 4, 3)),
+                                           (2, 2, 0, 3, 0, 0, rows(2, 2, 4, 4))])
+    yield "hidden-default-rgb.png", apng(4, 4, [(4, 4, 0, 0, 2, 0, rows(4, 4, 3, 5)),
+                                                (2, 2, 2, 2, 1, 1, rows(2, 2, 3, 6))],
+                                         default_is_frame=False, color_type=2)
+    yield "palette.png", apng(3, 3, [(3, 3, 0, 0, 0, 0, rows(3, 3, 1, 7)), (1, 1, 1, 1, 2, 1, [b"\x02"])],
+                              color_type=3,
+                              extra=png_chunk(b"PLTE", bytes(range(48))) + png_chunk(b"tRNS", b"\0\x80"))
+
+
 CORPORA = {
     "gif_walker": lambda: sample_gifs(),
-    "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()) + list(sample_headers()),
+    "load_picture": lambda: list(sample_gifs()) + list(sample_bmps()) + list(sample_headers()) +
+    list(sample_apngs()),
+    "apng": sample_apngs,
     "text_pager": sample_texts,
     "settings": sample_settings,
     "scaled_jpeg": sample_jpegs,

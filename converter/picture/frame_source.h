@@ -10,6 +10,7 @@
 
 #include "converter/output/input_file.h"
 #include "converter/picture/gif_walker.h"
+#include "converter/picture/picture_decoder.h"
 
 namespace panelcast {
 
@@ -21,6 +22,17 @@ public:
     // (the file has changed, or cannot be read), and is empty when the bytes
     // just no longer make a frame.
     virtual std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo& frame, std::string& why) const = 0;
+
+    // Whether the frames are a GIF's, cut out with Cut and decoded as GIFs.
+    // The sources of other animations (animation_source.h) decode their
+    // frames themselves, each the whole screen, with Decode.
+    virtual bool CutsGifFrames() const { return true; }
+    // frame decoded; rows point at the source's pixels until the next call.
+    // False, with why, when it cannot be read or decoded.
+    virtual bool Decode(const FrameInfo&, PixelRows&, std::string& why) {
+        why = "its frames are read as GIF frames";
+        return false;
+    }
 };
 
 // Frames read again from file, whose first head.size() bytes (the GIF's

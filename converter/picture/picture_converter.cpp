@@ -88,7 +88,7 @@ void PictureConverter::Unload() {
 }
 
 std::uint32_t PictureConverter::AnimationFrameCount() const {
-    if (!loaded.isGif || loaded.frames.size() < 2) return 0;
+    if (!loaded.source || loaded.frames.size() < 2) return 0;
     return static_cast<std::uint32_t>(loaded.frames.size());
 }
 

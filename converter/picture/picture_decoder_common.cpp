@@ -95,7 +95,7 @@ bool WalkBeforeDecoding(const PictureFormat& format, const std::uint8_t* data, s
         return false;
     }
     if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
-        SetReason(reason, "it is an animated WebP, and of animations only GIFs are converted");
+        SetReason(reason, "it is an animated WebP, and animated WebPs are not converted on Windows");
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "converter/output/dob.h"
 #include "converter/picture/decoder_common.h"
+#include "converter/picture/animation_load.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/gif_scan.h"
 #include "converter/picture/memory_picture.h"
@@ -101,6 +102,7 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
                  std::string& reason) {
     loaded = LoadedPicture{};
     const bool fit = options.fit;
+    if (IsOtherAnimation(format, data, size)) return LoadOtherAnimation(format, data, size, options, loaded, reason);
     if (!IsGifData(data, size)) {
         DecodeRequest request{fit};
         request.processors = options.processors;
@@ -187,6 +189,12 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
 }
 
 bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels, std::string& why) {
+    // An animation of another kind composes its whole-screen frames itself.
+    if (!loaded.source->CutsGifFrames()) {
+        if (loaded.source->Decode(frame, pixels.rows, why)) return true;
+        if (why.empty()) why = "it does not decode";
+        return false;
+    }
     auto frameMemory = loaded.source->Cut(frame, why);
     if (!frameMemory) return false;
     if (DecodeSoundGifFrame(*frameMemory, pixels)) return true;

@@ -369,7 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the picture data ends early"},
 #endif
         NotAPicture{"JpegOfTooManyScans", JpegOfScans(257), "the JPEG has more than 256 scans"},
-        NotAPicture{"AnimatedWebP", AnimatedWebP(), "it is an animated WebP"},
+#ifdef _WIN32
+        NotAPicture{"AnimatedWebP", AnimatedWebP(), "it is an animated WebP, and animated WebPs are not converted on Windows"},
+#else
+        NotAPicture{"AnimatedWebPWithoutFrames", AnimatedWebP(), "the WebP animation is cut short or damaged"},
+#endif
         NotAPicture{"PngCutShort",
                     Prefix(testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, 0xFF000000)), 30),
                     "the PNG data is damaged"},

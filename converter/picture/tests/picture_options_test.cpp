@@ -259,7 +259,11 @@ TEST_F(PictureOptionsTest, FitRefusesWhatEndsEarlyHasTooManyScansOrMoves) {
         {"PngCutInItsPixels", prefix(png, png.size() / 2), "data ends early"},
         {"PngWithoutItsEndChunk", prefix(png, png.size() - 12), "the picture data ends early"},
         {"JpegOfTooManyScans", scans, "the JPEG has more than 256 scans"},
+#ifdef _WIN32
         {"AnimatedWebP", Bytes(webp.begin(), webp.end()), "it is an animated WebP"},
+#else
+        {"AnimatedWebPWithoutFrames", Bytes(webp.begin(), webp.end()), "the WebP animation is cut short or damaged"},
+#endif
     };
     Use(Fit());
     for (const Case& c : cases) {

@@ -1,0 +1,45 @@
+#include "converter/picture/animation_load.h"
+
+#include <cstring>
+
+#include "converter/picture/apng_reader.h"
+#include "converter/picture/gif_scan.h"
+#include "converter/picture/picture_stream.h"
+#ifdef PANELCAST_WEBP_ANIMATION
+#include "converter/picture/webp_animation.h"
+#endif
+
+namespace panelcast {
+
+bool IsOtherAnimation(const PictureFormat& format, const std::uint8_t* data, std::uint32_t size) {
+#ifdef PANELCAST_WEBP_ANIMATION
+    if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) return true;
+#endif
+    return std::strcmp(format.loader, "png") == 0 && IsAnimatedPng(data, size);
+}
+
+bool LoadOtherAnimation(const PictureFormat& format, const std::uint8_t* data, std::uint32_t size,
+                        const PictureOptions& options, LoadedPicture& loaded, std::string& reason) {
+    loaded = LoadedPicture{};
+    AnimationScan scan;
+    std::unique_ptr<DecodedPicture> still;
+    bool read = false;
+#ifdef PANELCAST_WEBP_ANIMATION
+    if (std::strcmp(format.loader, "webp") == 0) read = ReadWebPAnimation(data, size, options.fit, scan, still, reason);
+#endif
+    if (std::strcmp(format.loader, "png") == 0) read = ReadPngAnimation(data, size, options.fit, scan, still, reason);
+    loaded.width = scan.width;
+    loaded.height = scan.height;
+    if (!read) return false;
+    if (still) {
+        loaded.picture = std::move(still);
+        return true;
+    }
+    loaded.framesFound = static_cast<std::uint32_t>(scan.frames.size());
+    loaded.frameShowTime = FrameShowTimeOf(scan.frames.back().delay);
+    loaded.frames = std::move(scan.frames);
+    loaded.source = std::move(scan.source);
+    return true;
+}
+
+}  // namespace panelcast
