@@ -52,38 +52,6 @@ std::optional<File> OpenIndexReplacing(const Folder& folder, const std::string& 
     return std::nullopt;
 }
 
-// A scratch name of role ("new": a file being written; "old": the file it
-// replaced, while its item is not yet in the package for good).
-std::string ScratchName(std::string_view role) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = std::string(kScratchPrefix).append(role).append(",");
-    for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % kLetters.size()]);
-    return name;
-}
-
-// Makes a scratch file of role; its name in *name.
-std::optional<File> CreateScratchFile(const Folder& folder, std::string_view role, std::string* name,
-                                      SystemError& error) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *name = ScratchName(role);
-        auto file = folder.CreateFile(*name, error);
-        if (file || error.fault != Fault::Exists) return file;
-    }
-    return std::nullopt;
-}
-
-// Writes data whole into file and closes it; the reason in error when not.
-bool WriteAndClose(File& file, const void* data, std::size_t size, SystemError& error) {
-    bool whole = file.WriteAll(data, size, error);
-    SystemError closing;
-    if (!file.Close(closing) && whole) {
-        whole = false;
-        error = closing;
-    }
-    return whole;
-}
-
 // The names an item's index entries give: of each line "NAME,TIME" the part
 // before the comma; empty lines give none.
 std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
@@ -114,18 +82,6 @@ Problem IndexedBeforeProblem(std::string_view name) {
                 " was in the package before this run; the index now names it twice (use --clear to start "
                 "afresh)",
             ProblemKind::Warning};
-}
-
-bool IsScratchName(std::string_view name) {
-    if (name.starts_with(kScratchPrefix)) return true;
-    // What versions before the journal left: ".panelcast-new-" or
-    // ".panelcast-old-" and ten letters or digits. No output is named so:
-    // every one ends in ".dob" or ".txt".
-    constexpr std::size_t kOlder = std::string_view(".panelcast-new-").size() + 10;
-    if (name.size() != kOlder || !(name.starts_with(".panelcast-new-") || name.starts_with(".panelcast-old-")))
-        return false;
-    return name.substr(kOlder - 10).find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") ==
-           std::string_view::npos;
 }
 
 bool IsIndexableName(std::string_view name) {
@@ -457,21 +413,19 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         // Written whole under a name of its own first, then put in place in
         // one step: a write that fails (a full disk) leaves the package's
         // file of that name as it was.
-        std::string scratch;
         SystemError failure;
-        auto file = CreateScratchFile(*dir, "new", &scratch, failure);
+        auto file = ScratchFile::Create(*dir, ScratchPrefixOf("new"), 10, failure);
         if (!file) {
             if (error) *error = Reason("cannot create the file: ", failure);
             return false;
         }
-        SystemError ignored;
-        if (!WriteAndClose(*file, data, size, failure)) {
-            dir->Remove(scratch, ignored);
+        if (!file->WriteWhole(data, size, failure)) {
+            file->Discard(*dir);
             if (error) *error = Reason("cannot write the file whole: ", failure);
             return false;
         }
-        if (!PutInPlace(*dir, scratch, fileName, failure)) {
-            dir->Remove(scratch, ignored);
+        if (!PutInPlace(*dir, *file, fileName, failure)) {
+            file->Discard(*dir);
             if (error) *error = Reason("cannot create the file: ", failure);
             return false;
         }
@@ -509,7 +463,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         }
         auto file = dir.CreateFile(name, failure);
         if (file) {
-            if (!WriteAndClose(*file, data, size, failure)) {
+            if (!WriteWholeAndClose(*file, data, size, failure)) {
                 dir.Remove(name, ignored);
                 if (error) *error = Reason("cannot write the file whole: ", failure);
                 return false;
@@ -533,14 +487,13 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     // the old one. The old one keeps a scratch name of its own until its
     // item is in the package for good (the journal saying so first), so
     // that taking the item back, now or after a kill, puts it back.
-    std::string scratch;
-    auto file = CreateScratchFile(dir, "new", &scratch, failure);
+    auto file = ScratchFile::Create(dir, ScratchPrefixOf("new"), 10, failure);
     if (!file) {
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
     }
-    if (!WriteAndClose(*file, data, size, failure)) {
-        dir.Remove(scratch, ignored);
+    if (!file->WriteWhole(data, size, failure)) {
+        file->Discard(dir);
         if (error) *error = Reason("cannot write the file whole: ", failure);
         return false;
     }
@@ -556,39 +509,32 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         // a FIFO) is replaced and not brought back.
         bool linkable = *regular;
         if (*regular) {
-            for (int attempt = 0; attempt < 16; ++attempt) {
-                kept = ScratchName("old");
-                if (dir.Link(name, kept, ignored)) break;
-                kept.clear();
-                if (ignored.fault != Fault::Exists) {
-                    linkable = false;
-                    break;
-                }
-            }
+            if (auto copy = LinkUnderScratchName(dir, name, "old", ignored)) kept = std::move(*copy);
+            else linkable = ignored.fault == Fault::Exists;
         }
         std::lock_guard hold(lock);
         // A file system without second names (FAT on a memory stick): the
         // old file is moved aside instead, the journal saying so first, so
         // that for a moment the name has no file.
         if (*regular && !linkable) {
-            kept = ScratchName("old");
+            kept = RandomScratchName(ScratchPrefixOf("old"), 10);
             movedAside = journal.Note(dir, "O " + kept + " " + name, failure) && dir.Rename(name, kept, ignored);
             if (!movedAside) kept.clear();
         }
         if (!movedAside && !journal.Note(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
             if (!kept.empty()) dir.Remove(kept, ignored);
-            dir.Remove(scratch, ignored);
+            file->Discard(dir);
             if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
             return false;
         }
     }
-    if (!dir.Rename(scratch, name, failure)) {
+    if (!file->Publish(dir, name, failure)) {
         if (movedAside) {
             dir.Rename(kept, name, ignored);
         } else if (!kept.empty()) {
             dir.Remove(kept, ignored);
         }
-        dir.Remove(scratch, ignored);
+        file->Discard(dir);
         if (error) *error = Reason("cannot create the file: ", failure);
         return false;
     }
@@ -598,7 +544,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     return true;
 }
 
-bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratch, const std::string& name,
+bool OutputFolderWriter::PutInPlace(const Folder& dir, ScratchFile& scratch, const std::string& name,
                                     SystemError& error) {
     // The file the package had under the name keeps a second name until
     // the item that replaces it is in the package: taking the item out
@@ -617,15 +563,10 @@ bool OutputFolderWriter::PutInPlace(const Folder& dir, const std::string& scratc
         // a FIFO) is replaced and not brought back. Where the file system
         // gives no second names, the old file goes, as it would have before.
         if (there && there->kind == FileKind::Regular) {
-            for (int attempt = 0; attempt < 16; ++attempt) {
-                kept = ScratchName("old");
-                if (dir.Link(name, kept, ignored)) break;
-                kept.clear();
-                if (ignored.fault != Fault::Exists) break;
-            }
+            if (auto copy = LinkUnderScratchName(dir, name, "old", ignored)) kept = std::move(*copy);
         }
     }
-    if (!dir.Rename(scratch, name, error)) {
+    if (!scratch.Publish(dir, name, error)) {
         if (!kept.empty()) dir.Remove(kept, ignored);
         return false;
     }

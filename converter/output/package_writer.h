@@ -24,6 +24,7 @@
 
 #include "converter/output/report.h"
 #include "converter/output/run_journal.h"
+#include "converter/output/scratch_file.h"
 #include "converter/output/settings.h"
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
@@ -185,7 +186,7 @@ public:
 
 private:
     const platform::Folder* OpenedFolder(std::string* error);
-    bool PutInPlace(const platform::Folder& dir, const std::string& scratch, const std::string& name,
+    bool PutInPlace(const platform::Folder& dir, ScratchFile& scratch, const std::string& name,
                     platform::SystemError& error);
     bool CreateInPlace(const platform::Folder& dir, const std::string& name, const void* data, std::size_t size,
                        std::string* error);
@@ -222,15 +223,6 @@ private:
     std::function<void(std::string_view name)> observer;  // see AfterEachFile
     const std::atomic<int>* stop = nullptr;               // see StopWhen
 };
-
-// The scratch files a writer keeps in the output folder for a while: a file
-// being written, the file it replaced, the run's journal. Each name holds a
-// comma, which no name of the package can (IsIndexableName), so no output
-// is ever taken for one.
-inline constexpr std::string_view kScratchPrefix = ".panelcast,";
-// Whether name is one of them, or one that older versions used for theirs
-// (".panelcast-new-" or ".panelcast-old-" and ten letters or digits).
-bool IsScratchName(std::string_view name);
 
 // Deletes every file below the open folder (which stays the caller's), at
 // any depth; folders stay, links are removed and never followed. shownPath

@@ -1,6 +1,5 @@
 #include "converter/output/user_file.h"
 
-#include <random>
 #include <string_view>
 #include <utility>
 
@@ -15,19 +14,14 @@ bool HasFileExtension(const std::string& path, std::string_view extension) {
     return EndsWithNoCase(name, extension);
 }
 
-NewUserFile::NewUserFile(platform::Folder folder, std::string name, std::string scratch, platform::File file)
-    : folder(std::move(folder)), name(std::move(name)), scratch(std::move(scratch)), file(std::move(file)) {}
+NewUserFile::NewUserFile(platform::Folder folder, std::string name, ScratchFile pending)
+    : folder(std::move(folder)), name(std::move(name)), pending(std::move(pending)) {}
 
 NewUserFile::NewUserFile(NewUserFile&& other) noexcept
-    : folder(std::move(other.folder)),
-      name(std::move(other.name)),
-      scratch(std::exchange(other.scratch, std::string())),
-      file(std::move(other.file)) {}
+    : folder(std::move(other.folder)), name(std::move(other.name)), pending(std::move(other.pending)) {}
 
 NewUserFile::~NewUserFile() {
-    file = {};
-    platform::SystemError ignored;
-    if (!scratch.empty() && folder.IsOpen()) folder.Remove(scratch, ignored);
+    if (folder.IsOpen()) pending.Discard(folder);
 }
 
 std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::string& error) {
@@ -63,30 +57,22 @@ std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::str
         error = "cannot create the file: " + platform::Describe(failure);
         return std::nullopt;
     }
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string scratch = "." + name + ".panelcast-";
-        for (int i = 0; i < 6; ++i) scratch.push_back(kLetters[random() % kLetters.size()]);
-        auto file = folder->CreateFile(scratch, failure);
-        if (file) return NewUserFile(std::move(*folder), name, std::move(scratch), std::move(*file));
-        if (failure.fault != platform::Fault::Exists) break;
-    }
+    auto pending = ScratchFile::Create(*folder, "." + name + ".panelcast-", 6, failure);
+    if (pending) return NewUserFile(std::move(*folder), name, std::move(*pending));
     error = "cannot create the file: " + platform::Describe(failure);
     return std::nullopt;
 }
 
 bool NewUserFile::Commit(std::string& error) {
     platform::SystemError failure;
-    if (file.IsOpen() && !file.Close(failure)) {
+    if (!pending.Close(failure)) {
         error = "cannot write the file whole: " + platform::Describe(failure);
         return false;
     }
-    if (!folder.Rename(scratch, name, failure)) {
+    if (!pending.Publish(folder, name, failure)) {
         error = "cannot create the file: " + platform::Describe(failure);
         return false;
     }
-    scratch.clear();
     return true;
 }
 

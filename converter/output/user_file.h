@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/output/scratch_file.h"
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
 
@@ -35,18 +36,17 @@ public:
     NewUserFile& operator=(const NewUserFile&) = delete;
 
     // The hidden file, open for writing.
-    platform::File& File() { return file; }
+    platform::File& File() { return pending.File(); }
     // The hidden file is complete (and closed by its writer, when it took it
     // over): it takes the name.
     bool Commit(std::string& error);
 
 private:
-    NewUserFile(platform::Folder folder, std::string name, std::string scratch, platform::File file);
+    NewUserFile(platform::Folder folder, std::string name, ScratchFile pending);
 
     platform::Folder folder;
     std::string name;     // the file's name in folder
-    std::string scratch;  // the hidden name; empty once renamed
-    platform::File file;
+    ScratchFile pending;  // the hidden file, until it takes the name
 };
 
 // Writes data whole as path, as NewUserFile does.
