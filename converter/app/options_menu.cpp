@@ -21,7 +21,7 @@ std::unique_ptr<wxMenu> NewOptionsMenu(const PictureOptions& options, const Text
     menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
     menu->AppendSeparator();
     menu->AppendCheckItem(kIdFrameTimesFromGif, "Each GIF frame for its own time")
-        ->Check(options.frameTimes == FrameTimes::Gif);
+        ->Check(options.frameTimes == FrameTimes::Own);
     // The text options.
     menu->AppendSeparator();
     menu->AppendCheckItem(kIdWrapWords, "Keep words whole on text pages")
@@ -41,7 +41,7 @@ PictureOptions ChoosePictureOption(int id, PictureOptions options) {
         case kIdInvert: options.tone.invert = !options.tone.invert; break;
         case kIdPhoto: SetPhotoOptions(options); break;
         case kIdFrameTimesFromGif:
-            options.frameTimes = options.frameTimes == FrameTimes::Gif ? FrameTimes::Last : FrameTimes::Gif;
+            options.frameTimes = options.frameTimes == FrameTimes::Own ? FrameTimes::Last : FrameTimes::Own;
             break;
         default: break;
     }

@@ -60,7 +60,7 @@ std::vector<OptionSyntax> PictureOptionSyntax(PictureOptions& options) {
         {"--frame-times", OptionSyntax::Alone | OptionSyntax::Equals,
          [&options](const Value& times) -> std::string {
              if (!times || !ParseFrameTimes(*times, options.frameTimes))
-                 return "--frame-times takes last or gif";
+                 return "--frame-times takes last or own";
              return {};
          }},
         {"--invert", OptionSyntax::Alone,

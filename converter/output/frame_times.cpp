@@ -8,14 +8,14 @@ namespace panelcast {
 bool ParseFrameTimes(std::string_view word, FrameTimes& times) {
     if (word == "last")
         times = FrameTimes::Last;
-    else if (word == "gif")
-        times = FrameTimes::Gif;
+    else if (word == "own" || word == "gif")
+        times = FrameTimes::Own;
     else
         return false;
     return true;
 }
 
-const char* FrameTimesName(FrameTimes times) { return times == FrameTimes::Gif ? "gif" : "last"; }
+const char* FrameTimesName(FrameTimes times) { return times == FrameTimes::Own ? "own" : "last"; }
 
 std::uint32_t OwnFrameTime(std::int32_t delay) {
     // -1 marks a frame without a control extension; a stored delay is 16 bits.

@@ -1,6 +1,6 @@
 #pragma once
 // Display times of an animation's frames when each keeps its own delay
-// (convert --frame-times=gif). The panel shows no entry shorter than
+// (convert --frame-times=own). The panel shows no entry shorter than
 // kShortestFrameTime, so consecutive shorter frames are merged: the last
 // frame of such a run stands for the run, for the sum of its times.
 #include <cstdint>
@@ -17,10 +17,12 @@ inline constexpr std::uint32_t kShortestFrameTime = 500;
 // How an animation's frames get their display times.
 enum class FrameTimes {
     Last,  // every frame but the last the last frame's delay (at least 500 ms), the last from the settings
-    Gif,   // every frame its own delay; shorter ones merged (MergeFrameTimes)
+    Own,   // every frame its own delay; shorter ones merged (MergeFrameTimes)
 };
 
-// The words the command line and the settings use: "last", "gif"; false for any other.
+// The words the command line and the settings use: "last", "own" (and "gif",
+// its name from when only GIFs were animations); false for any other. The
+// name of Own is "own".
 bool ParseFrameTimes(std::string_view word, FrameTimes& times);
 const char* FrameTimesName(FrameTimes times);
 

@@ -113,7 +113,7 @@ void PictureConverter::BeginAnimation() {
     output.Writer().BeginItem(output.Source(), reporter);
     entryTimes.clear();
     entriesBefore.clear();
-    if (output.Options().frameTimes != FrameTimes::Gif) return;
+    if (output.Options().frameTimes != FrameTimes::Own) return;
     std::vector<std::uint32_t> times;
     times.reserve(loaded.frames.size());
     for (const FrameInfo& frame : loaded.frames) times.push_back(OwnFrameTime(frame.delay));

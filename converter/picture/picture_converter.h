@@ -61,7 +61,7 @@ public:
     bool WriteStill(const std::vector<std::uint8_t>& dob);
 
     // An animation's pass begins: its frames are one item of the package.
-    // Under FrameTimes::Gif the frames' own times are merged here, with a
+    // Under FrameTimes::Own the frames' own times are merged here, with a
     // warning when frames are merged.
     void BeginAnimation();
     // Frame index of the animation: its area saved when its disposal needs
@@ -89,7 +89,7 @@ private:
     LoadedPicture loaded;
     Compositor compositor;
     DobOutput output;
-    // Under FrameTimes::Gif, for each frame of the animation the time of its
+    // Under FrameTimes::Own, for each frame of the animation the time of its
     // entry, 0 when it is merged into a later one (MergeFrameTimes); empty
     // under FrameTimes::Last.
     std::vector<std::uint32_t> entryTimes;

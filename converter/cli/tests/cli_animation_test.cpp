@@ -70,7 +70,7 @@ TEST(AnimationCli, PngBannerKeepsItsFramesAndTimes) {
     TempDir dir;
     testing_support::WriteFile(dir / "banner.png",
                                testing_support::ReadFile(std::string(PANELCAST_APNG_FIXTURES) + "/banner.png"));
-    const auto run = RunCli(dir, "convert --frame-times=gif banner.png");
+    const auto run = RunCli(dir, "convert --frame-times=own banner.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"), "banner-01.dob,1390\n\n")
         << "100, 250 and 40 ms merge into the last frame's 1 s";

@@ -269,7 +269,7 @@ std::pair<std::vector<std::string>, long long> IndexTimes(const fs::path& index)
 
 // A screencast's clip: nine 80 ms frames and a 1 s hold. By default every
 // frame but the last shows for the last one's 1000 ms, the last for the
-// settings' 1500 ms; with --frame-times=gif the clip keeps its 1.72 s, and
+// settings' 1500 ms; with --frame-times=own (or gif, its other name) the clip keeps its 1.72 s, and
 // the preview plays it so.
 TEST(CliPreviewTest, FrameTimesFromTheGifKeepTheClipsLength) {
     std::vector<testing_support::GifFrameSpec> frames;
@@ -293,7 +293,9 @@ TEST(CliPreviewTest, FrameTimesFromTheGifKeepTheClipsLength) {
     EXPECT_EQ(IndexTimes(plain / "adv/advertising.index").first, plainLines) << "last is the default";
 
     for (const char* jobs : {"-j 1", "-j 2"}) {
-        run = RunCli(own, std::string("convert --clear ") + jobs + " --frame-times=gif clip.gif");
+        // Both names of the value.
+        const std::string value = std::string(jobs) == "-j 1" ? "own" : "gif";
+        run = RunCli(own, std::string("convert --clear ") + jobs + " --frame-times=" + value + " clip.gif");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err,
                   "panelcast-cli: warning: clip.gif: 8 of its 10 frames are merged into later ones (the "

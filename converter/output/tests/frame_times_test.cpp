@@ -20,12 +20,15 @@ TEST(FrameTimes, OwnTimeIsTheDelayInMillisecondsOrTheDefault) {
 
 TEST(FrameTimes, WordsOfTheOption) {
     FrameTimes times = FrameTimes::Last;
-    EXPECT_TRUE(ParseFrameTimes("gif", times));
-    EXPECT_EQ(times, FrameTimes::Gif);
-    EXPECT_STREQ(FrameTimesName(times), "gif");
+    EXPECT_TRUE(ParseFrameTimes("own", times));
+    EXPECT_EQ(times, FrameTimes::Own);
+    EXPECT_STREQ(FrameTimesName(times), "own");
+    times = FrameTimes::Last;
+    EXPECT_TRUE(ParseFrameTimes("gif", times)) << "its other name";
+    EXPECT_EQ(times, FrameTimes::Own);
     EXPECT_TRUE(ParseFrameTimes("last", times));
     EXPECT_EQ(times, FrameTimes::Last);
-    EXPECT_FALSE(ParseFrameTimes("own", times));
+    EXPECT_FALSE(ParseFrameTimes("Own", times));
     EXPECT_FALSE(ParseFrameTimes("", times));
 }
 

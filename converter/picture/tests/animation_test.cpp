@@ -106,11 +106,11 @@ struct OptionCase {
 
 std::vector<OptionCase> OptionCases() {
     PictureOptions plain, own, dithered, photo;
-    own.frameTimes = FrameTimes::Gif;
+    own.frameTimes = FrameTimes::Own;
     dithered.tone.gray = GrayMode::Luma;
     dithered.tone.dither = DitherMode::Ordered;
     SetPhotoOptions(photo);
-    photo.frameTimes = FrameTimes::Gif;
+    photo.frameTimes = FrameTimes::Own;
     return {{"Plain", plain, 12, 8},
             {"OwnTimes", own, 12, 8},
             {"OrderedDither", dithered, 12, 8},
@@ -184,7 +184,7 @@ TEST(WebPAnimationFrames, TimesAreTheFramesOwn) {
         specs.push_back(spec);
     }
     PictureOptions own;
-    own.frameTimes = FrameTimes::Gif;
+    own.frameTimes = FrameTimes::Own;
     const auto package = Converted("t.webp", testing_support::BuildAnimatedWebP(4, 4, specs), own, false);
     EXPECT_EQ(package.at("advertising.index"), Converted("t.gif", motion.AsGif(), own, false).at("advertising.index"));
     EXPECT_EQ(package.at("advertising.index"), "t-01.dob,680\n\n") << "40 + 40 + 600 ms in one entry";

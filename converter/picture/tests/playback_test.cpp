@@ -329,7 +329,7 @@ TEST(PlaybackFrameTimes, ShortFramesMergeIntoTheNextInBothRoutes) {
         {FrameSpec(0, 0, 2, 1, {kBlack, kWhite}, 1, 8), FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 8),
          FrameSpec(0, 0, 2, 1, {kRed, kRed}, 1, 100), FrameSpec(0, 0, 2, 1, {kBlack, kBlack}, 1, 30)});
     PictureOptions options;
-    options.frameTimes = FrameTimes::Gif;
+    options.frameTimes = FrameTimes::Own;
     for (const bool window : {true, false}) {
         testing_support::PictureTest run;
         const std::string path = run.Source("t.gif", gif);
