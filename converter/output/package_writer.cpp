@@ -68,22 +68,6 @@ std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
 
 }  // namespace
 
-Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
-                           std::string_view source) {
-    return {std::string(outputDir) + std::string(name),
-            "written from " + std::string(earlierSource) + " and again from " + std::string(source) +
-                ", which replaces it; the index names the one file for both (rename one of them)",
-            ProblemKind::Warning};
-}
-
-Problem IndexedBeforeProblem(std::string_view name) {
-    return {"",
-            std::string(kOutputFolderName) + kPathSeparator + std::string(name) +
-                " was in the package before this run; the index now names it twice (use --clear to start "
-                "afresh)",
-            ProblemKind::Warning};
-}
-
 bool IsIndexableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\n\r,\0", 5)) == std::string_view::npos;
@@ -259,8 +243,7 @@ bool OutputFolderWriter::Open(bool create, std::string* error) {
     std::lock_guard hold(lock);
     folder = std::move(opened);
     keptOpen = true;
-    writtenFrom.clear();
-    indexedBefore.clear();
+    sources.Clear();
     return true;
 }
 
@@ -343,11 +326,10 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     }
     ClearFolderAt(*open, outputDir, reporter);
     std::lock_guard hold(lock);
-    writtenFrom.clear();
+    sources.Clear();
     // The files kept for unfinished items went with the rest.
     replaced.clear();
     itemFiles.clear();
-    indexedBefore.clear();
     // What could not be deleted is there still.
     if (journal.Kept()) journal.ListPresent(*open);
 }
@@ -740,7 +722,7 @@ void OutputFolderWriter::RemoveFile(std::string_view name) {
     }
     if (dir && !kept.empty() && !back) dir->Remove(kept, ignored);
     std::lock_guard hold(lock);
-    if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
+    sources.Forget(name);
     if (journal.Kept()) {
         if (back)
             journal.NotePresent(std::string(name), true);
@@ -763,17 +745,7 @@ void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view sou
     std::optional<Problem> problem;
     {
         std::lock_guard hold(lock);
-        auto written = writtenFrom.find(name);
-        if (written == writtenFrom.end()) {
-            writtenFrom.emplace(name, source);
-            if (const auto before = indexedBefore.find(name); before != indexedBefore.end()) {
-                indexedBefore.erase(before);
-                problem = IndexedBeforeProblem(name);
-            }
-        } else if (written->second != source) {
-            problem = OverwrittenProblem(outputDir, name, std::exchange(written->second, std::string(source)),
-                                         source);
-        }
+        problem = sources.NoteWritten(outputDir, name, source);
     }
     // Reported without the lock: a reporter may take locks of its own.
     if (problem && reporter) reporter->Report(*problem);
@@ -781,7 +753,7 @@ void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view sou
 
 void OutputFolderWriter::NoteIndexedBefore(std::set<std::string, std::less<>> names) {
     std::lock_guard hold(lock);
-    indexedBefore = std::move(names);
+    sources.NoteIndexedBefore(std::move(names));
 }
 
 bool OutputFolderWriter::WriteWholeFile(std::string_view name, const void* data, std::size_t size,

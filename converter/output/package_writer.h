@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/output/file_sources.h"
 #include "converter/output/report.h"
 #include "converter/output/run_journal.h"
 #include "converter/output/scratch_file.h"
@@ -66,16 +67,6 @@ public:
     // that what it remembers of the file serves every line); null otherwise.
     virtual SettingsFile* Settings() { return nullptr; }
 };
-
-// The warning about a file written from two sources: the later replaces the
-// earlier, and the index names the one file for both.
-Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
-                           std::string_view source);
-
-// The warning about a file of the package that the index named before the
-// run and the run writes again: "adv/n-01.txt was in the package before this
-// run; the index now names it twice (use --clear to start afresh)".
-Problem IndexedBeforeProblem(std::string_view name);
 
 // A name that the index can carry: one line, no folder, no comma. An output
 // name holding a line feed or carriage return would add lines of its own;
@@ -201,7 +192,7 @@ private:
     const Opening opening;
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
-    // itemReporter, writtenFrom, replaced, journal and observer
+    // itemReporter, sources, replaced, journal and observer
     mutable std::mutex lock;
     std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
@@ -214,11 +205,10 @@ private:
     std::string itemEntries;  // the current item's entries, while the index is held
     std::string itemSource;
     Reporter* itemReporter = nullptr;
-    std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
     // The names unfinished items wrote -> the scratch name of the file each
     // replaced (empty: none was there, or it could not be kept).
     std::map<std::string, std::string, std::less<>> replaced;
-    std::set<std::string, std::less<>> indexedBefore;  // see NoteIndexedBefore
+    FileSources sources;  // which source wrote which file, see NoteWritten
     RunJournal journal;  // after Recover: the run keeps a journal (converter/output/run_journal.h)
     std::function<void(std::string_view name)> observer;  // see AfterEachFile
     const std::atomic<int>* stop = nullptr;               // see StopWhen

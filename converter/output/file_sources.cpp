@@ -1,0 +1,49 @@
+#include "converter/output/file_sources.h"
+
+#include <utility>
+
+#include "converter/output/package.h"
+
+namespace panelcast {
+
+Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, std::string_view earlierSource,
+                           std::string_view source) {
+    return {std::string(outputDir) + std::string(name),
+            "written from " + std::string(earlierSource) + " and again from " + std::string(source) +
+                ", which replaces it; the index names the one file for both (rename one of them)",
+            ProblemKind::Warning};
+}
+
+Problem IndexedBeforeProblem(std::string_view name) {
+    return {"",
+            std::string(kOutputFolderName) + kPathSeparator + std::string(name) +
+                " was in the package before this run; the index now names it twice (use --clear to start "
+                "afresh)",
+            ProblemKind::Warning};
+}
+
+std::optional<Problem> FileSources::NoteWritten(std::string_view outputDir, std::string_view name,
+                                                std::string_view source) {
+    auto written = writtenFrom.find(name);
+    if (written == writtenFrom.end()) {
+        writtenFrom.emplace(name, source);
+        if (const auto before = indexedBefore.find(name); before != indexedBefore.end()) {
+            indexedBefore.erase(before);
+            return IndexedBeforeProblem(name);
+        }
+    } else if (written->second != source) {
+        return OverwrittenProblem(outputDir, name, std::exchange(written->second, std::string(source)), source);
+    }
+    return std::nullopt;
+}
+
+void FileSources::Forget(std::string_view name) {
+    if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
+}
+
+void FileSources::Clear() {
+    writtenFrom.clear();
+    indexedBefore.clear();
+}
+
+}  // namespace panelcast
