@@ -23,35 +23,6 @@ std::string Reason(std::string_view what, const SystemError& error) {
     return std::string(what) + platform::Describe(error);
 }
 
-// Opens the index name in folder for appending, creating it. Whatever
-// stands under that name and is not a regular file of its own (a symbolic
-// link, a FIFO, a device, a second hard link) is removed first and
-// replaced, never written through; *length, when given, is set to the
-// length of the file kept.
-std::optional<File> OpenIndexReplacing(const Folder& folder, const std::string& name, SystemError& error,
-                                       std::uint64_t* length = nullptr) {
-    // Opened as it stands, without waiting, and looked at.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        auto file = folder.OpenForAppending(name, error);
-        if (file) {
-            const auto info = file->Info(error);
-            if (info && info->kind == FileKind::Regular && info->links <= 1) {
-                // The file is ours; writes to it may block on a full pipe no more.
-                file->SetBlocking();
-                if (length) *length = info->size;
-                return file;
-            }
-        } else if (error.fault != Fault::Exists && error.fault != Fault::Link &&
-                   error.fault != Fault::NoReader && error.fault != Fault::WouldBlock) {
-            return std::nullopt;
-        }
-        // A folder in the way stays, and the creation fails with its reason.
-        if (!folder.Remove(name, error) && error.fault != Fault::NotFound) return std::nullopt;
-    }
-    error = platform::ErrorOf(Fault::Exists);
-    return std::nullopt;
-}
-
 // The names an item's index entries give: of each line "NAME,TIME" the part
 // before the comma; empty lines give none.
 std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
@@ -280,22 +251,20 @@ OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* 
 
 void OutputFolderWriter::HoldIndex() {
     std::lock_guard hold(appendLock);
-    holdIndex = true;
+    appender.Hold();
 }
-
-void OutputFolderWriter::ReleaseIndex() { index.reset(); }
 
 void OutputFolderWriter::Close() {
     // Entries of an item nobody ended go in before the index is let go.
     std::string unended;
     {
         std::lock_guard hold(appendLock);
-        unended.swap(itemEntries);
+        unended = appender.TakeHeldBack();
     }
     if (!unended.empty()) AppendEntries(unended, nullptr);
     {
         std::lock_guard hold(appendLock);
-        ReleaseIndex();
+        appender.Release();
     }
     SettleAll();
     std::lock_guard hold(lock);
@@ -310,7 +279,7 @@ void OutputFolderWriter::Clear(Reporter& reporter) {
     {
         // The index goes with the rest; the next append makes it again.
         std::lock_guard hold(appendLock);
-        ReleaseIndex();
+        appender.Release();
     }
     std::string error;
     const Folder* open = OpenedFolder(&error);
@@ -615,32 +584,13 @@ void OutputFolderWriter::Recover(Reporter* reporter) {
                           ProblemKind::Warning});
 }
 
-std::optional<File> OutputFolderWriter::OpenIndex(std::string* error, std::uint64_t* length) {
-    std::string reason;
-    const Folder* dir = OpenedFolder(&reason);
-    if (!dir) {
-        if (error) *error = "cannot open the index: " + reason;
-        return std::nullopt;
-    }
-    SystemError failure;
-    auto file = OpenIndexReplacing(*dir, kIndexFileName, failure, length);
-    if (!file && error) *error = Reason("cannot open the index: ", failure);
-    return file;
-}
-
 bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* error) {
     // One appender at a time in this process; the folder's lock keeps other
     // runs out.
     std::unique_lock hold(appendLock);
-    std::uint64_t start = 0;
-    std::optional<File> opened;
-    if (index) {
-        start = static_cast<std::uint64_t>(indexLength);
-    } else {
-        opened = OpenIndex(error, &start);
-        if (!opened) return false;
-    }
-    File& file = index ? *index : *opened;
+    auto append = appender.Begin([this](std::string* reason) { return OpenedFolder(reason); }, error);
+    if (!append) return false;
+    const std::uint64_t start = append->start;
     {
         std::lock_guard item(lock);
         if (itemIndexStart < 0) itemIndexStart = static_cast<long long>(start);
@@ -664,30 +614,9 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
         }
     }
     SystemError failure;
-    const bool whole = file.WriteAll(entries.data(), entries.size(), failure);
-    // A short append leaves a torn line; cut the file back to where it was.
-    SystemError ignored;
-    if (!whole) (void)file.Truncate(start, ignored);
+    const bool whole = appender.Write(*append, entries, failure);
     if (whole) SettledByAppend(entries);
-    if (holdIndex) {
-        // Kept open for the next append, which writes where this one ends.
-        if (opened) index = std::move(opened);
-        indexLength = static_cast<long long>(start + (whole ? entries.size() : 0));
-        if (whole) return true;
-        if (error) *error = Reason("cannot append to the index: ", failure);
-        return false;
-    }
-    SystemError closing;
-    const bool closed = file.Close(closing);
-    if (!whole) {
-        if (error) *error = Reason("cannot append to the index: ", failure);
-        return false;
-    }
-    if (!closed) {
-        if (error) *error = Reason("cannot close the index: ", closing);
-        return false;
-    }
-    return true;
+    return appender.End(*append, entries, whole, failure, error);
 }
 
 void OutputFolderWriter::SettledByAppend(std::string_view entries) {
@@ -774,10 +703,7 @@ bool OutputFolderWriter::WriteWholeFile(std::string_view name, const void* data,
 bool OutputFolderWriter::AppendIndexEntry(std::string_view entry, std::string* error) {
     {
         std::lock_guard hold(appendLock);
-        if (holdIndex) {
-            itemEntries.append(entry);
-            return true;
-        }
+        if (appender.HoldBack(entry)) return true;
     }
     return AppendEntries(entry, error);
 }
@@ -786,7 +712,7 @@ bool OutputFolderWriter::EndItem(std::string* error) {
     std::string entries;
     {
         std::lock_guard hold(appendLock);
-        entries.swap(itemEntries);
+        entries = appender.TakeHeldBack();
     }
     if (entries.empty() || AppendEntries(entries, error)) {
         std::vector<std::string> files;
@@ -802,7 +728,7 @@ bool OutputFolderWriter::EndItem(std::string* error) {
         bool held;
         {
             std::lock_guard hold(appendLock);
-            held = holdIndex;
+            held = appender.Held();
         }
         std::lock_guard hold(lock);
         if (!held && folder && replaced.empty()) journal.End(*folder);
@@ -820,7 +746,7 @@ bool OutputFolderWriter::EndItem(std::string* error) {
 void OutputFolderWriter::DropItem() {
     {
         std::lock_guard hold(appendLock);
-        itemEntries.clear();  // held back, so never in the index
+        appender.DropHeldBack();  // held back, so never in the index
     }
     std::vector<std::string> files;
     long long indexStart;
@@ -833,19 +759,7 @@ void OutputFolderWriter::DropItem() {
     for (const auto& name : files) RemoveFile(name);
     if (indexStart < 0) return;
     std::unique_lock hold(appendLock);
-    SystemError ignored;
-    if (index) {
-        if (indexLength > indexStart && index->Truncate(static_cast<std::uint64_t>(indexStart), ignored))
-            indexLength = indexStart;
-        return;
-    }
-    const Folder* dir = OpenedFolder(nullptr);
-    if (!dir) return;
-    auto file = dir->OpenForWriting(kIndexFileName, ignored);
-    if (!file) return;
-    const auto info = file->Info(ignored);
-    if (info && info->kind == FileKind::Regular && info->size > static_cast<std::uint64_t>(indexStart))
-        (void)file->Truncate(static_cast<std::uint64_t>(indexStart), ignored);
+    appender.CutBack(indexStart, [this](std::string* reason) { return OpenedFolder(reason); });
 }
 
 void RemoveStaleScratchFolders(const std::string& currentDir) {

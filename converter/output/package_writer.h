@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "converter/output/file_sources.h"
+#include "converter/output/index_appender.h"
 #include "converter/output/report.h"
 #include "converter/output/run_journal.h"
 #include "converter/output/scratch_file.h"
@@ -183,8 +184,6 @@ private:
                        std::string* error);
     // The files entries name are in the package for good: their entries are in the index.
     void SettledByAppend(std::string_view entries);
-    std::optional<platform::File> OpenIndex(std::string* error, std::uint64_t* length = nullptr);
-    void ReleaseIndex();  // with appendLock held
 
     const std::string currentDir;
     const std::string outputDir;  // currentDir + "/adv/"
@@ -198,11 +197,7 @@ private:
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
     long long itemIndexStart = -1;  // the index's length when the item began; -1 before any
-    // Guarded by appendLock: the index held open, and its length as written.
-    bool holdIndex = false;
-    std::optional<platform::File> index;
-    long long indexLength = 0;
-    std::string itemEntries;  // the current item's entries, while the index is held
+    IndexAppender appender;  // guarded by appendLock
     std::string itemSource;
     Reporter* itemReporter = nullptr;
     // The names unfinished items wrote -> the scratch name of the file each
