@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "converter/output/dob.h"
@@ -106,30 +107,34 @@ std::optional<MergedColors> FindMergedColors(const std::uint32_t* pixels, std::s
         // at a place in it that moves from stretch to stretch (the fractions
         // of k times the golden ratio), so that a pattern of the picture's
         // own period (stripes, a dither) is not seen in one phase only. The
-        // last sample lies before count: (k * count) / kMergeSamples + stretch - 1
-        // is at most count - 1 for k = kMergeSamples - 1.
+        // stretches start at k * count / kMergeSamples, in 2^-32ths of a
+        // pixel; the last sample lies before count.
         const std::uint64_t stretch = count / kMergeSamples;
-        std::uint64_t start = 0;  // k * count
-        std::uint32_t turn = 0;   // k times the golden ratio, in 2^-32ths
-        for (std::size_t k = 0; k < kMergeSamples; ++k, start += count, turn += 0x9E3779B9u)
-            add(pixels[start / kMergeSamples + ((turn * stretch) >> 32)]);
+        const std::uint64_t step =
+            (stretch << 32) + ((std::uint64_t{count % kMergeSamples} << 32) / kMergeSamples);
+        std::uint64_t start = 0;
+        std::uint32_t turn = 0;  // k times the golden ratio, in 2^-32ths
+        for (std::size_t k = 0; k < kMergeSamples; ++k, start += step, turn += 0x9E3779B9u)
+            add(pixels[(start >> 32) + ((turn * stretch) >> 32)]);
     }
     std::optional<MergedColors> found;
     std::uint32_t foundSmaller = 0;
+    const auto least = static_cast<std::uint32_t>((looked + kMergeShareDivisor - 1) / kMergeShareDivisor);
     for (std::size_t plain = 0; plain < 256; plain += 16) {
-        // The colours of this plain gray that count, darkest first.
-        std::array<std::size_t, 16> large{};
-        std::size_t larges = 0;
-        for (std::size_t level = 0; level < 16; ++level)
-            if (areas.pixels[plain + level] * kMergeShareDivisor >= looked) large[larges++] = plain + level;
-        for (std::size_t i = 0; i < larges; ++i) {
-            for (std::size_t j = i + 1; j < larges; ++j) {
-                const std::size_t dark = large[i], light = large[j];
-                if (light - dark < static_cast<std::size_t>(kMergeLevelGap)) continue;
-                const std::uint32_t smaller = std::min(areas.pixels[dark], areas.pixels[light]);
+        // The colours of this plain gray that count, a bit each by level.
+        unsigned large = 0;
+        for (unsigned level = 0; level < 16; ++level)
+            large |= (areas.pixels[plain + level] >= least ? 1u : 0u) << level;
+        if (large == 0 || std::bit_width(large) - 1 - std::countr_zero(large) < kMergeLevelGap) continue;
+        for (int dark = 0; dark < 16; ++dark) {
+            if (!(large >> dark & 1)) continue;
+            for (int light = dark + kMergeLevelGap; light < 16; ++light) {
+                if (!(large >> light & 1)) continue;
+                const std::size_t a = plain + static_cast<std::size_t>(dark), b = plain + static_cast<std::size_t>(light);
+                const std::uint32_t smaller = std::min(areas.pixels[a], areas.pixels[b]);
                 if (smaller <= foundSmaller) continue;
                 foundSmaller = smaller;
-                found = MergedColors{areas.MeanColor(light), areas.MeanColor(dark)};
+                found = MergedColors{areas.MeanColor(b), areas.MeanColor(a)};
             }
         }
     }

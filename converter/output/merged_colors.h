@@ -16,9 +16,9 @@ namespace panelcast {
 inline constexpr std::size_t kMergeShareDivisor = 50;
 inline constexpr int kMergeLevelGap = 3;
 // At most this many pixels of a picture are looked at, spread evenly over
-// it: an area of 2 % is about 15 of them, and looking costs a small part of
+// it: an area of 2 % is about 14 of them, and looking costs a small part of
 // what converting the picture does, whatever its size.
-inline constexpr std::size_t kMergeSamples = 768;
+inline constexpr std::size_t kMergeSamples = 704;
 
 struct MergedColors {
     std::uint32_t lighter = 0;  // 0x00RRGGBB, the mean colour of each area; lighter by luminance
