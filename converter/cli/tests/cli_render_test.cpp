@@ -2,10 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
-#include <memory>
 #include <vector>
-
-#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/cli/tests/gray_png.h"
 #include "tests/support/cli_run.h"

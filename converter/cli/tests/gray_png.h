@@ -1,14 +1,14 @@
 #pragma once
 // Reading back a PNG that render or preview wrote: every pixel of it must be
-// a gray, and each is kept as that one value.
+// a gray, and each is kept as that one value. Read with the system's own
+// decoder (converter/show/tests/read_back.h), so on Windows too.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "converter/show/tests/read_back.h"
 
 namespace testing_support {
 
@@ -20,28 +20,15 @@ struct GrayPng {
 };
 
 inline GrayPng ReadGrayPng(const std::string& path) {
-    GError* error = nullptr;
-    std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
-                                                       g_object_unref);
-    if (!pixbuf) {
-        ADD_FAILURE() << path << ": " << (error ? error->message : "?");
-        if (error) g_error_free(error);
+    ReadPicture picture;
+    std::string why;
+    if (!ReadPng(path, picture, why)) {
+        ADD_FAILURE() << path << ": " << why;
         return {};
     }
-    GrayPng gray{gdk_pixbuf_get_width(pixbuf.get()),
-                 gdk_pixbuf_get_height(pixbuf.get()),
-                 {},
-                 gdk_pixbuf_get_has_alpha(pixbuf.get()) != FALSE};
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-    for (int y = 0; y < gray.height; ++y)
-        for (int x = 0; x < gray.width; ++x) {
-            const guchar* p = pixels + y * stride + x * channels;
-            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << path << " pixel " << x << "," << y;
-            gray.pixels.push_back(p[0]);
-        }
-    return gray;
+    for (std::size_t i = 0; i < picture.grays.size(); ++i)
+        EXPECT_GE(picture.grays[i], 0) << path << " pixel " << i % picture.width << "," << i / picture.width;
+    return {picture.width, picture.height, picture.grays, picture.hasAlpha};
 }
 
 }  // namespace testing_support

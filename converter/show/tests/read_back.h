@@ -10,6 +10,7 @@ namespace testing_support {
 struct ReadPicture {
     int width = 0, height = 0;
     std::vector<int> grays;  // one per pixel, top row first; -1 where R, G and B differ
+    bool hasAlpha = false;   // the file has an alpha channel
 };
 
 struct ReadGif {

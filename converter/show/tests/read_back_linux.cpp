@@ -20,6 +20,7 @@ bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why) {
     }
     picture.width = gdk_pixbuf_get_width(pixbuf.get());
     picture.height = gdk_pixbuf_get_height(pixbuf.get());
+    picture.hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf.get()) != FALSE;
     const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
     const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());

@@ -73,6 +73,11 @@ bool ReadFrame(IWICBitmapFrameDecode* frame, ReadPicture& picture, std::string& 
     }
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
+    WICPixelFormatGUID format{};
+    frame->GetPixelFormat(&format);
+    for (const GUID& withAlpha : {GUID_WICPixelFormat32bppBGRA, GUID_WICPixelFormat32bppRGBA,
+                                  GUID_WICPixelFormat32bppPBGRA, GUID_WICPixelFormat64bppRGBA})
+        if (format == withAlpha) picture.hasAlpha = true;
     picture.grays.clear();
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         picture.grays.push_back(pixels[i] == pixels[i + 1] && pixels[i + 1] == pixels[i + 2] ? pixels[i] : -1);
