@@ -174,43 +174,8 @@ OutputFolderWriter::~OutputFolderWriter() { Close(); }
 
 bool OutputFolderWriter::Open(bool create, std::string* error) {
     Close();
-    const std::string path = OutputFolderOf(currentDir);
-    SystemError failure;
-    auto info = platform::InfoOfPath(path, Links::Refuse, failure);
-    if (!info) {
-        if (failure.fault != Fault::NotFound || !create) {
-            if (error) *error = Reason("cannot open the output folder: ", failure);
-            return false;
-        }
-        if (!platform::MakeFolder(path, failure) && failure.fault != Fault::Exists) {
-            if (error) *error = Reason("cannot create the output folder: ", failure);
-            return false;
-        }
-        info = platform::InfoOfPath(path, Links::Refuse, failure);
-        if (!info) {
-            if (error) *error = Reason("cannot open the output folder: ", failure);
-            return false;
-        }
-    }
-    if (info->kind == FileKind::Link) {
-        if (error)
-            *error = "the output folder is a symbolic link; it must be a real folder, so nothing is written";
-        return false;
-    }
-    if (info->kind != FileKind::Folder) {
-        if (error)
-            *error = "the output folder is in the way of something that is not a folder; nothing is written";
-        return false;
-    }
-    // Not through a link: one put in its place since the look is refused too.
-    auto opened = Folder::Open(path, Links::Refuse, failure);
-    if (!opened) {
-        if (error)
-            *error = failure.fault == Fault::Link || failure.fault == Fault::NotFolder
-                         ? "the output folder is no longer a real folder; nothing is written"
-                         : Reason("cannot open the output folder: ", failure);
-        return false;
-    }
+    auto opened = OpenRealFolder(OutputFolderOf(currentDir), create, error);
+    if (!opened) return false;
     std::lock_guard hold(lock);
     folder = std::move(opened);
     keptOpen = true;
@@ -225,12 +190,7 @@ bool OutputFolderWriter::IsOpen() const {
 
 bool OutputFolderWriter::IsCurrent() const {
     std::lock_guard hold(lock);
-    if (!folder) return false;
-    SystemError error;
-    const auto there = platform::InfoOfPath(OutputFolderOf(currentDir), Links::Refuse, error);
-    if (!there || there->kind != FileKind::Folder) return false;
-    const auto held = folder->Info(error);
-    return held && there->SameFileAs(*held);
+    return folder && IsStillAt(*folder, OutputFolderOf(currentDir));
 }
 
 OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* error) {
@@ -243,10 +203,7 @@ OutputFolderWriter::LockResult OutputFolderWriter::Lock(bool wait, std::string* 
         if (error) *error = "the output folder is not open";
         return LockResult::Failed;
     }
-    SystemError failure;
-    const LockResult locked = held->Lock(wait, failure);
-    if (locked == LockResult::Failed && error) *error = Reason("cannot lock the output folder: ", failure);
-    return locked;
+    return LockRealFolder(*held, wait, error);
 }
 
 void OutputFolderWriter::HoldIndex() {
@@ -760,50 +717,6 @@ void OutputFolderWriter::DropItem() {
     if (indexStart < 0) return;
     std::unique_lock hold(appendLock);
     appender.CutBack(indexStart, [this](std::string* reason) { return OpenedFolder(reason); });
-}
-
-void RemoveStaleScratchFolders(const std::string& currentDir) {
-    constexpr std::string_view prefix = ".panelcast-convert-";
-    SystemError error;
-    const auto top = Folder::Open(currentDir, Links::Follow, error);
-    if (!top) return;
-    auto isAlnum = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    };
-    std::vector<std::string> candidates;
-    top->List(
-        [&](const std::string& name) {
-            if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return true;
-            bool matches = true;
-            for (char c : name.substr(prefix.size())) matches = matches && isAlnum(c);
-            if (matches) candidates.push_back(name);
-            return true;
-        },
-        error);
-    for (const auto& name : candidates) {
-        const auto scratch = top->OpenFolder(name, error);
-        if (!scratch) continue;
-        // Only what the old run made: links named 0, 1, 2 ... and nothing else.
-        std::vector<std::string> links;
-        bool onlyLinks = true;
-        const bool listed = scratch->List(
-            [&](const std::string& link) {
-                const bool numbered = link.find_first_not_of("0123456789") == std::string::npos;
-                SystemError failure;
-                const auto info = numbered ? scratch->InfoOf(link, Links::Refuse, failure) : std::nullopt;
-                if (!info || info->kind != FileKind::Link) {
-                    onlyLinks = false;
-                    return false;
-                }
-                links.push_back(link);
-                return true;
-            },
-            error);
-        if (listed && onlyLinks) {
-            for (const auto& link : links) scratch->Remove(link, error);
-            top->RemoveFolder(name, error);
-        }
-    }
 }
 
 }  // namespace panelcast

@@ -24,6 +24,7 @@
 
 #include "converter/output/file_sources.h"
 #include "converter/output/index_appender.h"
+#include "converter/output/output_folder.h"
 #include "converter/output/report.h"
 #include "converter/output/run_journal.h"
 #include "converter/output/scratch_file.h"
@@ -213,10 +214,5 @@ private:
 // any depth; folders stay, links are removed and never followed. shownPath
 // names the folder in reports.
 void ClearFolderAt(const platform::Folder& folder, const std::string& shownPath, Reporter& reporter);
-
-// Removes folders ".panelcast-convert-XXXXXX" in currentDir that older
-// versions of the parallel run left behind: only where they hold nothing
-// but symbolic links named by numbers. Links are removed, never followed.
-void RemoveStaleScratchFolders(const std::string& currentDir);
 
 }  // namespace panelcast
