@@ -236,9 +236,21 @@ void ConverterDialog::ShowWaiting() {
 }
 
 void ConverterDialog::UpdateButtons() {
-    for (int id : {kIdAdd, kIdConvert, kIdDeleteAll})
-        if (wxWindow* button = FindWindow(id))
-            button->Enable(!waitingShown && !(id == kIdConvert && scriptRunning));
+    // Add and DeleteAll would write into the folder the script packs.
+    const bool on = !waitingShown && !scriptRunning;
+    wxWindow* focus = FindFocus();
+    for (int id : {kIdAdd, kIdConvert, kIdDeleteAll}) {
+        wxWindow* button = FindWindow(id);
+        if (!button) continue;
+        // A button turned off loses the focus to the next one (About, the
+        // default): it comes back once the button is on again.
+        if (!on && button == focus) focusedButton = id;
+        button->Enable(on);
+    }
+    if (on && focusedButton != wxID_NONE) {
+        if (wxWindow* button = FindWindow(focusedButton)) button->SetFocus();
+        focusedButton = wxID_NONE;
+    }
 }
 
 wxRect ConverterDialog::LinkArea() const { return previewWindow->LinkArea(); }

@@ -110,8 +110,8 @@ public:
     // True while an action waits for the preview's animation to end: the
     // buttons are disabled and the cursor is busy meanwhile.
     bool IsWaitingForPlayback() const { return session && session->Waiter().Waiting(); }
-    // True from Convert until the packaging script has ended; Convert is
-    // disabled meanwhile.
+    // True from Convert until the packaging script has ended; Add, DeleteAll
+    // and Convert are off meanwhile.
     bool IsScriptRunning() const { return scriptRunning; }
     // The most room the preview may take: down to the buttons, and as far
     // from the right edge as it is from the left.
@@ -157,6 +157,9 @@ private:
     std::string addedSource;  // the file that animation came from
     std::size_t entriesBefore = 0;
     bool scriptRunning = false;
+    // The button that had the focus when the buttons went off, until they
+    // are on again.
+    int focusedButton = wxID_NONE;
     // Set once the dialog is to close; boxes still open end first.
     bool closing = false;
     wxDialog* openAbout = nullptr;

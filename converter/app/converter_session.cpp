@@ -81,7 +81,11 @@ ConverterSession::ConverterSession(std::string currentDir, Reporter& reporter)
       job(std::move(currentDir), reporter),
       preview(job.CurrentDir(), reporter, &job.Folder()),
       pager(job.CurrentDir(), reporter, &job.Folder()),
-      waiter(preview) {}
+      waiter(preview) {
+    // An animation goes into the package as fast as the command-line tool
+    // writes it; the window plays the package afterwards, on its own.
+    preview.SetWritesAtOnce(true);
+}
 
 // The playback thread writes through the job's folder and reports: it ends
 // before either goes.
@@ -171,7 +175,15 @@ PictureOutcome ConverterSession::ShowPicture(const std::string& path) {
     return PictureOutcome::Converted;
 }
 
+bool ConverterSession::RefusedWhileScriptRuns(const std::string& action) {
+    if (!IsScriptRunning()) return false;
+    reporter.Report({OutputFolder(), std::string(kPackagingScriptName) + " is still packing the folder; " + action +
+                                         " once it has ended"});
+    return true;
+}
+
 ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
+    if (RefusedWhileScriptRuns("nothing is added; add it again")) return AddOutcome::Refused;
     // Loading stops a running animation part-way and loses its later frames
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
@@ -192,6 +204,7 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
 }
 
 void ConverterSession::DeleteAll() {
+    if (RefusedWhileScriptRuns("nothing is deleted; use DeleteAll again")) return;
     // A half-written animation would race with the deletion.
     preview.WaitForPlayback();
     // Nothing there, nothing to delete, nothing to say.
@@ -211,7 +224,18 @@ ScriptStart ConverterSession::Convert(std::function<void(const ScriptEnd&)> onEn
     // kept while an item might still be taken out.
     preview.WaitForPlayback();
     job.Folder().SettleAll();
-    return StartPackagingScript(job.CurrentDir(), std::move(onEnd));
+    if (IsScriptRunning())
+        return {false, std::string(kPackagingScriptName) + " is still running in " + job.CurrentDir()};
+    *scriptRunning = true;
+    // The flag is shared with the script's thread, which may end after the
+    // session.
+    ScriptStart start = StartPackagingScript(
+        job.CurrentDir(), [running = scriptRunning, onEnd = std::move(onEnd)](const ScriptEnd& end) {
+            *running = false;
+            if (onEnd) onEnd(end);
+        });
+    if (!start) *scriptRunning = false;
+    return start;
 }
 
 }  // namespace panelcast

@@ -2,10 +2,12 @@
 // What the main dialog does, without the dialog: the start-up sequence, Add,
 // DeleteAll and Convert. The dialog only asks its user and shows the results,
 // so everything here runs (and is tested) without a window.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +144,14 @@ public:
     // Waits for a running animation, then starts the packaging script (see
     // StartPackagingScript).
     ScriptStart Convert(std::function<void(const ScriptEnd&)> onEnd = {});
+    // From a Convert that started the script until the script has ended
+    // (just before onEnd is called). Meanwhile the script packs the output
+    // folder: Add and DeleteAll refuse, with a word, and Convert starts no
+    // second one.
+    bool IsScriptRunning() const { return *scriptRunning; }
+    // Refuses an action that would write into the output folder while the
+    // script packs it: reported, true.
+    bool RefusedWhileScriptRuns(const std::string& action);
 
     // What every picture converted from now on is converted with (an
     // animation still playing finishes with the options it began with).
@@ -180,6 +190,8 @@ private:
     PictureCtrl preview;
     TextPager pager;
     PlaybackWaiter waiter;
+    // Set by Convert, cleared on the script's own thread when it has ended.
+    std::shared_ptr<std::atomic<bool>> scriptRunning = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace panelcast

@@ -80,6 +80,12 @@ public:
     // stopped); returns at once when nothing plays.
     void WaitForPlayback();
     bool IsPlaying() const;
+    // With at-once, a converting pass writes every frame as fast as the
+    // command-line tool does, without showing each for its time (the window
+    // plays the package itself afterwards); the bytes written are the same.
+    // Without it (the default), the pass shows each frame for its time as it
+    // writes it. Set while nothing plays.
+    void SetWritesAtOnce(bool atOnce) { writesAtOnce = atOnce; }
 
     // Copies the memory picture (0x00RRGGBB, top row first) for painting,
     // or with options other than the plain ones the picture written last as
@@ -134,6 +140,9 @@ private:
     // After a failure at the current frame: the item is out of the package
     // and an animation's later frames are not written.
     void LeftOut();
+    // The pass is through (or its item left out): the screen is cleared and
+    // the thread ends.
+    void EndPass();
     // Ends the item the converting pass began, once the pass is through or
     // has ended part-way for good; on the playback thread.
     void EndPassItem();
@@ -150,6 +159,7 @@ private:
     std::atomic<bool> isConverting{true};
     bool unreadablePicture = false;          // see IsUnreadablePicture
     std::atomic<bool> playbackEnded{false};  // the playback thread has run to its end
+    std::atomic<bool> writesAtOnce{false};   // see SetWritesAtOnce
     bool passItemOpen = false;               // used by the playback thread only (see EndPassItem)
     std::atomic<PictureWindow*> window{nullptr};
     // Joined, and so released exactly once, on the owner's thread: by Stop,

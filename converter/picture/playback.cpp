@@ -111,6 +111,7 @@ void PictureCtrl::PlayAnimation() {
         const FrameInfo& frame = frames[currentFrame];
         std::vector<std::uint8_t> dob;
         const auto drawing = converter.DrawFrame(currentFrame, dob, isConverting);
+        const bool writing = isConverting;
         if (drawing == PictureConverter::Drawing::Drawn) {
             InvalidateWindow();
             // The whole screen, as for a still picture: a DOB image has no
@@ -120,18 +121,28 @@ void PictureCtrl::PlayAnimation() {
             LeftOut();
         }
         if (stopRequested) return;
-        exitEvent.WaitFor(PlaybackWait(frame.delay));
+        if (writing && !isConverting) {
+            // Taken out: nothing of it is in the package, so nothing of it
+            // is held back either; the pass ends here.
+            EndPass();
+            return;
+        }
+        // Written at once, a frame is not shown for its time: the window
+        // plays the package afterwards.
+        if (!(writing && writesAtOnce)) exitEvent.WaitFor(PlaybackWait(frame.delay));
         if (stopRequested) return;
         screen.Dispose(frame);
-        if (++currentFrame == frames.size()) {
-            currentFrame = 0;
-            isConverting = false;
-            EndPassItem();
-            screen.Clear();
-            converter.Output().ShowCleared(screen.BackgroundColor());
-            stopRequested = true;
-        }
+        if (++currentFrame == frames.size()) EndPass();
     } while (!stopRequested);
+}
+
+void PictureCtrl::EndPass() {
+    currentFrame = 0;
+    isConverting = false;
+    EndPassItem();
+    converter.Screen().Clear();
+    converter.Output().ShowCleared(converter.Screen().BackgroundColor());
+    stopRequested = true;
 }
 
 }  // namespace panelcast

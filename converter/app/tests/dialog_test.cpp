@@ -50,6 +50,17 @@ using testing_support::WriteFile;
 using testing_support::kOnWindows;
 const std::string kScript = kPackagingScriptName;
 
+// An animation that takes a while to convert (some hundred milliseconds),
+// so that an action can come while it does: 200 frames of 200 x 200.
+std::string SlowAnimation() {
+    std::vector<testing_support::GifFrameSpec> frames;
+    for (int k = 0; k < 200; ++k)
+        frames.push_back(
+            testing_support::FrameSpec(0, 0, 200, 200, std::vector<std::uint8_t>(200 * 200, k % 2), 1, 100, -1));
+    const testing_support::Bytes gif = testing_support::BuildGif(200, 200, {0xFFFFFF, 0x000000}, frames);
+    return std::string(gif.begin(), gif.end());
+}
+
 class DialogTest : public ::testing::Test {
 protected:
     ConverterDialogSeams Seams() {
@@ -163,8 +174,8 @@ TEST_F(DialogTest, AReportNamesAFileWhoseNameIsNoUtf8) {
     EXPECT_NE(messages[0].find("caf"), std::string::npos) << messages[0];
 }
 
-// That DeleteAll waits for an animation, with the buttons off, is
-// TheWindowAnswersWhileAnActionWaitsForTheAnimation.
+// That DeleteAll acts at once after an animation is
+// ActionsAfterAnAnimationActAtOnce.
 TEST_F(DialogTest, DeleteAllReachesTheSession) {
     WriteFile(source / "photo.bmp", GrayBmp(2, 2));
     Open({"panelcast"});
@@ -197,9 +208,10 @@ TEST_F(DialogTest, ConvertIsOffWhileTheScriptRunsAndAFailedScriptSaysHowItEnded)
     dialog->OnConvert();
     EXPECT_TRUE(dialog->IsScriptRunning());
     EXPECT_FALSE(dialog->FindWindow(kIdConvert)->IsEnabled()) << "one script at a time";
-    EXPECT_TRUE(dialog->FindWindow(kIdAdd)->IsEnabled());
+    EXPECT_FALSE(dialog->FindWindow(kIdAdd)->IsEnabled()) << "nothing is written while the script packs";
+    EXPECT_FALSE(dialog->FindWindow(kIdDeleteAll)->IsEnabled());
     ASSERT_TRUE(RunUntil([this] { return !dialog->IsScriptRunning(); }));
-    EXPECT_TRUE(dialog->FindWindow(kIdConvert)->IsEnabled());
+    for (int id : {kIdAdd, kIdDeleteAll, kIdConvert}) EXPECT_TRUE(dialog->FindWindow(id)->IsEnabled()) << id;
     EXPECT_EQ(ReadFile(work.Path() / "runs"), kOnWindows ? "started\r\n" : "started\n");
     EXPECT_EQ(
         messages,
@@ -441,49 +453,74 @@ TEST_F(DialogTest, FilesThatStayAfterDeleteAllGiveOneBox) {
     EXPECT_NE(messages[0].find((fs::path("locked") / "").string()), std::string::npos) << messages[0];
 }
 
-TEST_F(DialogTest, TheWindowAnswersWhileAnActionWaitsForTheAnimation) {
-    WriteFile(source / "anim.gif", AnimatedGif(20, 0));  // 20 frames of 100 ms
+// An animation goes into the package at once and the preview plays the
+// package on its own: the next action acts at once, never after a play.
+TEST_F(DialogTest, ActionsAfterAnAnimationActAtOnce) {
+    WriteFile(source / "anim.gif", AnimatedGif(20, 65535));  // a play would take 20 x 655 s
     Open({"panelcast"});
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
     testing_support::RunFor(std::chrono::milliseconds(300));
     Add(source / "anim.gif");
+    ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 20; }))
+        << "the preview plays the package";
+    EXPECT_NE(Index().find("anim-20.dob,1500\n\n"), std::string::npos) << "the whole animation is in";
 
     wxUIActionSimulator mouse;
-    auto clickAt = [&](wxPoint screen) {
-        mouse.MouseMove(screen);
-        testing_support::RunFor(std::chrono::milliseconds(100));
-        mouse.MouseClick();
-        testing_support::RunFor(std::chrono::milliseconds(100));
-    };
     wxWindow* deleteAll = dialog->FindWindow(kIdDeleteAll);
-    clickAt(deleteAll->GetScreenRect().GetPosition() + wxPoint(5, 5));
-    ASSERT_TRUE(dialog->Preview().IsPlaying()) << "the animation should still play";
-    EXPECT_TRUE(dialog->IsWaitingForPlayback());
-    EXPECT_FALSE(deleteAll->IsEnabled());
-    EXPECT_FALSE(dialog->FindWindow(kIdAdd)->IsEnabled());
-    EXPECT_FALSE(dialog->FindWindow(kIdConvert)->IsEnabled());
-    EXPECT_TRUE(wxIsBusy());
-    EXPECT_FALSE(Output().empty()) << "nothing is deleted before the animation has ended";
-
-    // The event loop runs: a click on the preview is answered at once.
-    const wxRect link = dialog->LinkArea();
-    clickAt(dialog->ClientToScreen(link.GetPosition() + wxPoint(1, 1)));
-    EXPECT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(dialog->Preview().IsPlaying());
-
-    ASSERT_TRUE(
-        RunUntil([this] { return !dialog->IsWaitingForPlayback(); }, std::chrono::milliseconds(10000)));
-    EXPECT_EQ(Output(), std::vector<std::string>{}) << "DeleteAll ran after the last frame";
+    mouse.MouseMove(deleteAll->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    testing_support::RunFor(std::chrono::milliseconds(100));
+    mouse.MouseClick();
+    ASSERT_TRUE(RunUntil([this] { return Output().empty(); }, std::chrono::milliseconds(2000)))
+        << "DeleteAll acts at once";
     EXPECT_TRUE(deleteAll->IsEnabled());
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "the preview stops playing";
+    testing_support::RunFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(wxIsBusy());
 
-    // Closing waits the same way and then ends the dialog.
+    // Closing acts at once too, with the package whole.
     Add(source / "anim.gif");
     dialog->Close();
-    EXPECT_TRUE(dialog->IsShown());
-    ASSERT_TRUE(RunUntil([this] { return !dialog->IsShown(); }, std::chrono::milliseconds(10000)));
-    EXPECT_NE(Index().find("anim-20.dob"), std::string::npos) << "the animation played to its end";
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsShown(); }, std::chrono::milliseconds(2000)));
+    EXPECT_NE(Index().find("anim-20.dob,1500\n\n"), std::string::npos);
+    EXPECT_EQ(Output().size(), 21u) << "the frames and the index, no journal";
+}
+
+// An action that waits for an animation still converting turns the buttons
+// off; the focus then comes back to the button that had it, so Escape and
+// Enter do what they did before.
+TEST_F(DialogTest, TheFocusComesBackToTheButtonThatHadItAfterAWait) {
+    WriteFile(source / "anim.gif", SlowAnimation());
+    int chosen = 0;
+    int abouts = 0;
+    ConverterDialogSeams seams = Seams();
+    seams.chooseFile = [&](wxWindow*) -> std::optional<std::string> {
+        ++chosen;
+        return chosen == 1 ? std::optional<std::string>(source / "anim.gif") : std::nullopt;
+    };
+    seams.showAbout = [&](wxWindow*) { ++abouts; };
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, seams);
+    dialog->RunStartUp();
+    dialog->Show();
+    ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
+    wxWindow* add = dialog->FindWindow(kIdAdd);
+    add->SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == add; }));
+
+    dialog->OnAdd();
+    dialog->OnDeleteAll();
+    ASSERT_TRUE(dialog->IsWaitingForPlayback()) << "the animation converted before DeleteAll came";
+    EXPECT_FALSE(add->IsEnabled());
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsWaitingForPlayback(); }));
+    EXPECT_TRUE(Output().empty()) << "DeleteAll ran once the animation was in";
+    testing_support::RunFor(std::chrono::milliseconds(100));
+
+    // Enter presses the button with the focus, not the default one.
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(RunUntil([&] { return chosen == 2; })) << "Enter did not press Add";
+    EXPECT_EQ(abouts, 0) << "Enter opened About";
+    EXPECT_EQ(wxWindow::FindFocus(), add);
 }
 
 // A picture too large for a DOB image is refused unless it is fitted
@@ -570,27 +607,30 @@ TEST_F(DialogTest, TheStartUpProgressDrawsAndCancelStopsAfterTheFileUnderWay) {
                                                Seams());
     std::string labelDuring;
     double litDuring = 0;
-    bool playedDuring = false;
     wxTheApp->CallAfter([&] {
-        RunUntil([&] { return dialog->Progress() && dialog->Preview().IsPlaying(); });
+        // Said before the file converts; the window has been up since a.bmp.
+        RunUntil([&] {
+            return dialog->Progress() &&
+                   dialog->Progress()->Label().GetLabel().utf8_string().find("File 2 of 4") == 0;
+        });
         StartUpProgress* window = dialog->Progress();
         if (!window) return;
-        testing_support::RunFor(std::chrono::milliseconds(300));
-        playedDuring = dialog->Preview().IsPlaying();
         labelDuring = window->Label().GetLabel().utf8_string();
         litDuring = LitShare(*window);
         window->Cancel();
     });
     dialog->RunStartUp();
     EXPECT_EQ(dialog->Progress(), nullptr);
-    EXPECT_TRUE(playedDuring) << "the window answered while the animation played";
     EXPECT_EQ(labelDuring, "File 2 of 4: b.bmp");
     EXPECT_GT(litDuring, 0.3) << "the window is drawn, not a black box";
-    EXPECT_EQ(Index(),
-              "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,500\nb-04.dob,500\nb-05.dob,500\n"
-              "b-06.dob,500\nb-07.dob,500\nb-08.dob,500\nb-09.dob,500\nb-10.dob,500\nb-11.dob,500\n"
-              "b-12.dob,1500\n\n")
-        << "the animation under way ends whole; nothing after it starts";
+    // b converts in the tick after its name is shown: the cancel came
+    // before it began, or it ended whole; nothing after it starts.
+    const std::string index = Index();
+    EXPECT_TRUE(index == "a.dob,3000\n\n" ||
+                index == "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,500\nb-04.dob,500\nb-05.dob,500\n"
+                         "b-06.dob,500\nb-07.dob,500\nb-08.dob,500\nb-09.dob,500\nb-10.dob,500\nb-11.dob,500\n"
+                         "b-12.dob,1500\n\n")
+        << index;
     EXPECT_NE(dialog->StatusLine().utf8_string().find("(cancelled)"), std::string::npos);
 }
 
@@ -606,10 +646,11 @@ TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
     EXPECT_EQ(progress.Bar().GetValue(), progress.Bar().GetRange());
 }
 
-// Closing while an animation converts waits for its end, and then ends the
-// dialog even with the About box open over it.
+// Closing while an animation converts waits for its end (it is written as
+// fast as the command-line tool writes it), and then ends the dialog even
+// with the About box open over it.
 TEST_F(DialogTest, ClosingEndsTheDialogOnceTheAnimationHasEndedWithAboutOpen) {
-    WriteFile(source / "anim.gif", AnimatedGif(8, 0));
+    WriteFile(source / "anim.gif", SlowAnimation());
     dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast"}, Seams());
     dialog->RunStartUp();
     bool aboutWasOpen = false;
@@ -635,7 +676,7 @@ TEST_F(DialogTest, ClosingEndsTheDialogOnceTheAnimationHasEndedWithAboutOpen) {
     watchdog.Stop();
     EXPECT_TRUE(aboutWasOpen);
     EXPECT_FALSE(timedOut) << "the dialog did not end by itself";
-    EXPECT_NE(Index().find("anim-08.dob"), std::string::npos) << "the animation played to its end";
+    EXPECT_NE(Index().find("anim-200.dob"), std::string::npos) << "the animation is in whole";
 }
 
 TEST_F(DialogTest, ProblemsWaitWhileTheAboutBoxIsOpen) {

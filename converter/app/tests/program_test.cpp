@@ -231,26 +231,25 @@ TEST_F(ProgramTest, TheStartUpProgressIsDrawnAndCancelLeavesWholeItems) {
 
 // Closing while an animation converts waits for its end; the About box
 // opened meanwhile does not keep the program alive without its window.
-TEST_F(ProgramTest, ClosingDuringAnAnimationEndsTheProgramWithAboutOpen) {
-    testing_support::WriteFile(source / "anim.gif", testing_support::AnimatedGif(60, 0));  // 6 s
+TEST_F(ProgramTest, ClosingAfterALongAnimationEndsTheProgramAtOnceWithThePackageWhole) {
+    // A play of it would take 50 s; it goes in as the command-line tool writes it.
+    testing_support::WriteFile(source / "anim.gif", testing_support::AnimatedGif(500, 0));
     Program program(work.Path(), {});
     ASSERT_TRUE(program.Started());
     const std::string window = WaitForWindow("Panelcast");
     ASSERT_FALSE(window.empty());
     AddThroughTheFileDialog(window, source / "anim.gif");
     const fs::path adv = work.Path() / "adv";
-    const auto playing = std::chrono::steady_clock::now() + 5s;
-    while (!fs::exists(adv / "anim-01.dob") && std::chrono::steady_clock::now() < playing)
+    const auto converting = std::chrono::steady_clock::now() + 5s;
+    while (!fs::exists(adv / "anim-01.dob") && std::chrono::steady_clock::now() < converting)
         std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(adv / "anim-01.dob")) << "the animation does not play";
+    ASSERT_TRUE(fs::exists(adv / "anim-01.dob")) << "the animation does not convert";
 
     Keys(window, "Escape");
-    Keys(window, "alt+b");
-    EXPECT_FALSE(WaitForWindow("About Panelcast", 5s).empty()) << "About opens while closing waits";
-    EXPECT_FALSE(fs::exists(adv / "anim-60.dob")) << "the animation should still play";
-    EXPECT_EQ(program.WaitForExit(15s), 0) << "the program must end once the animation has ended";
+    EXPECT_EQ(program.WaitForExit(5s), 0) << "the program must end without waiting out a play";
     const std::string index = testing_support::ReadFile(adv / "advertising.index");
-    EXPECT_NE(index.find("anim-60.dob,1500\n\n"), std::string::npos) << "the animation played to its end";
+    EXPECT_NE(index.find("anim-500.dob,1500\n\n"), std::string::npos) << "the animation is whole";
+    EXPECT_FALSE(fs::exists(adv / ".panelcast,journal"));
 }
 
 // Convert (Alt+C) without adv.sh says so in a box; with one, it is off

@@ -289,12 +289,15 @@ struct SessionInFolder {
     ConverterSession session{work.Path().string(), reporter};
 };
 
-// Add converts a picture before it returns, pages a text, and leaves an
-// animation playing on its own thread: the window stays free meanwhile.
-TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
+// Add converts a picture before it returns, pages a text, and converts an
+// animation on the control's thread as fast as the command-line tool
+// writes it, never showing its frames for their time: the window stays
+// free meanwhile, and the next action does not wait out a play.
+TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationWithoutPlayingIt) {
     SessionInFolder s;
     WriteFile(s.work / "photo.bmp", testing_support::GrayBmp(4, 3));
-    WriteFile(s.work / "anim.gif", testing_support::AnimatedGif(5, 0));  // five frames of 100 ms
+    // Five frames that a played pass would show for 655 s each.
+    WriteFile(s.work / "anim.gif", testing_support::AnimatedGif(5, 65535));
     WriteFile(s.work / "notes.txt", "a few words");
     ASSERT_TRUE(s.session.PrepareOutputFolder());
     const fs::path index = s.work.Path() / "adv" / "advertising.index";
@@ -302,13 +305,37 @@ TEST(SessionAdd, PictureIsWrittenAtOnceAndAnAnimationGoesOnPlaying) {
     EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
     EXPECT_EQ(ReadFile(index), "photo.dob,3000\n\n");
     EXPECT_EQ(s.session.Add(s.work / "anim.gif"), ConverterSession::AddOutcome::Picture);
-    EXPECT_EQ(ReadFile(index).find("anim-05.dob"), std::string::npos)
-        << "Add returns while the animation plays";
     EXPECT_EQ(s.session.Add(s.work / "notes.txt"), ConverterSession::AddOutcome::Text);
     EXPECT_EQ(ReadFile(index),
-              "photo.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,500\n"
-              "anim-04.dob,500\nanim-05.dob,1500\n\nnotes-01.txt,6000\n");
+              "photo.dob,3000\n\nanim-01.dob,655350\nanim-02.dob,655350\nanim-03.dob,655350\n"
+              "anim-04.dob,655350\nanim-05.dob,1500\n\nnotes-01.txt,6000\n");
     EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
+}
+
+// While the script packs the output folder, nothing writes into it.
+TEST(SessionConvert, AddAndDeleteAllRefuseWhileTheScriptRuns) {
+    SessionInFolder s;
+    WriteFile(s.work / "photo.bmp", testing_support::GrayBmp(4, 3));
+    WriteScript(s.work.Path(), kOnWindows ? "ping -n 2 127.0.0.1 >nul" : "sleep 0.5");
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
+    std::atomic<bool> ended{false};
+    ASSERT_TRUE(s.session.Convert([&](const ScriptEnd&) { ended = true; }));
+    EXPECT_TRUE(s.session.IsScriptRunning());
+    EXPECT_FALSE(s.session.Convert()) << "one script at a time";
+    EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Refused);
+    s.session.DeleteAll();
+    const fs::path adv = s.work.Path() / "adv";
+    EXPECT_EQ(testing_support::FileNames(adv), (std::vector<std::string>{"advertising.index", "photo.dob"}));
+    ASSERT_EQ(s.reporter.Count(), 2u);
+    EXPECT_NE(s.reporter.Lines().at(0).find(std::string(kPackagingScriptName) + " is still packing the folder"),
+              std::string::npos)
+        << s.reporter.Lines().at(0);
+    for (int i = 0; i < 500 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(s.session.IsScriptRunning());
+    s.session.DeleteAll();
+    EXPECT_TRUE(testing_support::FileNames(adv).empty());
 }
 
 // Between two actions the package is whole: an animation that played

@@ -404,6 +404,50 @@ TEST_F(Playback, DrawAgainAfterThePassWritesNothing) {
     EXPECT_EQ(window.invalidations, 2);
 }
 
+// An animation taken out of the package at a frame holds nothing back: the
+// pass ends there instead of showing the frames left for their time.
+TEST_F(Playback, ATakenOutAnimationEndsItsPassAtOnce) {
+    const auto path = Source("out.gif", BuildGif(1, 1, kPalette,
+                                                 {FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535),
+                                                  FrameSpec(0, 0, 1, 1, {kBlack}, 1, 65535),
+                                                  FrameSpec(0, 0, 1, 1, {kWhite}, 1, 65535)}));
+    std::filesystem::create_directory(Output("out-01.dob"));  // the first frame cannot be written
+    ASSERT_EQ(control.Load(path), 1);
+    const auto start = std::chrono::steady_clock::now();
+    control.Draw();
+    control.WaitForPlayback();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+        << "the pass showed the frames of an animation nothing of which is in the package";
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_EQ(Index(), "");
+    EXPECT_FALSE(std::filesystem::exists(Output("out-02.dob")));
+}
+
+// With writes-at-once (the window's way), a converting pass shows no frame
+// for its time; a pass after it does, writing nothing.
+TEST_F(Playback, WritesAtOnceConvertsWithoutWaitingAndTheSameBytes) {
+    const Bytes gif = BuildGif(2, 1, kPalette,
+                               {FrameSpec(0, 0, 2, 1, {kWhite, kBlack}, 1, 65535),
+                                FrameSpec(0, 0, 1, 1, {kRed}, 3, 65535), FrameSpec(1, 0, 1, 1, {kBlack}, 2, 65535)});
+    std::map<std::string, std::string> paced;
+    {
+        testing_support::PictureTest run;
+        OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
+        ASSERT_EQ(ConvertPicture(run.Source("same.gif", gif), PictureOptions{}, writer, run.reporter),
+                  PictureOutcome::Converted);
+        paced = PackageIn(run);
+    }
+    control.SetWritesAtOnce(true);
+    ASSERT_EQ(control.Load(Source("same.gif", gif)), 1);
+    const auto start = std::chrono::steady_clock::now();
+    control.Draw();
+    control.WaitForPlayback();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(655))
+        << "a played frame of this delay shows 655 ms";
+    EXPECT_EQ(PackageIn(*this), paced) << "the bytes the engine writes";
+    EXPECT_FALSE(control.IsConverting());
+}
+
 TEST_F(Playback, StopDuringAWaitKeepsTheFrameDueAndUnloadReleasesIt) {
     // The second frame waits 655 ms, disposal 3 pending.
     const auto path = Source("stop.gif", BuildGif(2, 1, kPalette,
