@@ -29,15 +29,15 @@ void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Pack
     // the command line says what it could not open and why.
     auto file = std::make_unique<InputFile>();
     std::string why;
-    const InputFault opened = file->Open(item.path, why);
-    if (opened == InputFault::CannotOpen) {
+    // What is no regular file (a FIFO, a device) is not read at all, and is
+    // said as what it is: as a folder's "*.bmp" entry it would otherwise be
+    // a picture that cannot be read.
+    if (file->Open(item.path, why) != InputFault::None) {
         reporter.Report({item.path, why});
         return;
     }
     // Opened once for both readers: the picture's takes the file over when
-    // it is one, else the pager reads it. What is no regular file each
-    // opens for itself, to say what it is.
-    if (opened != InputFault::None) file.reset();
+    // it is one, else the pager reads it.
     TextPager pager(currentDir, reporter, &writer);
     pager.SetOptions(textOptions);
     const ItemOutcome outcome = ConvertPictureElseText(

@@ -32,7 +32,8 @@ ItemOutcome ConvertPictureElseText(ConvertKind kind, const std::function<Picture
 // Converts one item of a convert run through writer (into currentDir/adv,
 // whose settings file gives the display times), every picture with options
 // and every text with textOptions.
-// A file that cannot be opened is reported with the reason, and a folder's
+// A file that cannot be opened, or is no regular file (a FIFO, a device), is
+// reported with the reason and not read, and a folder's
 // "*.bmp" entry that is no picture is reported and skipped. Each
 // call has a converter and a pager of its own, so calls on different threads
 // share nothing; an animation is converted through before it returns.

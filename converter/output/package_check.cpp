@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -343,6 +344,9 @@ private:
         const auto info = InfoOf(name);
         if (!info) return "is not in the package folder";
         if (info->kind != platform::FileKind::Regular) return "is not a regular file";
+        if (LinksOutside(name, *info))
+            return "is a symbolic link to a file outside the package folder; the package must hold the file "
+                   "itself (a packaging script may pack the link without it)";
         const std::uint64_t size = info->size;
         if (isPicture) {
             std::string why;
@@ -365,6 +369,30 @@ private:
             return "holds " + std::to_string(units) + " UTF-16 units; a page holds at most " +
                    std::to_string(kPageCells);
         return {};
+    }
+
+    // Whether name is a symbolic link whose file (target) is none of the
+    // folder's own files.
+    bool LinksOutside(std::string_view name, const platform::FileInfo& target) {
+        platform::SystemError error;
+        const auto own = platform::InfoOfPath(PathOf(name), platform::Links::Refuse, error);
+        if (!own || own->kind != platform::FileKind::Link) return false;
+        if (!ownFiles) {
+            // Only a package with a link pays for a look at every name.
+            ownFiles.emplace();
+            const auto opened = platform::Folder::Open(folder, platform::Links::Follow, error);
+            if (opened)
+                opened->List(
+                    [&](const std::string& entry) {
+                        platform::SystemError failure;
+                        const auto info = opened->InfoOf(entry, platform::Links::Refuse, failure);
+                        if (info && info->kind == platform::FileKind::Regular)
+                            ownFiles->emplace(info->device, info->inode);
+                        return true;
+                    },
+                    error);
+        }
+        return !ownFiles->contains({target.device, target.inode});
     }
 
     void FindUnnamedFiles() {
@@ -427,6 +455,8 @@ private:
     std::unordered_map<std::string_view, Named> names;
     std::deque<std::string> cleanedLines;  // lines of the index with their carriage returns taken out
     std::unordered_set<std::string> verdictTexts;
+    // The identities of the folder's regular files, once a link is met.
+    std::optional<std::set<std::pair<std::uint64_t, std::uint64_t>>> ownFiles;
     std::size_t item = 0;                    // the item of the line read last, counted from 1
     std::optional<NumberedParts> lastPage;   // the page the line read last names, if it names one
     std::size_t lastPageLine = 0;

@@ -78,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(d.Path() / "src" / "z.txt", "z");
                   },
                   "convert src", 1, "src/pipe.txt: " + kFifoRefused, "z-01.txt,6000\n"},
+        // Said as what it is, not as a picture that cannot be read.
+        InputCase{"fifo named as a picture inside a source folder",
+                  [](const TempDir& d) {
+                      fs::create_directory(d.Path() / "src");
+                      MakeFifo(d.Path() / "src" / "pipe.bmp");
+                      WriteFile(d.Path() / "src" / "z.txt", "z");
+                  },
+                  "convert src", 1, "src/pipe.bmp: " + kFifoRefused, "z-01.txt,6000\n"},
         InputCase{"fifo as the settings file",
                   [](const TempDir& d) {
                       MakeFifo(d.Path() / "advTimeSetting.ini");

@@ -30,14 +30,24 @@ std::string Dob(int width, int height) { return testing_support::DobImage(width,
 using Files = std::map<std::string, std::string>;
 
 // A package folder holding index (none when null) and files; a name ending
-// in "/" stands for a folder.
+// in "/" stands for a folder, and "NAME -> TARGET" for a symbolic link NAME
+// to the file TARGET (from the package folder), which holds the bytes.
 struct Package {
     TempDir root;
     std::string folder = root / "adv";
     Package(const std::string* index, const Files& files) {
         testing_support::PackageBuilder package(folder);
         if (index) package.Index(*index);
-        for (const auto& [name, bytes] : files) package.File(name, bytes);
+        for (const auto& [name, bytes] : files) {
+            const auto arrow = name.find(" -> ");
+            if (arrow == std::string::npos) {
+                package.File(name, bytes);
+                continue;
+            }
+            const std::string target = name.substr(arrow + 4);
+            WriteFile(fs::path(folder) / target, bytes);
+            fs::create_symlink(target, fs::path(folder) / name.substr(0, arrow));
+        }
     }
 };
 
@@ -82,6 +92,8 @@ class SoundPackageTest : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundPackageTest, PassesWithTheExpectedWarnings) {
     const SoundCase& c = GetParam();
+    for (const auto& file : c.files)
+        if (file.first.find(" -> ") != std::string::npos) PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     Package package(&c.index, c.files);
     fs::create_directory(package.folder + "/kept-subfolder");
     const PackageCheck check = CheckPackage(package.folder);
@@ -132,6 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "m-01.txt,6000\nm-02.txt,6000\nm-02.txt,6000\n",
                   {{"m-01.txt", "a"}, {"m-02.txt", "b"}},
                   1},
+        // A link to a file of the package shows that file.
+        SoundCase{"a page that links to another page",
+                  "t-01.txt,6000\nt-02.txt,6000\n",
+                  {{"t-02.txt -> t-01.txt", "page one"}},
+                  0},
         SoundCase{"a hundred frames", HundredFrames().append("\n"), HundredFrameFiles(), 0},
         // Written before every frame was captured as the whole screen; said
         // once for the animation, and a still after it is its own group.
@@ -188,6 +205,8 @@ class FaultyPackageTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultyPackageTest, ReportsTheFaultAtItsLine) {
     const FaultCase& c = GetParam();
+    for (const auto& file : c.files)
+        if (file.first.find(" -> ") != std::string::npos) PANELCAST_SKIP_ON_WINDOWS("symbolic links");
     Package package(&c.index, c.files);
     const PackageCheck check = CheckPackage(package.folder);
     EXPECT_FALSE(check.Sound()) << c.what;
@@ -235,6 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"sub-01.txt/", ""}},
                   1,
                   "not a regular file"},
+        // The device gets what the folder holds, and a packaging script
+        // may pack the link without its file.
+        FaultCase{"a page that links to a file outside the folder",
+                  "t-01.txt,6000\n",
+                  {{"t-01.txt -> ../elsewhere.txt", "hello"}},
+                  1,
+                  "is a symbolic link to a file outside the package folder"},
         FaultCase{"cut-off last line",
                   "photo.dob,3000\n\nt-01.txt,60",
                   {{"photo.dob", Dob(3, 2)}, {"t-01.txt", "x"}},
