@@ -119,6 +119,8 @@ std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
     // An output folder that is a link, no folder, or busy is reported; then
     // nothing of the batch is written.
     if (!PrepareOutputFolder()) return {};
+    // The batch is one run: its items all see the settings file as it is now.
+    job.Folder().Settings()->NewRun();
     // Without a source folder there is nothing to convert; an empty path
     // must not turn into the root folder.
     const std::string source = SourceFolderOf(arguments);
@@ -188,6 +190,9 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // and closing index line; so the one before plays to its end first.
     preview.WaitForPlayback();
     if (!OutputFolderReady(/*create=*/true)) return AddOutcome::Refused;
+    // Each Add is a run of its own: an edited settings file counts from the
+    // next Add on, without a restart.
+    job.Folder().Settings()->NewRun();
     // A picture's bytes are no text; one that cannot be read has been
     // reported by the control. What a conversion that threw half-way wrote
     // goes out again, and it counts as a text, as it always did.

@@ -129,6 +129,8 @@ void ConvertJob::StopWhen(const std::atomic<int>* flag) {
 bool ConvertJob::Stopped() const { return stop && stop->load() != 0; }
 
 void ConvertJob::Run(const std::vector<ConvertItem>& items, const RunOptions& options, Reporter& reporterIn) {
+    // Every item of the run sees the settings file as it is now.
+    folder.Settings()->NewRun();
     UntilStopped untilStopped(reporterIn, stop);
     // A warning every item would give (an odd display time) is said once, in
     // the serial order: the parallel run hands problems on in that order.

@@ -288,6 +288,8 @@ void OutputFolderWriter::BeginItem(std::string_view source, Reporter& reporter) 
     itemSource = source;
     itemReporter = &reporter;
     if (!keptOpen) folder.reset();
+    // A writer made for one conversion at a time: each item is a run.
+    if (opening == Opening::PerItem) settings.NewRun();
     itemFiles.clear();
     itemIndexStart = -1;
 }

@@ -1,18 +1,14 @@
 #include "converter/output/settings.h"
 
-#include <chrono>
 #include <mutex>
 #include <string>
 
 #include "converter/output/ascii.h"
 #include "converter/output/codepage.h"
 #include "converter/output/input_file.h"
-#include "converter/output/package.h"
 
 namespace panelcast {
 namespace {
-
-using FolderState = SettingsFile::FolderState;
 
 constexpr std::string_view kBlanks = " \t\r\v\f";
 
@@ -24,26 +20,6 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::string Limit(std::string_view value, std::size_t limit) { return std::string(value.substr(0, limit)); }
-
-// See SettingsFile: how old the folder's times must be to be trusted.
-constexpr long long kSettledNs = 200'000'000;
-
-long long Ns(const platform::FileTime& t) { return t.seconds * 1'000'000'000 + t.nanoseconds; }
-
-bool StateOf(const std::string& folder, FolderState& state) {
-    platform::SystemError error;
-    const auto info = platform::InfoOfPath(folder, platform::Links::Follow, error);
-    if (!info || info->kind != platform::FileKind::Folder) return false;
-    state = {info->device, info->inode, info->modified, info->changed};
-    return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of(kPathSeparators);
-    return slash == std::string::npos ? std::string(".")
-           : slash == 0               ? std::string("/")
-                                      : path.substr(0, slash);
-}
 
 // What a lookup finds in the settings text: whether section is there, and
 // the value of key in it (the first one).
@@ -109,12 +85,6 @@ bool SameState(const platform::FileInfo& a, const platform::FileInfo& b) {
            a.changed == b.changed;
 }
 
-long long NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // A value as a message shows it: control characters as escapes.
 std::string Shown(std::string_view value) {
     std::string shown = "\"";
@@ -140,104 +110,62 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 
 SettingsFile::SettingsFile(std::string path) : path(std::move(path)) {}
 
-bool SettingsFile::KnownMissing() {
-    FolderState now;
-    const bool folderKnown = StateOf(FolderOf(path), now);
+void SettingsFile::NewRun() {
     std::lock_guard hold(lock);
-    if (!missing) return false;
-    if (folderKnown && now.device == missingFolder.device && now.inode == missingFolder.inode &&
-        now.modified == missingFolder.modified && now.changed == missingFolder.changed)
-        return true;
-    missing = false;
-    return false;
-}
-
-void SettingsFile::NoteMissing(const FolderState& before) {
-    const long long now = NowNs();
-    if (now - Ns(before.modified) < kSettledNs || now - Ns(before.changed) < kSettledNs) return;
-    std::lock_guard hold(lock);
-    missing = true;
-    missingFolder = before;
+    looked = false;
 }
 
 std::string SettingsFile::Tell(std::string problem) {
     if (problem.empty()) return problem;
-    std::lock_guard hold(lock);
     return told.insert(problem).second ? problem : std::string();
+}
+
+void SettingsFile::Look() {
+    looked = true;
+    text.reset();
+    textProblem.clear();
+    more = false;
+    platform::SystemError error;
+    const auto before = platform::InfoOfPath(path, platform::Links::Follow, error);
+    std::string read, why;
+    InputFile file;
+    InputFault fault = file.Open(path, why);
+    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, read, why, &more);
+    if (fault == InputFault::CannotOpen && file.Missing()) {
+        seen.reset();
+        told.clear();
+        return;  // no settings file: the defaults
+    }
+    // A problem told before is not told again while the file stays as it
+    // was then; a file that changed while it was read is told afresh.
+    const auto after = platform::InfoOfPath(path, platform::Links::Follow, error);
+    const bool still = before && after && SameState(*before, *after);
+    if (!still || !seen || !SameState(*seen, *after)) told.clear();
+    seen = still ? after : std::nullopt;
+    if (fault != InputFault::None) {
+        textProblem = why + "; the default display time is used";
+        return;
+    }
+    text = SettingsText(std::move(read));
 }
 
 std::string SettingsFile::Read(std::string_view section, std::string_view key, std::string_view fallback,
                                std::size_t limit, std::string* problem) {
-    if (problem) problem->clear();
-    if (KnownMissing()) return Limit(fallback, limit);
-    platform::SystemError error;
-    const auto before = platform::InfoOfPath(path, platform::Links::Follow, error);
-    std::optional<std::string> cached;
-    std::string cachedProblem;
-    {
-        std::lock_guard hold(lock);
-        if (before && seen && SameState(*before, *seen) && text) {
-            cached = *text;
-            cachedProblem = textProblem;
-        }
-    }
-    if (cached) {
-        const std::string toldNow = Tell(cachedProblem);
-        if (problem) *problem = toldNow;
-        return Lookup(*cached, section, key, fallback, limit);
-    }
-    // The folder as it stood before the file was found missing.
-    FolderState folderBefore;
-    const bool folderKnown = StateOf(FolderOf(path), folderBefore);
-    std::string read, why;
-    bool more = false;
-    InputFile file;
-    InputFault fault = file.Open(path, why);
-    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, read, why, &more);
-    std::string found;
-    switch (fault) {
-        case InputFault::None: break;
-        case InputFault::CannotOpen:
-            if (folderKnown && file.Missing()) NoteMissing(folderBefore);
-            if (file.Missing()) {
-                std::lock_guard hold(lock);
-                seen.reset();
-                text.reset();
-                told.clear();
-                return Limit(fallback, limit);  // no settings file: the defaults
-            }
-            [[fallthrough]];
-        default: found = why + "; the default display time is used"; break;
-    }
-    if (fault == InputFault::None) read = SettingsText(std::move(read));
+    std::lock_guard hold(lock);
+    if (!looked) Look();
+    std::string found = textProblem;
     const std::string limitBytes = std::to_string(kProfileReadLimit);
-    if (fault == InputFault::None && !Find(read, section, "").section)
+    if (text && !Find(*text, section, "").section)
         found = "holds no [" + std::string(section) + "] line that can be read" +
                 (more ? " in its first " + limitBytes + " bytes" : "") +
                 " (a settings file is read as UTF-8, or as UTF-16 with a byte-order mark); the default "
                 "display times are used";
-    else if (fault == InputFault::None && more)
+    else if (text && more)
         found = "is longer than " + limitBytes + " bytes; only that much of it is read";
-    // Remembered only when the file stood still while it was read, and its
-    // times are old enough to tell the next change.
-    const auto after = platform::InfoOfPath(path, platform::Links::Follow, error);
-    {
-        std::lock_guard hold(lock);
-        const bool still = before && after && SameState(*before, *after);
-        if (!still || !seen || !SameState(*seen, *after)) told.clear();
-        seen = still ? after : std::nullopt;
-        text.reset();
-        const long long now = NowNs();
-        if (still && fault == InputFault::None && now - Ns(after->modified) >= kSettledNs &&
-            now - Ns(after->changed) >= kSettledNs) {
-            text = read;
-            textProblem = found;
-        }
-    }
-    const std::string toldNow = Tell(found);
+    const std::string toldNow = Tell(std::move(found));
     if (problem) *problem = toldNow;
-    if (fault != InputFault::None) return Limit(fallback, limit);
-    return Lookup(read, section, key, fallback, limit);
+    if (!text) return Limit(fallback, limit);
+    return Lookup(*text, section, key, fallback, limit);
 }
 
 std::string SettingsFile::ReadDisplayTime(std::string_view section, std::string_view key,
@@ -254,10 +182,13 @@ std::string SettingsFile::ReadDisplayTime(std::string_view section, std::string_
                        : c == '\n' ? "a line feed"
                        : c == '\0' ? "a NUL"
                                    : "a comma";
-    std::string valueProblem = Tell(std::string(key) + "=" + Shown(value) + " holds " + what +
-                                    ", which would break the index line; it is no display time, and the "
-                                    "default " +
-                                    std::string(fallback) + " is used");
+    std::string valueProblem;
+    {
+        std::lock_guard hold(lock);
+        valueProblem = Tell(std::string(key) + "=" + Shown(value) + " holds " + what +
+                            ", which would break the index line; it is no display time, and the default " +
+                            std::string(fallback) + " is used");
+    }
     if (problem) {
         *problem = fileProblem;
         if (!problem->empty() && !valueProblem.empty()) *problem += "; ";

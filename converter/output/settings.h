@@ -1,8 +1,6 @@
 #pragma once
-// A private-profile lookup: "[section]" headers and "key=value" lines; an
-// edited file counts from the next lookup on.
+// A private-profile lookup: "[section]" headers and "key=value" lines.
 #include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -36,16 +34,14 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 // milliseconds; the index gets it as it is"); empty for a whole number.
 std::string TimeSettingWarning(std::string_view key, std::string_view value);
 
-// The settings file of one run, looked up as ReadProfileString does. A run
-// looks it up for every index line, so it remembers what it read of the
-// file, together with the file's identity, length and times: while they
-// stay the same, the file is not read again, and a problem with it (or with
-// one of its values) is told once. When the file is missing it remembers
-// that, together with its folder's identity and times: a file cannot appear
-// in a folder without changing the folder's modification time. Times count
-// only when they were already 200 ms old when the file was read (or found
-// missing), since a change within the same tick of the file system's clock
-// could leave them as they were. Safe to use from several threads.
+// The settings file as a run sees it, looked up as ReadProfileString does.
+// A run looks it up for every index line that takes one of its times, and
+// every line of one run gets what the first lookup found: the file is read
+// once a run, so a run's items all see the same file, and an edit counts
+// from the next run on (NewRun). A problem with the file (or with one of its
+// values) is told once, and not again in a later run while the file stays
+// the same (its identity, length and times). Safe to use from several
+// threads.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string path);
@@ -53,6 +49,8 @@ public:
     SettingsFile& operator=(const SettingsFile&) = delete;
 
     const std::string& Path() const { return path; }
+    // Begins another run: the next lookup reads the file again.
+    void NewRun();
     std::string Read(std::string_view section, std::string_view key, std::string_view fallback,
                      std::size_t limit = kProfileValueLimit, std::string* problem = nullptr);
     // A display time for an index line: its first kProfileValueLimit
@@ -62,28 +60,23 @@ public:
     std::string ReadDisplayTime(std::string_view section, std::string_view key, std::string_view fallback,
                                 std::string* problem = nullptr);
 
-    struct FolderState {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        platform::FileTime modified;
-        platform::FileTime changed;
-    };
-
 private:
-    bool KnownMissing();
-    void NoteMissing(const FolderState& before);
-    // problem, unless it was told already while the file stays as seen.
+    // Reads the file for the run; with lock held.
+    void Look();
+    // problem, unless it was told already while the file stays as seen;
+    // with lock held.
     std::string Tell(std::string problem);
 
     const std::string path;
     std::mutex lock;  // guards all below
-    bool missing = false;
-    FolderState missingFolder;
-    // The file as last looked at, what was read of it then (when its times
-    // had settled), and the problems told since.
-    std::optional<platform::FileInfo> seen;
+    bool looked = false;  // the run has read the file
+    // What the run read: the text (none: the defaults), and what was wrong
+    // with the file.
     std::optional<std::string> text;
-    std::string textProblem;  // what was wrong with the read that gave text
+    bool more = false;  // the file goes on past what was read
+    std::string textProblem;
+    // The file as read last, and the problems told since it was as it is.
+    std::optional<platform::FileInfo> seen;
     std::set<std::string> told;
 };
 

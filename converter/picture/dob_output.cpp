@@ -143,7 +143,7 @@ bool DobOutput::WriteFile(const std::string& name, const std::vector<std::uint8_
     }
 
     // The settings are looked up for every line that takes one of them; the
-    // run's settings file reads the file again only when it has changed.
+    // run's settings file reads the file once a run.
     std::string line;
     const std::string settingsPath = SettingsPathOf(currentDir);
     std::optional<SettingsFile> ownSettings;

@@ -289,6 +289,19 @@ struct SessionInFolder {
     ConverterSession session{work.Path().string(), reporter};
 };
 
+// Each Add is a run of its own: an edited settings file counts from the
+// next Add on, without a restart.
+TEST(SessionAdd, AnEditedSettingsFileCountsFromTheNextAdd) {
+    SessionInFolder s;
+    WriteFile(s.work / "photo.bmp", testing_support::GrayBmp(2, 2));
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    for (const char* time : {"100", "200"}) {
+        WriteFile(s.work / "advTimeSetting.ini", std::string("[IntervalTime]\nStaticGifPlayTime=") + time + "\n");
+        EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
+    }
+    EXPECT_EQ(ReadFile(s.work.Path() / "adv" / "advertising.index"), "photo.dob,100\n\nphoto.dob,200\n\n");
+}
+
 // Add converts a picture before it returns, pages a text, and converts an
 // animation on the control's thread as fast as the command-line tool
 // writes it, never showing its frames for their time: the window stays

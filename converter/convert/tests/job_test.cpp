@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "converter/convert/job.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 
@@ -111,6 +112,38 @@ TEST(ConvertJobTest, TakingTheLockRemovesTheScratchFilesOfAKilledRun) {
                                         "a.dob", "advertising.index"}));
     EXPECT_EQ(ReadFile(dir / "adv/.panelcast-x-01.txt"), "a page");
     EXPECT_EQ(reporter.Count(), 0u);
+}
+
+// A run's items all see the settings file as it was when the run began,
+// one after the other or with workers; the next run sees the edit.
+TEST(ConvertJobTest, EveryItemOfARunSeesOneSettingsFile) {
+    for (const unsigned jobs : {1u, 3u}) {
+        TempDir dir;
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            WriteFile(dir / name, testing_support::GrayBmp(2, 2));
+        const fs::path settings = dir.Path() / "advTimeSetting.ini";
+        WriteFile(settings, "[IntervalTime]\nStaticGifPlayTime=100\n");
+        testing_support::RecordingReporter reporter;
+        ConvertJob job(dir.Path().string(), reporter);
+        ASSERT_TRUE(job.OpenOutputFolder(/*create=*/true, WhenBusy::GiveUp));
+        RunOptions options;
+        options.jobs = jobs;
+        // Edited once the first item is in the package.
+        options.progress = [&](std::size_t done, std::size_t) {
+            if (done == 1) WriteFile(settings, "[IntervalTime]\nStaticGifPlayTime=200\n");
+        };
+        std::vector<ConvertItem> items;
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) items.push_back({ConvertKind::File, dir / name});
+        job.Run(items, options, reporter);
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "a.dob,100\n\nb.dob,100\n\nc.dob,100\n\n")
+            << "-j " << jobs;
+        options.progress = {};
+        job.Run({items[0]}, options, reporter);
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"),
+                  "a.dob,100\n\nb.dob,100\n\nc.dob,100\n\na.dob,200\n\n")
+            << "-j " << jobs;
+        EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+    }
 }
 
 }  // namespace

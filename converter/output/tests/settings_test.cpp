@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -131,23 +129,26 @@ TEST(ProfileLookupTest, ReadsTheFileAgainAtEveryCall) {
     EXPECT_EQ(ReadProfileString(path, "IntervalTime", "StaticGifPlayTime", "3000"), "200");
 }
 
-// A missing file is remembered as missing only while its folder stays as it
-// was: the file appearing, or coming back after it was removed, counts from
-// the next lookup on. The folder is left to settle first, so that the
-// lookup does remember.
-TEST(ProfileLookupTest, SeesAMissingFileAppearAtTheNextCall) {
+// A run sees one settings file for all its lines: the file appearing,
+// changing or going counts from the next run on.
+TEST(SettingsFileTest, ARunSeesOneFileAndTheNextRunItsEdit) {
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
     SettingsFile settings(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
-        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), "3000");
-        WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=" + std::to_string(100 + round) + "\n");
-        EXPECT_EQ(settings.Read("IntervalTime", "StaticGifPlayTime", "3000"), std::to_string(100 + round));
-        std::remove(path.c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    const auto read = [&] { return settings.Read("IntervalTime", "StaticGifPlayTime", "3000"); };
+    EXPECT_EQ(read(), "3000");
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=100\n");
+    EXPECT_EQ(read(), "3000") << "appeared during the run";
+    settings.NewRun();
+    EXPECT_EQ(read(), "100");
+    WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=200\n");
+    EXPECT_EQ(read(), "100") << "edited during the run";
+    settings.NewRun();
+    EXPECT_EQ(read(), "200");
+    std::remove(path.c_str());
+    EXPECT_EQ(read(), "200") << "removed during the run";
+    settings.NewRun();
+    EXPECT_EQ(read(), "3000");
 }
 
 }  // namespace
@@ -210,22 +211,20 @@ std::uint64_t BytesRead() {
     return 0;
 }
 
-// The run's settings file reads a file that stays as it is once, and tells
-// its problem once; a change to it in place (same length, the modification
-// time put back) or a new file under its name is read again.
-TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
-    PANELCAST_SKIP_ON_WINDOWS("the reads are counted in Linux's /proc/self/io");
+// A run reads the file once, whatever the clock says, and tells its problem
+// once; a later run reads it again, and tells the problem again only when
+// the file is another.
+TEST(SettingsFileTest, ReadsTheFileOnceARunAndTellsItsProblemOnce) {
     TempDir dir;
     const std::string path = dir / "advTimeSetting.ini";
     const std::string padding(kProfileReadLimit, ';');
     WriteFile(path, "[IntervalTime]\nStaticGifPlayTime=1\n" + padding);
-    std::filesystem::last_write_time(path,
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the change time settles too
     SettingsFile settings(path);
     std::string problem;
     EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
     EXPECT_NE(problem.find("only that much of it is read"), std::string::npos) << problem;
+    // Written just now, so a look at its times could not tell a change
+    // within the same tick: the run does not look again all the same.
     const std::uint64_t before = BytesRead();
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
@@ -234,6 +233,9 @@ TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
     if (before > 0) {
         EXPECT_LT(BytesRead() - before, kProfileReadLimit) << "the file was read again";
     }
+    settings.NewRun();
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
+    EXPECT_EQ(problem, "") << "the same file: told already";
 
     // Rewritten in place, one byte, its modification time put back.
     const auto written = std::filesystem::last_write_time(path);
@@ -243,12 +245,16 @@ TEST(SettingsFileTest, RemembersWhatItReadWhileTheFileStaysTheSame) {
         file.put('2');
     }
     std::filesystem::last_write_time(path, written);
+    EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "1");
+    settings.NewRun();
     EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "2");
 
     // A new file under the name.
-    WriteFile(dir / "new.ini", "[IntervalTime]\nStaticGifPlayTime=3\n");
+    WriteFile(dir / "new.ini", "[IntervalTime]\nStaticGifPlayTime=3\n" + padding);
     std::filesystem::rename(dir / "new.ini", path);
+    settings.NewRun();
     EXPECT_EQ(settings.ReadDisplayTime("IntervalTime", "StaticGifPlayTime", "3000", &problem), "3");
+    EXPECT_NE(problem.find("only that much of it is read"), std::string::npos) << "another file: " << problem;
 }
 
 // The lookup reads a bounded start of the file and nothing that is not a
