@@ -4,7 +4,7 @@
 
 #include "converter/output/ascii.h"
 #include "converter/output/package.h"
-#include "converter/output/package_writer.h"
+#include "converter/output/clear_folder.h"
 #include "converter/platform/folder.h"
 
 namespace panelcast {

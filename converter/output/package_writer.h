@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/output/clear_folder.h"
 #include "converter/output/file_sources.h"
 #include "converter/output/index_appender.h"
 #include "converter/output/output_folder.h"
@@ -209,10 +210,5 @@ private:
     std::function<void(std::string_view name)> observer;  // see AfterEachFile
     const std::atomic<int>* stop = nullptr;               // see StopWhen
 };
-
-// Deletes every file below the open folder (which stays the caller's), at
-// any depth; folders stay, links are removed and never followed. shownPath
-// names the folder in reports.
-void ClearFolderAt(const platform::Folder& folder, const std::string& shownPath, Reporter& reporter);
 
 }  // namespace panelcast
