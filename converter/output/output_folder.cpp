@@ -44,7 +44,7 @@ std::optional<Folder> OpenRealFolder(const std::string& path, bool create, std::
     }
     if (info->kind != FileKind::Folder) {
         if (error)
-            *error = "the output folder is in the way of something that is not a folder; nothing is written";
+            *error = "something that is not a folder is in the way of the output folder; nothing is written";
         return std::nullopt;
     }
     // Not through a link: one put in its place since the look is refused too.

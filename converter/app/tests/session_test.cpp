@@ -296,7 +296,8 @@ TEST(SessionAdd, AnEditedSettingsFileCountsFromTheNextAdd) {
     WriteFile(s.work / "photo.bmp", testing_support::GrayBmp(2, 2));
     ASSERT_TRUE(s.session.PrepareOutputFolder());
     for (const char* time : {"100", "200"}) {
-        WriteFile(s.work / "advTimeSetting.ini", std::string("[IntervalTime]\nStaticGifPlayTime=") + time + "\n");
+        WriteFile(s.work / "advTimeSetting.ini",
+                  std::string("[IntervalTime]\nStaticGifPlayTime=") + time + "\n");
         EXPECT_EQ(s.session.Add(s.work / "photo.bmp"), ConverterSession::AddOutcome::Picture);
     }
     EXPECT_EQ(ReadFile(s.work.Path() / "adv" / "advertising.index"), "photo.dob,100\n\nphoto.dob,200\n\n");

@@ -44,7 +44,12 @@ TEST_P(CliRefusedOutputFolder, TouchesNothing) {
     WriteFile(dir / "n.txt", "new");
     const auto run = RunCli(dir, std::string("convert ") + GetParam().options + " n.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(GetParam().link ? "symbolic link" : "not a folder"), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find(GetParam().link ? "the output folder is a symbolic link"
+                                     : "something that is not a folder is in the way of the output folder; "
+                                       "nothing is written"),
+        std::string::npos)
+        << run.err;
     EXPECT_EQ(FileNames(dir / "victim"), (std::vector<std::string>{"keep.txt", "sub"}));
     EXPECT_EQ(ReadFile(dir / "victim/sub/deep.txt"), "deep");
     if (!GetParam().link) {
