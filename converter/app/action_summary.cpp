@@ -40,4 +40,10 @@ std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, in
     return frames;
 }
 
+std::size_t LastItemStart(const Show& show) {
+    for (std::size_t k = show.entries.size(); k-- > 0;)
+        if (show.entries[k].startsItem) return k;
+    return show.entries.size();
+}
+
 }  // namespace panelcast

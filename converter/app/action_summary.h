@@ -32,4 +32,8 @@ struct PanelFrame {
 // cells of cell pixels. Nothing when an entry cannot be drawn.
 std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell = kDefaultCell);
 
+// Where the package's last item begins (its first page or frame): what the
+// preview shows once an action is done. show.entries.size() when it has none.
+std::size_t LastItemStart(const Show& show);
+
 }  // namespace panelcast

@@ -200,6 +200,8 @@ void ConverterDialog::RunStartUp() {
         items, [this] { return session->Preview().IsPlaying(); },
         [this](const ConvertItem& item) { return session->ConvertBatchItem(item); });
     progress = nullptr;
+    // The last item of the batch, an animation too, as the panel shows it.
+    ShowPackage();
     const std::string source = FileNameOf(SourceFolderOf(arguments));
     SetStatus("start-up: " + std::to_string(batch.converted) + " of " + std::to_string(items.size()) +
               " files converted from " + (source.empty() ? SourceFolderOf(arguments) : source) +
@@ -298,11 +300,39 @@ void ConverterDialog::EndAction(const std::string& source, ItemOutcome outcome) 
 
 void ConverterDialog::LeaveOut(const std::string& source) {
     // Nothing of it went in: the preview must not look as if it had.
+    ShowEmpty();
+    SetStatus(FileNameOf(source) + " is left out");
+}
+
+void ConverterDialog::ShowEmpty() {
     session->Preview().Unload();
     previewWindow->ShowPicture(&session->Preview());
     const wxSize empty = ConvertDialogToPixels(wxSize(44, 36));
     previewWindow->ResizeTo(empty.x, empty.y);
-    SetStatus(FileNameOf(source) + " is left out");
+}
+
+void ConverterDialog::ShowPackage() {
+    const panelcast::Show show = ReadPackage(session->OutputFolder());
+    const std::size_t last = LastItemStart(show);
+    if (last >= show.entries.size()) {
+        ShowEmpty();
+        return;
+    }
+    ShowEntries(show, last);
+}
+
+void ConverterDialog::ShowEntries(const panelcast::Show& show, std::size_t first) {
+    std::vector<wxImage> images;
+    std::vector<std::uint32_t> times;
+    for (const PanelFrame& frame : DrawAddedEntries(show, first)) {
+        wxImage image(frame.picture.width, frame.picture.height, false);
+        unsigned char* rgb = image.GetData();
+        for (std::size_t i = 0; i < frame.picture.levels.size(); ++i)
+            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = GrayOfLevel(frame.picture.levels[i]);
+        images.push_back(std::move(image));
+        times.push_back(frame.milliseconds);
+    }
+    previewWindow->ShowFrames(std::move(images), std::move(times));
 }
 
 void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) {
@@ -319,17 +349,7 @@ void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) 
     // A still shows as the control drew it; a text's first page and an
     // animation's frames as the panel shows them, the frames looping.
     if (show.entries[entriesBefore].picture && added == 1) return;
-    std::vector<wxImage> images;
-    std::vector<std::uint32_t> times;
-    for (const PanelFrame& frame : DrawAddedEntries(show, entriesBefore)) {
-        wxImage image(frame.picture.width, frame.picture.height, false);
-        unsigned char* rgb = image.GetData();
-        for (std::size_t i = 0; i < frame.picture.levels.size(); ++i)
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = GrayOfLevel(frame.picture.levels[i]);
-        images.push_back(std::move(image));
-        times.push_back(frame.milliseconds);
-    }
-    previewWindow->ShowFrames(std::move(images), std::move(times));
+    ShowEntries(show, entriesBefore);
 }
 
 void ConverterDialog::OnAdd() {
@@ -357,6 +377,8 @@ void ConverterDialog::OnDeleteAll() {
         wxBusyCursor busy;
         BeginAction();
         session->DeleteAll();
+        // What stays (a file that could not be deleted) is reported.
+        ShowPackage();
         SetStatus("DeleteAll: the output folder is emptied");
     });
 }
@@ -379,6 +401,8 @@ void ConverterDialog::OnConvert() {
                 });
             });
         }
+        // The package the script packs (or would have packed) stays shown.
+        ShowPackage();
         if (!start) {
             SetStatus(std::string(kPackagingScriptName) + " did not start");
             messages->Post(std::string(kStartFailed) + "\n" + start.reason);

@@ -25,6 +25,7 @@ class wxStaticText;
 namespace panelcast {
 
 class MessageBoxReporter;
+struct Show;
 class PreviewWindow;
 
 // Control ids of the main dialog (those of its options menu are in
@@ -140,6 +141,13 @@ private:
     void ShowAdded(const std::string& source, ItemOutcome outcome);
     // source was refused: the preview goes back to empty and the line says so.
     void LeaveOut(const std::string& source);
+    // The preview shows what the package holds once an action is done: its
+    // last item as the panel shows it, or the empty panel.
+    void ShowPackage();
+    // The empty panel, with nothing of a picture before left on it.
+    void ShowEmpty();
+    // Shows the entries of show from first on, as the panel shows them.
+    void ShowEntries(const panelcast::Show& show, std::size_t first);
     void SetStatus(const std::string& text);
     void ScriptEnded(const ScriptEnd& end);
 

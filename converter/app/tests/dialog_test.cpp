@@ -743,6 +743,36 @@ TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
     EXPECT_TRUE(Output().empty());
 }
 
+// After each action the preview shows what adv then holds: the batch's
+// last item (an animation playing), the page Convert packs, and after
+// DeleteAll the empty panel, not the picture deleted.
+TEST_F(DialogTest, AfterEachActionThePreviewShowsWhatThePackageHolds) {
+    WriteFile(source / "a.bmp", GrayBmp(4, 3));
+    WriteFile(source / "b.bmp", AnimatedGif(3, 0));  // the batch takes .bmp names
+    WriteFile(work / "notes.txt", std::string(60, 'x'));  // not in the batch
+    WriteFile(work / kScript, kOnWindows ? "@exit 0\r\n" : "exit 0\n");
+    OpenOnSource();
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 3u) << "the batch's animation, looping";
+
+    dialog->Show();
+    ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
+    Add(work / "notes.txt");
+    ASSERT_EQ(dialog->PreviewArea().FrameCount(), 1u);
+    dialog->OnConvert();
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u) << "the page stays shown";
+    testing_support::RunFor(std::chrono::milliseconds(200));
+    EXPECT_GT(LitShare(dialog->PreviewArea()), 0.5) << "the page, not a black box";
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsScriptRunning(); }));
+
+    Add(source / "a.bmp");
+    dialog->OnDeleteAll();
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_FALSE(dialog->Preview().CopyMemoryPicture(pixels, width, height)) << "the deleted picture is gone";
+    dialog->Hide();
+}
+
 TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
     WriteFile(source / "big.bmp", GrayBmp(300, 200));
     Open({"panelcast"});
