@@ -63,6 +63,16 @@ std::vector<OptionSyntax> PictureOptionSyntax(PictureOptions& options) {
                  return "--frame-times takes last or own";
              return {};
          }},
+        {"--frame-step", OptionSyntax::Equals,
+         [&options](const Value& step) -> std::string {
+             // A day at most: more only overflows, a clip gives one frame long before.
+             long long value = 0;
+             if (!step || !ParseWholeNumber(*step, kShortestFrameTime, 86400000, value))
+                 return "--frame-step takes a whole number of milliseconds, " + std::to_string(kShortestFrameTime) +
+                        " or more (the panel shows no frame shorter)";
+             options.frameStep = static_cast<std::uint32_t>(value);
+             return {};
+         }},
         {"--invert", OptionSyntax::Alone,
          [&options](const Value&) -> std::string {
              options.tone.invert = true;

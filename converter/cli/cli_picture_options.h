@@ -1,7 +1,7 @@
 #pragma once
 // convert's picture options: --fit[=WxH], --gray=mean|luma,
 // --dither=none|ordered|diffusion, --invert, --photo,
-// --frame-times=last|own. Each takes effect in
+// --frame-times=last|own, --frame-step=MS. Each takes effect in
 // the order given, so "--photo --dither=ordered" is a photo dithered in the
 // ordered way.
 #include <vector>

@@ -17,4 +17,10 @@ bool IsOtherAnimation(const PictureFormat& format, const std::uint8_t* data, std
 bool LoadOtherAnimation(const PictureFormat& format, const std::uint8_t* data, std::uint32_t size,
                         const PictureOptions& options, LoadedPicture& loaded, std::string& reason);
 
+// Loads the video clip in file (taken over) as an animation
+// (video_clip.h). False, with the reason; always false where clips are not
+// read.
+bool LoadVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& options, LoadedPicture& loaded,
+                   std::string& reason);
+
 }  // namespace panelcast

@@ -33,9 +33,9 @@ std::unique_ptr<DecodedPicture> StillOf(const PixelRows& rows) {
     still->pixels.reserve(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height));
     for (int y = 0; y < rows.height; ++y) {
         const std::uint8_t* p = rows.bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(rows.stride);
-        for (int x = 0; x < rows.width; ++x, p += 4)
-            still->pixels.push_back((std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
-                                    (std::uint32_t{p[1]} << 8) | p[2]);
+        for (int x = 0; x < rows.width; ++x, p += rows.channels)
+            still->pixels.push_back((std::uint32_t{rows.alpha ? p[3] : std::uint8_t{0xFF}} << 24) |
+                                    (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
     }
     return still;
 }

@@ -29,8 +29,8 @@ struct AnimationScan {
 // stays one).
 FrameInfo WholeScreenFrame(std::uint32_t number, int width, int height, std::uint64_t milliseconds);
 
-// A composed frame (R, G, B, alpha bytes) as a still picture, for an
-// animation of one frame.
+// A composed frame (R, G, B and, with alpha, alpha bytes) as a still
+// picture, for an animation of one frame.
 std::unique_ptr<DecodedPicture> StillOf(const PixelRows& rows);
 
 // The bounds every animation keeps before a frame is decoded, as a GIF's

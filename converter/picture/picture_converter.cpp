@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "converter/output/input_file.h"
+#include "converter/picture/animation_load.h"
 #include "converter/picture/gif_scan.h"
 #include "converter/picture/picture_file.h"
 #include "converter/picture/tiff_reader.h"
@@ -25,9 +26,21 @@ PictureConverter::Loading PictureConverter::LoadFile(const std::string& path, bo
         case PictureFileRead::Refused:
             reporter.Report(Problem{output.Source(), "not a picture that can be read: " + file.reason});
             return Loading::Refused;
+        case PictureFileRead::Video: return LoadClip(std::move(file.file));
         case PictureFileRead::Picture: break;
     }
     return LoadBytes(file.bytes.get(), file.size, &file.file);
+}
+
+PictureConverter::Loading PictureConverter::LoadClip(std::unique_ptr<InputFile> file) {
+    std::string reason;
+    if (!LoadVideoClip(std::move(file), output.Options(), loaded, reason)) {
+        const Remedy remedy = reason.ends_with(DobLimitText()) ? Remedy::Fit : Remedy::None;
+        reporter.Report(Problem{output.Source(), "is a video that cannot be read: " + reason, ProblemKind::Failure,
+                                remedy});
+        return Loading::Refused;
+    }
+    return Loading::Loaded;
 }
 
 PictureConverter::Loading PictureConverter::LoadBytes(const std::uint8_t* data, std::uint32_t size,

@@ -36,6 +36,9 @@ public:
     // once it is read, it is the source reported on.
     // opened, when given and set, is path open already (ReadPictureFile).
     Loading LoadFile(const std::string& path, bool* read = nullptr, std::unique_ptr<InputFile>* opened = nullptr);
+    // Loads the video clip open in file as an animation; Refused, reported,
+    // when it cannot be read.
+    Loading LoadClip(std::unique_ptr<InputFile> file);
     // The memory picture for the loaded picture; false, reported, when one
     // of that size is not made.
     bool PrepareScreen(int width, int height);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef PANELCAST_VIDEO
+#include "converter/picture/video_clip.h"
+#endif
+
 namespace panelcast {
 
 PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture, std::unique_ptr<InputFile>* opened) {
@@ -22,6 +26,13 @@ PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture, s
         return PictureFileRead::NotAPicture;
     picture.read = true;
     picture.format = PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+#ifdef PANELCAST_VIDEO
+    // A clip is read as it plays, never whole.
+    if (picture.format == nullptr && IsVideoHead(head)) {
+        picture.file = std::move(file);
+        return PictureFileRead::Video;
+    }
+#endif
     if (picture.format == nullptr) return PictureFileRead::NotAPicture;
 
     auto refuse = [&](std::string reason) {

@@ -30,6 +30,7 @@ enum class PictureFileRead {
     Picture,     // read whole into bytes; file stays open
     NotAPicture, // not opened, empty, or neither its signature nor its name makes it a picture
     Refused,     // a picture that cannot be read (too large, out of memory, a read error): see reason
+    Video,       // a video clip, where clips are read: not read whole, file stays open
 };
 
 struct PictureFile {

@@ -29,6 +29,9 @@ struct PictureOptions {
     // the pictures decoded at the same time; 0 for every one the process
     // may use. A run given -j N keeps to N. Never changes the package.
     unsigned processors = 0;
+    // A video clip gives a frame every frameStep milliseconds of its time,
+    // each shown for that long (--frame-step, at least kShortestFrameTime).
+    std::uint32_t frameStep = kShortestFrameTime;
     // The room that big decodes share with the pictures decoded at the
     // same time (the workers of a run share one); null for no bound beyond
     // each picture's own. Never changes the package.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/cli_run.h"
+#include "tests/support/clip_bytes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/webp_bytes.h"
 
@@ -81,6 +82,63 @@ TEST(AnimationCli, PngBannerKeepsItsFramesAndTimes) {
     const auto check = RunCli(dir, "check");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("adv: sound package, "), std::string::npos) << check.out;
+}
+
+// A phone clip: 3 s of 320 x 180 held upright (turned a quarter clockwise
+// by its display matrix), a bar moving down.
+void WritePhoneClip(const fs::path& path) {
+    testing_support::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.frames = 75;
+    spec.rotation = 90;
+    spec.draw = [](int frame, std::vector<std::uint8_t>& rgb) {
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const std::uint8_t gray = (y / 10 == frame % 18) ? 0 : 200;
+                std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 320 + x) * 3];
+                p[0] = p[1] = p[2] = gray;
+            }
+    };
+    testing_support::WriteClip(path.string(), spec);
+}
+
+TEST(AnimationCli, PhoneClipIsAnAnimationUnderFitCheckCallsSound) {
+    TempDir dir;
+    WritePhoneClip(dir / "clip.mp4");
+    WritePhoneClip(dir / "second.mov");
+
+    const auto refused = RunCli(dir, "convert clip.mp4");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("clip.mp4: is a video that cannot be read: its picture is 180 x 320 pixels, and a DOB "
+                               "image holds at most 255 x 255"),
+              std::string::npos)
+        << refused.err;
+
+    std::string serial;
+    for (const char* jobs : {"", " -j 2"}) {
+        const auto run = RunCli(dir, std::string("convert --clear --fit") + jobs + " clip.mp4 second.mov");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string index = testing_support::ReadFile(dir / "adv/advertising.index");
+        EXPECT_EQ(index,
+                  "clip-01.dob,500\nclip-02.dob,500\nclip-03.dob,500\nclip-04.dob,500\nclip-05.dob,500\n"
+                  "clip-06.dob,1500\n\n"
+                  "second-01.dob,500\nsecond-02.dob,500\nsecond-03.dob,500\nsecond-04.dob,500\n"
+                  "second-05.dob,500\nsecond-06.dob,1500\n\n");
+        const std::string first = testing_support::ReadFile(dir / "adv/clip-01.dob");
+        EXPECT_EQ(static_cast<unsigned char>(first[0]), 143u) << "upright and fitted: 143 x 255";
+        EXPECT_EQ(static_cast<unsigned char>(first[1]), 255u);
+        if (serial.empty()) serial = testing_support::ReadFile(dir / "adv/clip-04.dob");
+        EXPECT_EQ(testing_support::ReadFile(dir / "adv/clip-04.dob"), serial) << "-j writes the same";
+        const auto check = RunCli(dir, "check");
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("adv: sound package, "), std::string::npos) << check.out;
+    }
+    const auto stepped = RunCli(dir, "convert --clear --fit --frame-step=1000 clip.mp4");
+    ASSERT_EQ(stepped.status, 0) << stepped.err;
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
+              "clip-01.dob,1000\nclip-02.dob,1000\nclip-03.dob,1500\n\n");
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     for (const char* args :
          {"--fit=0x10", "--fit=256x10", "--fit=10", "--fit=10x", "--fit=x10", "--fit=10x10x",
           "--fit=", "--gray", "--gray=", "--gray=lightness", "--dither=floyd", "--dither", "--invert=yes",
-          "--photo=yes", "--frame-times", "--frame-times=", "--frame-times=first"}) {
+          "--photo=yes", "--frame-times", "--frame-times=", "--frame-times=first", "--frame-step=499",
+          "--frame-step", "--frame-step=1s"}) {
         const auto run = RunCli(dir, std::string("convert ") + args + " a.txt");
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_NE(run.err.find(std::string(args).substr(0, 5)), std::string::npos) << args << ": " << run.err;
@@ -84,7 +85,7 @@ TEST(CliPictureOptions, ValuesOutsideTheirWordsAreUsageErrors) {
     EXPECT_FALSE(fs::exists(dir / "adv"));
     const auto help = RunCli(dir, "--help");
     for (const char* option : {"--fit[=WxH]", "--gray=mean|luma", "--dither=none|ordered|diffusion",
-                               "--invert", "--frame-times=last|own"})
+                               "--invert", "--frame-times=last|own", "--frame-step=MS"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
