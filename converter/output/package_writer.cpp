@@ -1,12 +1,9 @@
 #include "converter/output/package_writer.h"
 
-#include <algorithm>
 #include <optional>
-#include <random>
 #include <utility>
 #include <vector>
 
-#include "converter/output/input_file.h"
 #include "converter/output/package.h"
 
 namespace panelcast {

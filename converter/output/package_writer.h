@@ -10,6 +10,13 @@
 // into the same folder and keeps the item's index lines until their turn
 // (converter/convert/parallel_convert.cpp); tests can hand in one that
 // records.
+//
+// The writer puts together parts that each do one job, in the order a file
+// goes: the folder's opening and lock (output_folder.h), the scratch-name
+// publisher (scratch_file.h), the run's journal and the recovery of a killed
+// run (run_journal.h), the index appends (index_appender.h), the notes of
+// which source wrote which file (file_sources.h), and emptying the folder
+// (clear_folder.h). It holds their state under its two locks.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
