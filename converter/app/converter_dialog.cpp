@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -121,6 +122,8 @@ void ConverterDialog::CreateControls() {
     previewWindow = new PreviewWindow(this, kIdPreview, at(20, 16), sized(44, 36));
     statusLine = new wxStaticText(this, kIdStatusLine, wxEmptyString, at(20, 202), sized(344, 9),
                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    // Panel or original, one click (or Alt+R) away.
+    new wxToggleButton(this, kIdOriginal, "O&riginal", at(20, 216), sized(48, 15));
     auto* add = new wxButton(this, kIdAdd, "&Add", at(87, 216), sized(48, 15));
     new wxButton(this, kIdDeleteAll, "&DeleteAll", at(139, 216), sized(48, 15));
     new wxButton(this, kIdConvert, "&Convert", at(189, 216), sized(48, 15));
@@ -136,6 +139,8 @@ void ConverterDialog::CreateControls() {
     previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
     session->Preview().SetWindow(previewWindow);
 
+    Bind(
+        wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& event) { OnOriginal(event.IsChecked()); }, kIdOriginal);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnAbout(); }, kIdAbout);
     Bind(
@@ -211,7 +216,7 @@ void ConverterDialog::RunStartUp() {
 wxSize ConverterDialog::PreviewRoom() const {
     const wxPoint corner = ConvertDialogToPixels(wxPoint(20, 16));
     int buttonsTop = GetClientSize().y;
-    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll, kIdOptions, kIdStatusLine})
+    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll, kIdOptions, kIdStatusLine, kIdOriginal})
         if (const wxWindow* button = FindWindow(id))
             buttonsTop = std::min(buttonsTop, button->GetPosition().y);
     const int gap = ConvertDialogToPixels(wxSize(0, kRoomAboveButtons)).y;
@@ -307,8 +312,9 @@ void ConverterDialog::LeaveOut(const std::string& source) {
 void ConverterDialog::ShowEmpty() {
     session->Preview().Unload();
     previewWindow->ShowPicture(&session->Preview());
-    const wxSize empty = ConvertDialogToPixels(wxSize(44, 36));
-    previewWindow->ResizeTo(empty.x, empty.y);
+    // The empty preview keeps its own size; a picture fills the room.
+    previewWindow->SetSize(ConvertDialogToPixels(wxSize(44, 36)));
+    previewWindow->Refresh(false);
 }
 
 void ConverterDialog::ShowPackage() {
@@ -345,11 +351,14 @@ void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) 
     }
     SetStatus(SummarizeAction(source, show, entriesBefore));
     if (entriesBefore >= show.entries.size()) return;
-    const std::size_t added = show.entries.size() - entriesBefore;
-    // A still shows as the control drew it; a text's first page and an
-    // animation's frames as the panel shows them, the frames looping.
-    if (show.entries[entriesBefore].picture && added == 1) return;
+    // As the panel shows it, read back from the package: a still, a text's
+    // first page, an animation's frames looping.
     ShowEntries(show, entriesBefore);
+}
+
+void ConverterDialog::OnOriginal(bool original) {
+    if (auto* button = dynamic_cast<wxToggleButton*>(FindWindow(kIdOriginal))) button->SetValue(original);
+    previewWindow->SetShowsOriginal(original);
 }
 
 void ConverterDialog::OnAdd() {

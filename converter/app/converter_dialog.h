@@ -38,6 +38,7 @@ enum ConverterDialogId : int {
     kIdDeleteAll = 1011,
     kIdOptions = 1012,
     kIdStatusLine = 1013,
+    kIdOriginal = 1014,
 };
 
 // The web page a click on the preview opens.
@@ -83,6 +84,9 @@ public:
     void OnAdd();
     void OnDeleteAll();
     void OnConvert();
+    // The Original button: the preview shows the picture in its own colours
+    // while it is pressed, else as the panel shows it.
+    void OnOriginal(bool original);
 
     // The menu of the Options button and of a right click anywhere on the
     // window: the picture options, then the text options, checked as they

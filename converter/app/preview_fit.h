@@ -26,4 +26,16 @@ inline ShownSize FitInside(int width, int height, int maxWidth, int maxHeight) {
     return {static_cast<int>(std::max<std::int64_t>(1, w * maxHeight / h)), maxHeight};
 }
 
+// The size the preview shows a panel picture at: scaled up by the largest
+// whole number that fits maxWidth x maxHeight, so that every panel pixel is
+// a square of the same screen pixels; one that does not fit even at its own
+// size is scaled down as FitInside does. A room of no size leaves the
+// picture's own size.
+inline ShownSize FillWithWholeScale(int width, int height, int maxWidth, int maxHeight) {
+    if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0) return {width, height};
+    if (width > maxWidth || height > maxHeight) return FitInside(width, height, maxWidth, maxHeight);
+    const int scale = std::max(1, std::min(maxWidth / width, maxHeight / height));
+    return {width * scale, height * scale};
+}
+
 }  // namespace panelcast

@@ -67,10 +67,38 @@ void PreviewWindow::ShowFrames(std::vector<wxImage> shown, std::vector<std::uint
     ShowFrame(0);
 }
 
+void PreviewWindow::SetShowsOriginal(bool original) {
+    showsOriginal = original;
+    const wxImage shown = ShownImage();
+    if (shown.IsOk()) ResizeTo(shown.GetWidth(), shown.GetHeight());
+    Refresh(false);
+}
+
+wxImage PreviewWindow::ShownImage() const {
+    if (!frames.empty() && !showsOriginal) return frames[shownFrame];
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    const bool copied = picture && (showsOriginal ? picture->CopyOriginalPicture(pixels, width, height)
+                                                  : picture->CopyMemoryPicture(pixels, width, height));
+    if (!copied || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
+    wxImage image(width, height, false);
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
+        const std::uint32_t pixel = pixels[i];
+        rgb[3 * i] = static_cast<unsigned char>(pixel >> 16);
+        rgb[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+        rgb[3 * i + 2] = static_cast<unsigned char>(pixel);
+    }
+    return image;
+}
+
 void PreviewWindow::ShowFrame(std::size_t number) {
     shownFrame = number;
     const wxImage& frame = frames[number];
-    ResizeTo(frame.GetWidth(), frame.GetHeight());
+    if (!showsOriginal) ResizeTo(frame.GetWidth(), frame.GetHeight());
     // A time of 0 would spin: the panel shows such a frame for an instant.
     if (frames.size() > 1) frameTimer.StartOnce(std::max<int>(10, static_cast<int>(frameTimes[number])));
 }
@@ -88,7 +116,7 @@ void PreviewWindow::ResizeTo(int width, int height) {
         return;
     }
     if (room.x > 0 && room.y > 0) {
-        const ShownSize shown = panelcast::FitInside(width, height, room.x, room.y);
+        const ShownSize shown = panelcast::FillWithWholeScale(width, height, room.x, room.y);
         width = shown.width;
         height = shown.height;
     }
@@ -113,33 +141,15 @@ void PreviewWindow::OnPaint(wxPaintEvent&) {
     // Black where no picture covers the window, as before the first one.
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    if (!frames.empty()) {
-        wxImage image = frames[shownFrame];
-        const wxSize room = GetClientSize();
-        if (room.x > 0 && room.y > 0 && room != image.GetSize())
-            image.Rescale(room.x, room.y, wxIMAGE_QUALITY_BILINEAR);
-        dc.DrawBitmap(wxBitmap(image), 0, 0);
-        return;
-    }
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    if (!picture || !picture->CopyMemoryPicture(pixels, width, height) || width <= 0 || height <= 0 ||
-        pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        return;
-    wxImage image(width, height, false);
-    unsigned char* rgb = image.GetData();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
-        const std::uint32_t pixel = pixels[i];
-        rgb[3 * i] = static_cast<unsigned char>(pixel >> 16);
-        rgb[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
-        rgb[3 * i + 2] = static_cast<unsigned char>(pixel);
-    }
-    // A picture larger than the room there is shows scaled down; the memory
-    // picture, and so every capture, keeps its own size.
+    wxImage image = ShownImage();
+    if (!image.IsOk()) return;
+    // Scaled up, each pixel of the panel stays a sharp square; scaled down
+    // (a picture larger than the room), it is smoothed. The memory picture,
+    // and so every capture, keeps its own size.
     const wxSize shown = GetClientSize();
-    if (shown.x > 0 && shown.y > 0 && shown.x <= width && shown.y <= height && shown != image.GetSize())
-        image.Rescale(shown.x, shown.y, wxIMAGE_QUALITY_BILINEAR);
+    if (shown.x > 0 && shown.y > 0 && shown != image.GetSize())
+        image.Rescale(shown.x, shown.y,
+                      shown.x >= image.GetWidth() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_BILINEAR);
     dc.DrawBitmap(wxBitmap(image), 0, 0);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The preview on the main dialog: a small window that shows the picture
-// control's memory picture 1:1, takes the picture's size, and doubles as a
+// The preview on the main dialog: a window that shows what the panel shows
+// (frames drawn from the package, or the picture control's memory picture
+// before there are any), scaled by a whole number to fill the room it has,
+// or the original in its colours; it takes the shown size and doubles as a
 // link: the hand cursor over it, and a left click opens a web page.
 #include <wx/cursor.h>
 #include <wx/image.h>
@@ -31,6 +33,15 @@ public:
     // The frame shown now, counted from 0.
     std::size_t ShownFrame() const { return shownFrame; }
 
+    // Original: the control's picture in its own colours, as it was read,
+    // in place of the frames as the panel shows them; Panel (the default):
+    // the frames. Either fills the room at a whole-number scale.
+    void SetShowsOriginal(bool original);
+    bool ShowsOriginal() const { return showsOriginal; }
+    // What is painted now, at its own size: the shown frame, the original,
+    // or the control's picture; not ok when there is none.
+    wxImage ShownImage() const;
+
     // Called on a left click anywhere on the preview.
     void SetOnClick(std::function<void()> onClick);
 
@@ -59,6 +70,7 @@ private:
     std::vector<wxImage> frames;
     std::vector<std::uint32_t> frameTimes;
     std::size_t shownFrame = 0;
+    bool showsOriginal = false;
     wxTimer frameTimer;
     std::function<void()> onClick;
     wxSize room{-1, -1};

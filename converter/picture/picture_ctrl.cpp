@@ -95,6 +95,15 @@ bool PictureCtrl::CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& wid
     return true;
 }
 
+bool PictureCtrl::CopyOriginalPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const {
+    const MemoryPicture* screen = converter.Screen().Screen();
+    if (!screen) return false;
+    screen->CopyAll(pixels);
+    width = screen->Width();
+    height = screen->Height();
+    return true;
+}
+
 void PictureCtrl::CaptureRect(const MemoryPicture& source, const Rect& rect, const std::string& captureName) {
     if (rect.IsEmpty()) return;
     const Bitmap bitmap = source.Copy(rect);

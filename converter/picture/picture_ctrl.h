@@ -91,6 +91,9 @@ public:
     // or with options other than the plain ones the picture written last as
     // the panel shows it. Returns false when there is none yet.
     bool CopyMemoryPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
+    // The memory picture as drawn from the file, in its own colours,
+    // whatever the options; false when there is none.
+    bool CopyOriginalPicture(std::vector<std::uint32_t>& pixels, int& width, int& height) const;
 
     // Loading, on the owner's thread, while nothing plays (LoadFromMemory
     // stops a playing animation first, through Unload). memory holds the

@@ -31,6 +31,8 @@
 #include "converter/app/about_dialog.h"
 #include "converter/app/converter_dialog.h"
 #include "converter/app/file_dialog.h"
+#include "converter/app/options_menu.h"
+#include "converter/app/preview_fit.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/tests/gui_test_support.h"
 #include "tests/support/test_support.h"
@@ -99,6 +101,12 @@ protected:
         return fs::exists(index) ? ReadFile(index) : std::string();
     }
     std::vector<std::string> Output() const { return FileNames(work.Path() / "adv"); }
+    // The size the preview shows a panel picture of width x height at.
+    wxSize Shown(int width, int height) const {
+        const wxSize room = dialog->PreviewRoom();
+        const ShownSize shown = FillWithWholeScale(width, height, room.x, room.y);
+        return wxSize(shown.width, shown.height);
+    }
 
     void TearDown() override {
         if (dialog)
@@ -137,8 +145,8 @@ TEST_F(DialogTest, AddHandsTheChosenFileToTheSessionAndCancelDoesNothing) {
 
     Add(source / "photo.bmp");
     EXPECT_EQ(Index(), "photo.dob,3000\n\n");
-    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(4, 3); }))
-        << "the preview shows the picture added";
+    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == Shown(4, 3); }))
+        << "the preview shows the picture added, filling its room";
 
     Add(std::nullopt);
     EXPECT_EQ(Output(), (std::vector<std::string>{"advertising.index", "photo.dob"}));
@@ -258,12 +266,12 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     Add(source / "small.bmp");
     testing_support::RunFor(std::chrono::milliseconds(100));
     const wxRect area = dialog->LinkArea();
-    EXPECT_EQ(area, wxRect(empty.GetPosition(), wxSize(10, 8)));
-    clickAt(area.GetPosition() + wxPoint(9, 7));
+    EXPECT_EQ(area, wxRect(empty.GetPosition(), Shown(10, 8)));
+    EXPECT_GT(area.width, empty.width) << "a whole-number scale fills the room";
+    clickAt(area.GetPosition() + wxPoint(area.width - 1, area.height - 1));
     EXPECT_EQ(opened.size(), 2u) << "inside the picture";
-    clickAt(area.GetPosition() + wxPoint(10, 7));
-    clickAt(area.GetPosition() + wxPoint(empty.width - 2, empty.height - 2));
-    EXPECT_EQ(opened.size(), 2u) << "outside the picture, where the empty preview was";
+    clickAt(area.GetPosition() + wxPoint(area.width + 1, area.height - 1));
+    EXPECT_EQ(opened.size(), 2u) << "outside the picture";
     dialog->Hide();
 }
 
@@ -710,15 +718,15 @@ TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
 
     Add(source / "photo.bmp");
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "photo.bmp → photo.dob, 4 × 3");
-    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 0u) << "a still shows as the control drew it";
+    EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u) << "a still shows as the panel shows it";
 
     dialog->Show();
     ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
     Add(source / "notes.txt");
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes.txt → 2 pages");
     EXPECT_EQ(dialog->PreviewArea().FrameCount(), 1u);
-    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == wxSize(11 * 16, 5 * 16); }))
-        << "the first page, 11 x 5 cells";
+    EXPECT_TRUE(RunUntil([this] { return dialog->LinkArea().GetSize() == Shown(11 * 16, 5 * 16); }))
+        << "the first page, 11 x 5 cells, filling the room";
     testing_support::RunFor(std::chrono::milliseconds(200));
     const double lit = LitShare(dialog->PreviewArea());
     // Dark letters on the panel's light ground: neither a black box nor a
@@ -771,6 +779,32 @@ TEST_F(DialogTest, AfterEachActionThePreviewShowsWhatThePackageHolds) {
     int width = 0, height = 0;
     EXPECT_FALSE(dialog->Preview().CopyMemoryPicture(pixels, width, height)) << "the deleted picture is gone";
     dialog->Hide();
+}
+
+// The preview shows the panel's picture, in its 16 grays with the options
+// in force (here inverted), and Original shows the picture as it was read.
+TEST_F(DialogTest, ThePreviewShowsThePanelsGraysAndOriginalTheColours) {
+    const testing_support::Bytes red = testing_support::BuildBmp(4, 2, std::vector<std::uint32_t>(8, 0xFF0000));
+    WriteFile(source / "red.bmp", std::string(red.begin(), red.end()));
+    Open({"panelcast"});
+    dialog->OnOptionsMenu(kIdInvert);
+    Add(source / "red.bmp");
+    const wxImage panel = dialog->PreviewArea().ShownImage();
+    ASSERT_TRUE(panel.IsOk());
+    EXPECT_EQ(panel.GetSize(), wxSize(4, 2));
+    EXPECT_EQ(panel.GetRed(0, 0), panel.GetGreen(0, 0)) << "a gray";
+    EXPECT_EQ(panel.GetRed(0, 0), panel.GetBlue(0, 0));
+    EXPECT_GT(panel.GetRed(0, 0), 128) << "red is dark; inverted, the panel shows it light";
+
+    dialog->OnOriginal(true);
+    const wxImage original = dialog->PreviewArea().ShownImage();
+    ASSERT_TRUE(original.IsOk());
+    EXPECT_EQ(original.GetRed(0, 0), 255);
+    EXPECT_EQ(original.GetGreen(0, 0), 0);
+    EXPECT_EQ(dialog->LinkArea().GetSize(), Shown(4, 2));
+    dialog->OnOriginal(false);
+    EXPECT_EQ(dialog->PreviewArea().ShownImage().GetRed(0, 0), panel.GetRed(0, 0));
+    dialog->OnOptionsMenu(kIdInvert);  // the settings file is the user's
 }
 
 TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
@@ -838,6 +872,7 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     const Control controls[] = {
         {kIdPreview, "", {}},
         {kIdStatusLine, "", {}},
+        {kIdOriginal, "O&riginal", {48, 15}},
         {kIdAdd, "&Add", {48, 15}},
         {kIdDeleteAll, "&DeleteAll", {48, 15}},
         {kIdConvert, "&Convert", {48, 15}},
@@ -868,7 +903,7 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     }
     const wxRect preview = dialog->FindWindow(kIdPreview)->GetRect();
     int left = client.GetLeft() - 1;
-    for (int id : {kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout, kIdOptions}) {
+    for (int id : {kIdOriginal, kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout, kIdOptions}) {
         const wxRect button = dialog->FindWindow(id)->GetRect();
         EXPECT_GT(button.GetLeft(), left) << id << ": the buttons stand in their order";
         EXPECT_GT(button.GetTop(), preview.GetBottom()) << id << ": below the preview";

@@ -539,5 +539,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FitInsideTest,
                              return std::string(info.param.name);
                          });
 
+// A panel picture fills the preview at a whole-number scale, or is scaled
+// down like any other when it does not fit at its own size.
+class FillWithWholeScaleTest : public ::testing::TestWithParam<Fit> {};
+
+TEST_P(FillWithWholeScaleTest, ScalesByTheLargestWholeNumberThatFits) {
+    const Fit& c = GetParam();
+    EXPECT_EQ(FillWithWholeScale(c.width, c.height, c.maxWidth, c.maxHeight), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FillWithWholeScaleTest,
+                         ::testing::Values(Fit{"Sunrise", 64, 32, 688, 356, {640, 320}},
+                                           Fit{"TallerThanWide", 10, 40, 688, 356, {80, 320}},
+                                           Fit{"Exact", 500, 300, 500, 300, {500, 300}},
+                                           Fit{"JustUnderTwice", 300, 200, 599, 400, {300, 200}},
+                                           Fit{"TooLarge", 4000, 3000, 500, 300, {400, 300}},
+                                           Fit{"NoRoom", 64, 32, 0, 0, {64, 32}}),
+                         [](const ::testing::TestParamInfo<Fit>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace panelcast
