@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <condition_variable>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -254,14 +253,14 @@ private:
             // The writer's lock once for all of them, not once an item.
             std::vector<std::string> files;
             for (std::size_t i = first; i < end; ++i)
-                files.insert(files.end(), std::make_move_iterator(states[i].files.begin()),
-                             std::make_move_iterator(states[i].files.end()));
+                files.insert(files.end(), states[i].files.begin(), states[i].files.end());
             folder.Settle(files);
         }
         for (std::size_t i = first; i < end; ++i) {
             ItemState& state = states[i];
             if (joined) {
                 for (const auto& problem : state.problems) reporter.Report(problem);
+                folder.InIndex(state.files, &reporter);
                 state = ItemState{};
             } else {
                 Commit(i);
@@ -286,6 +285,7 @@ private:
                 {folder.OutputDir() + kIndexFileName, error + "; " + items[i].path + " is left out"});
             for (const auto& file : state.files) folder.RemoveFile(file);
         } else {
+            folder.InIndex(state.files, &reporter);
             folder.Settle(state.files);
         }
         state = ItemState{};

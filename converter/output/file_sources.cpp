@@ -28,8 +28,8 @@ std::optional<Problem> FileSources::NoteWritten(std::string_view outputDir, std:
     if (written == writtenFrom.end()) {
         writtenFrom.emplace(name, source);
         if (const auto before = indexedBefore.find(name); before != indexedBefore.end()) {
-            indexedBefore.erase(before);
-            return IndexedBeforeProblem(name);
+            // Said once the item is in the package: it may yet be taken out.
+            writtenAgain.insert(indexedBefore.extract(before));
         }
     } else if (written->second != source) {
         return OverwrittenProblem(outputDir, name, std::exchange(written->second, std::string(source)), source);
@@ -37,13 +37,27 @@ std::optional<Problem> FileSources::NoteWritten(std::string_view outputDir, std:
     return std::nullopt;
 }
 
+std::vector<Problem> FileSources::InIndex(const std::vector<std::string>& names) {
+    std::vector<Problem> problems;
+    if (writtenAgain.empty()) return problems;
+    for (const auto& name : names)
+        if (const auto again = writtenAgain.find(name); again != writtenAgain.end()) {
+            writtenAgain.erase(again);
+            problems.push_back(IndexedBeforeProblem(name));
+        }
+    return problems;
+}
+
 void FileSources::Forget(std::string_view name) {
     if (const auto written = writtenFrom.find(name); written != writtenFrom.end()) writtenFrom.erase(written);
+    if (const auto again = writtenAgain.find(name); again != writtenAgain.end())
+        indexedBefore.insert(writtenAgain.extract(again));
 }
 
 void FileSources::Clear() {
     writtenFrom.clear();
     indexedBefore.clear();
+    writtenAgain.clear();
 }
 
 }  // namespace panelcast

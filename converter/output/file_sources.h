@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/output/report.h"
 
@@ -28,13 +29,18 @@ Problem IndexedBeforeProblem(std::string_view name);
 class FileSources {
 public:
     // Notes that source has just written name in outputDir: the warning, when
-    // another source wrote it before, or the index named it before the run.
+    // another source wrote it before.
     std::optional<Problem> NoteWritten(std::string_view outputDir, std::string_view name, std::string_view source);
     // The names the index held before the run began (a run without
-    // --clear): the first time the run writes one of them, a warning says
-    // that the index names it twice from now on.
+    // --clear): once the run has written one of them and the entries of
+    // that item are in the index, a warning says that the index names it
+    // twice from now on (InIndex).
     void NoteIndexedBefore(std::set<std::string, std::less<>> names) { indexedBefore = std::move(names); }
-    // A file removed again is forgotten.
+    // The files names are named by entries the index now holds: the
+    // warnings for those the index named before the run, once each.
+    std::vector<Problem> InIndex(const std::vector<std::string>& names);
+    // A file removed again is forgotten: one the index named before the run
+    // is as it was then.
     void Forget(std::string_view name);
     // The folder was opened afresh or cleared: every note goes.
     void Clear();
@@ -42,6 +48,8 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> writtenFrom;  // file name -> the source that wrote it
     std::set<std::string, std::less<>> indexedBefore;              // see NoteIndexedBefore
+    // Of those, the ones the run has written, whose entries are not yet in the index.
+    std::set<std::string, std::less<>> writtenAgain;
 };
 
 }  // namespace panelcast

@@ -516,6 +516,17 @@ void OutputFolderWriter::NoteWritten(std::string_view name, std::string_view sou
     if (problem && reporter) reporter->Report(*problem);
 }
 
+void OutputFolderWriter::InIndex(const std::vector<std::string>& names, Reporter* reporter) {
+    std::vector<Problem> problems;
+    {
+        std::lock_guard hold(lock);
+        problems = sources.InIndex(names);
+    }
+    // Reported without the lock: a reporter may take locks of its own.
+    if (reporter)
+        for (const auto& problem : problems) reporter->Report(problem);
+}
+
 void OutputFolderWriter::NoteIndexedBefore(std::set<std::string, std::less<>> names) {
     std::lock_guard hold(lock);
     sources.NoteIndexedBefore(std::move(names));
@@ -552,10 +563,13 @@ bool OutputFolderWriter::EndItem(std::string* error) {
     }
     if (entries.empty() || AppendEntries(entries, error)) {
         std::vector<std::string> files;
+        Reporter* reporter;
         {
             std::lock_guard hold(lock);
             files.swap(itemFiles);
+            reporter = itemReporter;
         }
+        InIndex(files, reporter);
         Settle(files);
         // A writer whose index is not held serves a run with pauses between
         // its items (the window's actions): in each pause the package is

@@ -165,9 +165,15 @@ public:
     // reporter, when there is one. A file removed again is forgotten.
     void NoteWritten(std::string_view name, std::string_view source, Reporter* reporter);
     // The names the index held before the run began (a run without
-    // --clear): the first time the run writes one of them, a warning says
-    // that the index names it twice from now on.
+    // --clear): once the run has written one of them again and the item's
+    // entries are in the index, a warning says that the index names it
+    // twice from now on. An item taken out again, or rolled back, is not
+    // said to.
     void NoteIndexedBefore(std::set<std::string, std::less<>> names);
+    // The files names (of items whose entries the index now holds, and so
+    // in the package): the warning for each the index named before the run
+    // goes to reporter, when there is one. EndItem says it for its item.
+    void InIndex(const std::vector<std::string>& names, Reporter* reporter);
 
     // For a run that alone writes the folder while it holds its lock (the
     // command-line convert): from the first append on, the index stays open

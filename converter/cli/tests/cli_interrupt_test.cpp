@@ -179,8 +179,16 @@ TEST_P(CliStoppedRun, LeavesEveryItemWhollyOldOrWhollyNew) {
             << err;
         EXPECT_EQ(err.find("stopped by"), err.rfind("stopped by")) << err;
         EXPECT_EQ(err.find("stopping"), std::string::npos) << err;
-        // The run put back what it cut short itself.
+        // The run put back what it cut short itself, and an item put back
+        // is not said to be named twice.
         ExpectWholeItems(adv, "after the stopped run");
+        const Versions& v = Expected();
+        if (FilesOf(adv, "long-") == v.oldText) {
+            EXPECT_EQ(err.find("long-01.txt was in the package"), std::string::npos) << err;
+        }
+        if (FilesOf(adv, "anim-") == v.oldAnimation) {
+            EXPECT_EQ(err.find("anim-01.dob was in the package"), std::string::npos) << err;
+        }
     }
     fs::remove(dir / "stderr.log");
 

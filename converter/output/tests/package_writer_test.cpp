@@ -382,6 +382,42 @@ TEST(PackageWriterTest, FileWrittenAgainFromAnotherSourceIsWarnedNamingBoth) {
     EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
 }
 
+// A file the index named before the run is named twice only once an item
+// that writes it again is in the package: not while the item may still be
+// taken out, nor after it was, nor after a stopped run rolled it back.
+TEST(PackageWriterTest, NamedTwiceIsWarnedOnlyOfAnItemThatStays) {
+    TempDir dir;
+    OutputFolderWriter writer(dir.Path().string());
+    ASSERT_TRUE(writer.Open(/*create=*/true, nullptr));
+    writer.HoldIndex();
+    writer.NoteIndexedBefore({"a-01.dob", "a-02.dob", "t-01.txt"});
+    testing_support::RecordingReporter reporter;
+    const auto animation = [&] {
+        writer.BeginItem("a.gif", reporter);
+        for (const char* frame : {"a-01.dob", "a-02.dob"}) {
+            ASSERT_TRUE(writer.WriteWholeFile(frame, "\x01\x01\x00", 3, nullptr));
+            ASSERT_TRUE(writer.AppendIndexEntry(std::string(frame) + ",500\n", nullptr));
+        }
+    };
+    animation();
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+    writer.DropItem();
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+    writer.BeginItem("t.txt", reporter);
+    ASSERT_TRUE(writer.WriteWholeFile("t-01.txt", "t", 1, nullptr));
+    writer.RollBackUnfinished();
+    EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
+
+    animation();
+    std::string error;
+    ASSERT_TRUE(writer.EndItem(&error)) << error;
+    ASSERT_EQ(reporter.Count(), 2u);
+    EXPECT_NE(reporter.Lines().at(0).find("a-01.dob was in the package before this run"), std::string::npos)
+        << reporter.Lines().at(0);
+    EXPECT_NE(reporter.Lines().at(1).find("a-02.dob was in the package before this run"), std::string::npos)
+        << reporter.Lines().at(1);
+}
+
 // What a killed run left, as the next run finds it: the package of version 1
 // (a text of 3 pages), the journal of a run that wrote version 2 (4 pages:
 // 3 replaced, 1 new) and the copies it kept, the index as the kill left it.
