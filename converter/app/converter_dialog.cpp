@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -49,7 +50,7 @@ constexpr int kRoomAboveButtons = 8;
 ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
                                  ConverterDialogSeams givenSeams)
     : wxDialog(nullptr, wxID_ANY, "Panelcast", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
       seams(std::move(givenSeams)),
       arguments(givenArguments),
       currentDir(CurrentDirectory()) {
@@ -116,7 +117,7 @@ void ConverterDialog::CreateControls() {
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto sized = [this](int width, int height) { return ConvertDialogToPixels(wxSize(width, height)); };
 
-    SetClientSize(sized(384, 250));
+    SetClientSize(sized(kDefaultWidth, kDefaultHeight));
     // Created in tab order, which is the order they stand in from left to
     // right; the preview takes no focus.
     previewWindow = new PreviewWindow(this, kIdPreview, at(20, 16), sized(44, 36));
@@ -134,7 +135,14 @@ void ConverterDialog::CreateControls() {
     about->SetDefault();
     add->SetFocus();
 
-    previewWindow->SetRoom(PreviewRoom());
+    // The smallest window still has every button on screen, in its order.
+    SetMinClientSize(wxSize(ButtonsWidth(ConvertDialogToPixels(wxSize(kNarrowGap, 0)).x),
+                            sized(0, kSmallestHeight).y));
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        LayOut();
+        event.Skip();
+    });
+    LayOut();
     previewWindow->ShowPicture(&session->Preview());
     previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
     session->Preview().SetWindow(previewWindow);
@@ -167,10 +175,77 @@ void ConverterDialog::CreateControls() {
         wxEVT_MENU, [this](wxCommandEvent& event) { OnTextOptionsMenu(event.GetId()); }, kIdWrapWords);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
+    FitOnScreen(LoadWindowSize());
+}
+
+namespace {
+
+// The buttons below the preview, in their order, with their sizes and where
+// they stand in a window of the first size (in dialog units).
+struct ButtonPlace {
+    int id;
+    int x, y, width, height;
+};
+constexpr ButtonPlace kButtons[] = {
+    {kIdOriginal, 20, 216, 48, 15}, {kIdAdd, 87, 216, 48, 15},   {kIdDeleteAll, 139, 216, 48, 15},
+    {kIdConvert, 189, 216, 48, 15}, {kIdAbout, 241, 215, 50, 16}, {kIdOptions, 316, 216, 48, 15},
+};
+
+}  // namespace
+
+int ConverterDialog::ButtonsWidth(int gap) const {
+    int width = 0;
+    for (const ButtonPlace& place : kButtons) width += ConvertDialogToPixels(wxSize(place.width, 0)).x;
+    return width + gap * static_cast<int>(std::size(kButtons) + 1);
+}
+
+void ConverterDialog::LayOut() {
+    if (!statusLine) return;
+    const wxSize client = GetClientSize();
+    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
+    // The line and the buttons keep their distance from the bottom; the
+    // preview gets the rest.
+    const int lift = client.y - du(0, kDefaultHeight).y;
+    const int margin = du(20, 0).x;
+    statusLine->SetSize(margin, du(0, 202).y + lift, std::max(1, client.x - 2 * margin), du(0, 9).y);
+    const bool wide = client.x >= du(kDefaultWidth, 0).x;
+    // Narrower than at first: the buttons close up, evenly, in their order.
+    const int gap = wide ? 0
+                         : std::max(1, (client.x - ButtonsWidth(0)) / static_cast<int>(std::size(kButtons) + 1));
+    int left = gap;
+    for (const ButtonPlace& place : kButtons) {
+        wxWindow* button = FindWindow(place.id);
+        if (!button) continue;
+        const wxSize size = du(place.width, place.height);
+        int x = left;
+        if (wide) {
+            x = du(place.x, 0).x;
+            // Options stays at the right edge, as far in as Original is.
+            if (place.id == kIdOptions) x = client.x - margin - size.x;
+        }
+        button->SetSize(x, du(0, place.y).y + lift, size.x, size.y);
+        left = x + size.x + gap;
+    }
+    previewWindow->SetRoom(PreviewRoom());
+}
+
+void ConverterDialog::FitOnScreen(const WindowSize& stored) {
+    wxSize wanted = stored.width > 0 ? wxSize(stored.width, stored.height)
+                                     : ConvertDialogToPixels(wxSize(kDefaultWidth, kDefaultHeight));
+    // The frame around the client area is on screen too.
+    const wxSize frame = GetSize() - GetClientSize();
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    wanted.x = std::min(wanted.x, area.width - frame.x);
+    wanted.y = std::min(wanted.y, area.height - frame.y);
+    SetClientSize(wanted.GetWidth() > 0 && wanted.GetHeight() > 0 ? wanted : GetClientSize());
+    LayOut();
     Centre();
 }
 
 void ConverterDialog::EndDialog() {
+    if (!closing && GetClientSize() != ConvertDialogToPixels(wxSize(kDefaultWidth, kDefaultHeight)))
+        SaveWindowSize({GetClientSize().x, GetClientSize().y});
     closing = true;
     // A box left open must not keep the program alive without its window:
     // About goes at once; a message box is read first, and its end ends us.

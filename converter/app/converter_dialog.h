@@ -15,6 +15,7 @@
 #include "converter/app/converter_session.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/options_menu.h"
+#include "converter/app/picture_settings.h"
 #include "converter/app/startup_progress.h"
 #include "converter/output/report.h"
 #include "converter/picture/picture_ctrl.h"
@@ -40,6 +41,14 @@ enum ConverterDialogId : int {
     kIdStatusLine = 1013,
     kIdOriginal = 1014,
 };
+
+// The window's first client size, in dialog units, and the least height it
+// may be made (the width is the buttons').
+inline constexpr int kDefaultWidth = 384;
+inline constexpr int kDefaultHeight = 250;
+inline constexpr int kSmallestHeight = 120;
+// The least room between two buttons of the narrowest window.
+inline constexpr int kNarrowGap = 2;
 
 // The web page a click on the preview opens.
 inline constexpr const char* kWebPageAddress = "https://www.example.com/panelcast/";
@@ -130,6 +139,13 @@ private:
     void UpdateButtons();
     void EndDialog();
     void CreateControls();
+    // Places the line and the buttons for the window's size and gives the
+    // preview the room above them.
+    void LayOut();
+    // The width of the buttons side by side with gap pixels around each.
+    int ButtonsWidth(int gap) const;
+    // The stored size (or the first one), no larger than the screen.
+    void FitOnScreen(const WindowSize& stored);
     void ShowBox(const MessageBoxText& box);
     void ShowAbout();
     void OnCharHook(wxKeyEvent& event);

@@ -111,4 +111,27 @@ bool SaveTextSettings(const TextOptions& options) {
     return SaveSettings([&](wxConfigBase& config) { WriteTextOptions(config, options); });
 }
 
+namespace {
+constexpr const char* kWindowWidthKey = "/window/width";
+constexpr const char* kWindowHeightKey = "/window/height";
+// Larger than any screen: a number past it is no size a window had.
+constexpr long kLargestSide = 32768;
+}  // namespace
+
+WindowSize LoadWindowSize() {
+    wxLogNull quiet;
+    const wxFileConfig config = OpenAt(PictureSettingsPath());
+    const long width = config.ReadLong(kWindowWidthKey, 0);
+    const long height = config.ReadLong(kWindowHeightKey, 0);
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool SaveWindowSize(const WindowSize& size) {
+    return SaveSettings([&](wxConfigBase& config) {
+        config.Write(kWindowWidthKey, static_cast<long>(size.width));
+        config.Write(kWindowHeightKey, static_cast<long>(size.height));
+    });
+}
+
 }  // namespace panelcast

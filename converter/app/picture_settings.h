@@ -40,4 +40,13 @@ void WriteTextOptions(wxConfigBase& config, const TextOptions& options);
 TextOptions LoadTextSettings();
 bool SaveTextSettings(const TextOptions& options);
 
+// The main window's client size in pixels, kept in the same file; none
+// (0 x 0) when nothing sensible is stored.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+WindowSize LoadWindowSize();
+bool SaveWindowSize(const WindowSize& size);
+
 }  // namespace panelcast

@@ -105,7 +105,13 @@ void PreviewWindow::ShowFrame(std::size_t number) {
 
 void PreviewWindow::SetOnClick(std::function<void()> handler) { onClick = std::move(handler); }
 
-void PreviewWindow::SetRoom(const wxSize& size) { room = size; }
+void PreviewWindow::SetRoom(const wxSize& size) {
+    if (size == room) return;
+    room = size;
+    // What is shown takes the new room; the empty preview keeps its size.
+    const wxImage shown = ShownImage();
+    if (shown.IsOk()) ResizeTo(shown.GetWidth(), shown.GetHeight());
+}
 
 void PreviewWindow::ResizeTo(int width, int height) {
     if (!wxThread::IsMain()) {

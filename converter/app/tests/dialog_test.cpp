@@ -32,6 +32,7 @@
 #include "converter/app/converter_dialog.h"
 #include "converter/app/file_dialog.h"
 #include "converter/app/options_menu.h"
+#include "converter/app/picture_settings.h"
 #include "converter/app/preview_fit.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/tests/gui_test_support.h"
@@ -807,6 +808,48 @@ TEST_F(DialogTest, ThePreviewShowsThePanelsGraysAndOriginalTheColours) {
     dialog->OnOptionsMenu(kIdInvert);  // the settings file is the user's
 }
 
+// The window can be made larger (the preview grows with it) or narrower
+// (the buttons close up, in their order, on screen); its size is kept for
+// the next run.
+TEST_F(DialogTest, TheWindowResizesKeepsItsButtonsInOrderAndRemembersItsSize) {
+    WriteFile(source / "photo.bmp", GrayBmp(16, 8));
+    Open({"panelcast"});
+    Add(source / "photo.bmp");
+    const wxSize first = dialog->LinkArea().GetSize();
+    auto expectButtonsInOrder = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
+        const wxRect preview = dialog->FindWindow(kIdPreview)->GetRect();
+        int left = -1;
+        for (int id : {kIdOriginal, kIdAdd, kIdDeleteAll, kIdConvert, kIdAbout, kIdOptions}) {
+            const wxRect button = dialog->FindWindow(id)->GetRect();
+            EXPECT_TRUE(client.Contains(button)) << id;
+            EXPECT_GT(button.GetLeft(), left) << id;
+            EXPECT_GT(button.GetTop(), preview.GetBottom()) << id;
+            left = button.GetRight();
+        }
+    };
+    expectButtonsInOrder("at first");
+
+    dialog->SetClientSize(wxSize(1100, 900));
+    testing_support::RunFor(std::chrono::milliseconds(100));
+    expectButtonsInOrder("larger");
+    EXPECT_GT(dialog->LinkArea().GetWidth(), first.x) << "the preview grows";
+    EXPECT_EQ(dialog->LinkArea().GetSize(), Shown(16, 8));
+    EXPECT_GT(dialog->FindWindow(kIdAdd)->GetPosition().y, 800) << "the buttons stay at the bottom";
+
+    dialog->SetClientSize(dialog->GetMinClientSize());
+    testing_support::RunFor(std::chrono::milliseconds(100));
+    expectButtonsInOrder("narrowest");
+
+    dialog->SetClientSize(wxSize(900, 700));
+    dialog->Close();
+    ASSERT_TRUE(RunUntil([this] { return !dialog->IsShown(); }));
+    Open({"panelcast"});
+    EXPECT_EQ(dialog->GetClientSize(), wxSize(900, 700)) << "kept in the settings";
+    EXPECT_TRUE(SaveWindowSize({}));  // the next tests open at the first size
+}
+
 TEST_F(DialogTest, ARefusedPictureLeavesThePreviewAndNamesTheFitOption) {
     WriteFile(source / "big.bmp", GrayBmp(300, 200));
     Open({"panelcast"});
@@ -854,9 +897,9 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     Open({"panelcast"});
     EXPECT_EQ(dialog->GetTitle(), "Panelcast");
     EXPECT_EQ(dialog->GetClientSize(), dialog->ConvertDialogToPixels(wxSize(384, 250)));
-    EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
     EXPECT_FALSE(dialog->HasFlag(wxMINIMIZE_BOX));
-    EXPECT_FALSE(dialog->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(dialog->HasFlag(wxMAXIMIZE_BOX));
     EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(32, 32)).IsOk());
     EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(16, 16)).IsOk());
 
