@@ -7,6 +7,7 @@
 #include "converter/convert/convert_item.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/platform/charset.h"
 
 namespace panelcast {
 
@@ -79,6 +80,8 @@ std::set<std::string, std::less<>> IndexedNames(const std::string& outputDir) {
     std::set<std::string, std::less<>> names;
     std::string index, why;
     if (ReadInput(IndexPathOf(outputDir), 0, kIndexReadLimit, index, why) != InputFault::None) return names;
+    // Its names stand in the local code page; the writer's are UTF-8.
+    index = platform::NameFromLocalCodePage(index);
     std::string_view rest = index;
     while (!rest.empty()) {
         const auto end = rest.find('\n');

@@ -1,9 +1,17 @@
 #include "converter/output/package.h"
 
 #include "converter/output/ascii.h"
+#include "converter/platform/charset.h"
 
 namespace panelcast {
 namespace {
+
+// The name as the index writes it: in the local code page, as the device's
+// original software wrote it. The writer refuses a name the code page
+// cannot hold before any line of it is made (NameOutsideCodePage).
+std::string IndexName(std::string_view name) {
+    return platform::NameInLocalCodePage(name).value_or(std::string(name));
+}
 
 std::string Concat(std::initializer_list<std::string_view> parts) {
     std::string out;
@@ -99,11 +107,11 @@ std::string TextPagePath(std::string_view currentDir, std::string_view pageName,
 }
 
 std::string StillIndexLine(std::string_view name, std::string_view showTime) {
-    return Concat({name, ",", showTime, "\n\n"});
+    return Concat({IndexName(name), ",", showTime, "\n\n"});
 }
 
 std::string FrameIndexLine(std::string_view name, std::uint32_t frameShowTime) {
-    return Concat({name, ",", std::to_string(frameShowTime), "\n"});
+    return Concat({IndexName(name), ",", std::to_string(frameShowTime), "\n"});
 }
 
 std::string LastFrameIndexLine(std::string_view name, std::string_view showTime) {
@@ -111,7 +119,7 @@ std::string LastFrameIndexLine(std::string_view name, std::string_view showTime)
 }
 
 std::string TextPageIndexLine(std::string_view pageName, unsigned page) {
-    return Concat({NumberedName(pageName, page, ".txt"), ",", std::to_string(kTextPageShowTime), "\n"});
+    return Concat({IndexName(NumberedName(pageName, page, ".txt")), ",", std::to_string(kTextPageShowTime), "\n"});
 }
 
 }  // namespace panelcast

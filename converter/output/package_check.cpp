@@ -17,6 +17,7 @@
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/text_pager.h"
+#include "converter/platform/charset.h"
 #include "converter/platform/file.h"
 #include "converter/platform/folder.h"
 
@@ -107,7 +108,9 @@ public:
             Add(ProblemKind::Failure, 0, kIndexFileName,
                 "the index is too large to read (" + std::to_string(index->size) + " bytes)");
         } else if (std::string why; auto text = ReadWhole(PathOf(kIndexFileName), index->size, why)) {
-            indexText = std::move(*text);
+            // The names stand in the local code page (Windows' ANSI code
+            // page), as the writer writes them; read as the files' names.
+            indexText = platform::NameFromLocalCodePage(*text);
             ReadIndex(indexText);
         } else {
             Add(ProblemKind::Failure, 0, kIndexFileName, "cannot read the index: " + why);

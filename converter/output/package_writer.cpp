@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/output/package.h"
+#include "converter/platform/charset.h"
 
 namespace panelcast {
 namespace {
@@ -39,6 +40,12 @@ std::vector<std::string_view> NamesOfEntries(std::string_view entries) {
 bool IsIndexableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\n\r,\0", 5)) == std::string_view::npos;
+}
+
+std::string NameOutsideCodePage(std::string_view name) {
+    if (platform::NameInLocalCodePage(name)) return {};
+    return "its name holds characters that " + platform::LocalCodePageName() +
+           ", the code page the index is written in, cannot hold";
 }
 
 OutputFolderWriter::OutputFolderWriter(std::string currentDir, Opening opening)
@@ -175,6 +182,10 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
                                     std::string* error) {
     if (!IsIndexableName(name)) {
         if (error) *error = std::string("cannot create the file: ") + kUnindexableName;
+        return false;
+    }
+    if (const std::string why = NameOutsideCodePage(name); !why.empty()) {
+        if (error) *error = "cannot create the file: " + why;
         return false;
     }
     // Between files, never half-way through one.

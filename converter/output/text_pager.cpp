@@ -215,6 +215,12 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
                                                          kUnindexableName + "; the text is not converted"});
         return;
     }
+    if (const std::string first = FileNameOf(TextPagePath(currentDir, pageName, 1));
+        !NameOutsideCodePage(first).empty()) {
+        reporter.Report({writer.OutputDir() + first,
+                         "cannot create the file: " + NameOutsideCodePage(first) + "; the text is not converted"});
+        return;
+    }
     TextEncoding kind = EncodingOfHead(head);
     // A named character set of 16- or 32-bit units reads the whole file;
     // under UTF-32 the little-endian mark is not UTF-16's.

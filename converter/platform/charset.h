@@ -42,6 +42,17 @@ private:
 // when the system cannot compose them.
 std::optional<std::u16string> ComposedNfc(std::u16string_view units);
 
+// File names as the package's index writes them: in the system's local
+// multi-byte code page, byte for byte. On Windows that is its ANSI code page
+// (GetACP), and a name it cannot hold gives none; elsewhere the names are
+// UTF-8 already, the local code page there, and stay as they are.
+std::optional<std::string> NameInLocalCodePage(std::string_view utf8);
+// The other way, for a name read from an index: a byte the code page does
+// not define becomes U+FFFD.
+std::string NameFromLocalCodePage(std::string_view bytes);
+// The local code page as messages name it ("CP1252"); "UTF-8" elsewhere.
+std::string LocalCodePageName();
+
 // The character set of the user's locale (its LC_CTYPE) as the converter
 // names it; empty when the locale does not say. The process's own locale is
 // left as it is.

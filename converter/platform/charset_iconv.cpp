@@ -60,4 +60,10 @@ std::string LocaleCharset() {
     return charset;
 }
 
+std::optional<std::string> NameInLocalCodePage(std::string_view utf8) { return std::string(utf8); }
+
+std::string NameFromLocalCodePage(std::string_view bytes) { return std::string(bytes); }
+
+std::string LocalCodePageName() { return "UTF-8"; }
+
 }  // namespace panelcast::platform

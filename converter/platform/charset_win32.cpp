@@ -224,4 +224,39 @@ std::optional<std::u16string> ComposedNfc(std::u16string_view units) {
     return std::nullopt;
 }
 
+std::optional<std::string> NameInLocalCodePage(std::string_view utf8) {
+    const std::wstring wide = Widen(utf8);
+    if (wide.empty()) return std::string();
+    const UINT page = ::GetACP();
+    if (page == CP_UTF8) return std::string(utf8);
+    // No best fit: "é" must not become "e" in a code page without it, and a
+    // character with no byte of its own refuses the name.
+    BOOL usedDefault = FALSE;
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length, nullptr,
+                          &usedDefault);
+    if (usedDefault) return std::nullopt;
+    return bytes;
+}
+
+std::string NameFromLocalCodePage(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const UINT page = ::GetACP();
+    if (page == CP_UTF8) return std::string(bytes);
+    const int size = static_cast<int>(bytes.size());
+    const int length = ::MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(page, 0, bytes.data(), size, wide.data(), length);
+    return Narrow(wide);
+}
+
+std::string LocalCodePageName() {
+    const UINT page = ::GetACP();
+    return page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
+}
+
 }  // namespace panelcast::platform

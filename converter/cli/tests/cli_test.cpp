@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "converter/platform/charset.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/test_support.h"
@@ -359,6 +360,41 @@ TEST(CliTest, RenderAndPreviewWorkOnEverySystem) {
     }
     for (const char* file : {"d.png", "p.png", "show.gif", "sheet.png"})
         EXPECT_TRUE(fs::is_regular_file(dir.Path() / file)) << file;
+}
+
+// The index names files in the local code page, byte for byte: UTF-8 on
+// Linux, Windows' ANSI code page there (1252 under Wine), as the device's
+// own software wrote them; check reads them back as the files' names. A name
+// the code page cannot hold is refused, naming the file.
+TEST(CliTest, TheIndexNamesFilesInTheLocalCodePage) {
+    const bool cp1252 = panelcast::platform::LocalCodePageName() == "CP1252";
+    if (kOnWindows && !cp1252) GTEST_SKIP() << "the cases are written for code page 1252";
+    TempDir dir;
+    // Named through a folder: Windows' command line would be taken in its
+    // ANSI code page here.
+    fs::create_directory(dir / "in");
+    WriteFile(dir.Path() / "in" / fs::path(u8"caf\u00E9.txt"), "menu");
+    WriteFile(dir.Path() / "in" / fs::path(u8"\u4F60.txt"), "hello");
+    const auto run = RunCli(dir, "convert in");
+    EXPECT_EQ(ReadFile(dir.Path() / "adv" / fs::path(u8"caf\u00E9-01.txt")), "menu");
+    if (kOnWindows) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("\xE4\xBD\xA0-01.txt: cannot create the file: its name holds characters that "
+                               "CP1252, the code page the index is written in, cannot hold"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "caf\xE9-01.txt,6000\n");
+        EXPECT_FALSE(fs::exists(dir.Path() / "adv" / fs::path(u8"\u4F60-01.txt")));
+    } else {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "caf\xC3\xA9-01.txt,6000\n\xE4\xBD\xA0-01.txt,6000\n");
+    }
+    const auto check = RunCli(dir, "check");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // A second run names the page it writes again once, as the same file.
+    fs::remove(dir.Path() / "in" / fs::path(u8"\u4F60.txt"));
+    const auto again = RunCli(dir, "convert in");
+    EXPECT_NE(again.err.find("was in the package before this run"), std::string::npos) << again.err;
 }
 
 }  // namespace

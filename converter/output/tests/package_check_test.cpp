@@ -13,6 +13,7 @@
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
 #include "converter/output/text_pager.h"
+#include "converter/platform/charset.h"
 #include "converter/platform/fault.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/test_support.h"
@@ -328,16 +329,20 @@ TEST(PackageCheckTest, MissingIndexAndMissingFolder) {
 // A package in a folder named outside ASCII, of files so named: found and
 // told by their names in UTF-8, on Windows too, where the system would
 // read a narrow name in the ANSI code page.
+// The index names them in the local code page (Windows' ANSI code page),
+// as the writer writes them.
 TEST(PackageCheckTest, NamesOutsideAsciiAreFoundAndToldAsGiven) {
     const std::string cafe = "caf\xC3\xA9", summer = "\xC3\xA9t\xC3\xA9.dob",
-                      page = "notes-\xE4\xB8\xAD-01.txt",
                       stray =
                           "\xC3\xBC"
                           "ber.dob";
+    std::string page = "notes-\xE4\xB8\xAD-01.txt";
+    if (!platform::NameInLocalCodePage(page)) page = "notes-\xC3\xBC-01.txt";  // a code page without it (1252)
     TempDir root;
     const fs::path folder = root.Path() / fs::u8path(cafe) / kOutputFolderName;
     fs::create_directories(folder);
-    WriteFile(folder / kIndexFileName, summer + ",3000\n\n" + page + ",6000\n");
+    WriteFile(folder / kIndexFileName, *platform::NameInLocalCodePage(summer) + ",3000\n\n" +
+                                           *platform::NameInLocalCodePage(page) + ",6000\n");
     WriteFile(folder / fs::u8path(summer), Dob(2, 2));
     WriteFile(folder / fs::u8path(page), "page");
     WriteFile(folder / fs::u8path(stray), Dob(1, 1));
