@@ -1,8 +1,16 @@
 #include "converter/app/message_box.h"
 
 #include <wx/app.h>
-#include <wx/richmsgdlg.h>
+#include <wx/artprov.h>
+#include <wx/collpane.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/thread.h>
+
+#include <algorithm>
 
 namespace panelcast {
 
@@ -21,12 +29,64 @@ wxString ToDisplayText(const std::string& bytes) {
     return text;
 }
 
+namespace {
+
+wxArtID ArtOf(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Error: return wxART_ERROR;
+        case MessageKind::Warning: return wxART_WARNING;
+        case MessageKind::Information: return wxART_INFORMATION;
+    }
+    return wxART_ERROR;
+}
+
+// About 70 characters of the dialog font: a line that can be read in one go.
+constexpr int kReadableWidthDu = 280;
+// The details show this many lines before they scroll.
+constexpr int kDetailsHeightDu = 100;
+
+}  // namespace
+
+MessageBoxWindow::MessageBoxWindow(wxWindow* parent, const MessageBoxText& shown)
+    : wxDialog(parent, wxID_ANY, wxTheApp->GetAppName(), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      box(shown) {
+    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    // Readable, and never wider than two thirds of the screen.
+    wrapWidth = std::min(ConvertDialogToPixels(wxSize(kReadableWidthDu, 0)).x, screen.width * 2 / 3);
+    const int margin = ConvertDialogToPixels(wxSize(7, 0)).x;
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(ArtOf(box.kind), wxART_MESSAGE_BOX)), 0,
+             wxALL, margin);
+    auto* text = new wxStaticText(this, wxID_ANY, ToDisplayText(box.text));
+    text->Wrap(wrapWidth);
+    row->Add(text, 1, wxTOP | wxRIGHT | wxBOTTOM, margin);
+    column->Add(row, 0, wxEXPAND);
+    if (!box.details.empty()) {
+        auto* pane = new wxCollapsiblePane(this, wxID_ANY, "&Details");
+        // A fixed height: three hundred lines scroll instead of pushing OK
+        // off the screen.
+        auto* lines = new wxTextCtrl(pane->GetPane(), wxID_ANY, ToDisplayText(box.details), wxDefaultPosition,
+                                     wxSize(wrapWidth, std::min(ConvertDialogToPixels(wxSize(0, kDetailsHeightDu)).y,
+                                                                screen.height / 3)),
+                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
+        auto* paneSizer = new wxBoxSizer(wxVERTICAL);
+        paneSizer->Add(lines, 1, wxEXPAND);
+        pane->GetPane()->SetSizer(paneSizer);
+        pane->Bind(wxEVT_COLLAPSIBLEPANE_CHANGED, [this](wxCollapsiblePaneEvent&) { Fit(); });
+        column->Add(pane, 1, wxEXPAND | wxLEFT | wxRIGHT, margin);
+    }
+    column->Add(CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, margin);
+    SetSizerAndFit(column);
+    // Over the window it is about, or over the middle of the screen.
+    CentreOnParent();
+}
+
 void ShowMessageBox(wxWindow* parent, const MessageBoxText& shown) {
-    long icon = wxICON_ERROR;
-    if (shown.kind == MessageKind::Warning) icon = wxICON_WARNING;
-    if (shown.kind == MessageKind::Information) icon = wxICON_INFORMATION;
-    wxRichMessageDialog box(parent, wxString::FromUTF8(shown.text), wxTheApp->GetAppName(), wxOK | icon);
-    if (!shown.details.empty()) box.ShowDetailedText(wxString::FromUTF8(shown.details));
+    MessageBoxWindow box(parent, shown);
     box.ShowModal();
 }
 

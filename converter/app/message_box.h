@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog's message boxes: what a problem becomes in them, and the
 // box itself.
+#include <wx/dialog.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -21,8 +22,22 @@ MessageKind KindOf(ProblemKind kind);
 // in another encoding must not blank the whole message.
 wxString ToDisplayText(const std::string& bytes);
 
-// A modal box with OK, captioned with the program's name: an icon for its
-// kind, and every line under its details when its text leaves some out.
+// A box with OK, captioned with the program's name: an icon for its kind,
+// its text wrapped at a readable width that fits the screen, and every line
+// under its details, which scroll, when its text leaves some out.
+class MessageBoxWindow final : public wxDialog {
+public:
+    MessageBoxWindow(wxWindow* parent, const MessageBoxText& box);
+    const MessageBoxText& Box() const { return box; }
+    // The widest a line of the text stands, in pixels.
+    int WrapWidth() const { return wrapWidth; }
+
+private:
+    MessageBoxText box;
+    int wrapWidth = 0;
+};
+
+// Shows a MessageBoxWindow modal, over parent.
 void ShowMessageBox(wxWindow* parent, const MessageBoxText& box);
 
 // Turns a problem into a line of the message boxes; from any thread.

@@ -9,10 +9,10 @@
 #include <wx/collpane.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
-#include <wx/richmsgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -31,6 +31,7 @@
 #include "converter/app/about_dialog.h"
 #include "converter/app/converter_dialog.h"
 #include "converter/app/file_dialog.h"
+#include "converter/app/message_box.h"
 #include "converter/app/options_menu.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_fit.h"
@@ -365,9 +366,6 @@ TEST_F(DialogTest, StartUpSaysWhatItCouldNotConvert) {
 // kind of its weightiest line, its first lines and "and N more" in the text
 // and every line under its details.
 TEST_F(DialogTest, TheMessageBoxHasTheIconOfItsKindAndEveryLineInItsDetails) {
-#ifdef __WXMSW__
-    GTEST_SKIP() << "wxMSW shows the system's task dialog, which is no wxWidgets window to read";
-#endif
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
         fs::create_directories(source.Path() / "seven" / name);
     fs::create_directories(source.Path() / "photos");
@@ -390,10 +388,10 @@ TEST_F(DialogTest, TheMessageBoxHasTheIconOfItsKindAndEveryLineInItsDetails) {
         wxTimer reader;
         reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             for (wxWindow* window : wxTopLevelWindows) {
-                auto* box = dynamic_cast<wxRichMessageDialog*>(window);
+                auto* box = dynamic_cast<MessageBoxWindow*>(window);
                 if (!box || !box->IsModal()) continue;
-                Seen one{box->GetCaption(), box->GetMessage(), box->GetDetailedText(),
-                         box->GetMessageDialogStyle()};
+                Seen one{box->GetTitle(), wxString::FromUTF8(box->Box().text), wxString::FromUTF8(box->Box().details),
+                         box->Box().kind == MessageKind::Error ? wxICON_ERROR : wxICON_WARNING};
                 std::function<void(wxWindow*)> look = [&](wxWindow* parent) {
                     for (wxWindow* child : parent->GetChildren()) {
                         if (dynamic_cast<wxStaticBitmap*>(child) && child->IsShown()) one.iconShown = true;
@@ -641,6 +639,26 @@ TEST_F(DialogTest, TheStartUpProgressDrawsAndCancelStopsAfterTheFileUnderWay) {
                          "b-12.dob,1500\n\n")
         << index;
     EXPECT_NE(dialog->StatusLine().utf8_string().find("(cancelled)"), std::string::npos);
+}
+
+// A box fits on the screen: a long line wraps at a readable width, and
+// three hundred lines of details scroll instead of pushing OK off it.
+TEST(MessageBoxWindowLayout, WrapsAndScrollsToStayOnTheScreen) {
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    std::string line = "/work/photos/big.bmp: big.dob is not written: the picture is 30000 x 20000 pixels, and a DOB "
+                       "image holds at most 255 x 255; turn on \"Fit pictures to the panel\" under Options to fit it";
+    std::string details;
+    for (int k = 0; k < 300; ++k) details += "/work/photos/p" + std::to_string(k) + ".txt: cannot be read\n";
+    MessageBoxWindow box(nullptr, MessageBoxText{line, details, MessageKind::Error});
+    EXPECT_LE(box.GetSize().x, screen.width);
+    EXPECT_LT(box.WrapWidth(), box.GetTextExtent(wxString::FromUTF8(line)).x) << "the line wraps";
+    for (wxWindow* child : box.GetChildren())
+        if (auto* pane = dynamic_cast<wxCollapsiblePane*>(child)) pane->Expand();
+    box.Fit();
+    EXPECT_LE(box.GetSize().y, screen.height) << "the details scroll";
+    wxWindow* ok = box.FindWindow(wxID_OK);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), box.GetClientSize()).Contains(ok->GetRect()));
 }
 
 TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
