@@ -10,13 +10,31 @@ Show ReadPackage(const std::string& folder) {
     return show;
 }
 
+namespace {
+
+// How long the animation whose frames start at first lasts: its frames'
+// times, the last one counted as long as the one before it (the panel holds
+// it for the settings' time, whatever the animation's own), so a clip's
+// frames add up to the clip's length. In seconds, to a tenth.
+std::string AnimationLength(const Show& show, std::size_t first) {
+    std::uint64_t milliseconds = 0;
+    for (std::size_t k = first; k + 1 < show.entries.size(); ++k) milliseconds += show.entries[k].milliseconds;
+    if (show.entries.size() >= first + 2) milliseconds += show.entries[show.entries.size() - 2].milliseconds;
+    const std::uint64_t tenths = (milliseconds + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    return text + " s";
+}
+
+}  // namespace
+
 std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first) {
     const std::string name = FileNameOf(source);
     if (first >= show.entries.size()) return name + ": nothing was added";
     const std::size_t count = show.entries.size() - first;
     const ShowEntry& entry = show.entries[first];
     if (!entry.picture) return name + " → " + std::to_string(count) + (count == 1 ? " page" : " pages");
-    if (count > 1) return name + " → " + std::to_string(count) + " frames";
+    if (count > 1) return name + " → " + std::to_string(count) + " frames (" + AnimationLength(show, first) + ")";
     std::string line = name + " → " + entry.name;
     int width = 0, height = 0;
     if (MeasureEntry(show, entry, DrawOptions{}, width, height, nullptr))

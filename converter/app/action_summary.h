@@ -18,7 +18,8 @@ Show ReadPackage(const std::string& folder);
 
 // The line for source, whose items are show's entries from first on:
 // "sunrise.jpg → sunrise.dob, 255 × 191", "notes.txt → 3 pages",
-// "anim.gif → 12 frames"; "notes.txt: nothing was added" when there are none.
+// "anim.gif → 12 frames (6 s)", "clip.mp4 → 42 frames (21 s)"; "notes.txt:
+// nothing was added" when there are none.
 std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first);
 
 // One picture of the preview and how long the panel shows it.

@@ -20,7 +20,7 @@ std::unique_ptr<wxMenu> NewOptionsMenu(const PictureOptions& options, const Text
     // One click for what most photos want: fit, luminance and diffusion.
     menu->Append(kIdPhoto, "Photo: fit, gray from luminance, diffusion");
     menu->AppendSeparator();
-    menu->AppendCheckItem(kIdFrameTimesFromGif, "Each GIF frame for its own time")
+    menu->AppendCheckItem(kIdFrameTimesFromGif, "Each frame for its own time")
         ->Check(options.frameTimes == FrameTimes::Own);
     // The text options.
     menu->AppendSeparator();

@@ -755,7 +755,7 @@ TEST_F(DialogTest, ThePreviewAndTheLineUnderItShowWhatWasAdded) {
 
     Add(source / "anim.gif");
     ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 4; }));
-    EXPECT_EQ(dialog->StatusLine().utf8_string(), "anim.gif → 4 frames");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "anim.gif → 4 frames (2 s)");
     // Each frame stays for its time in the index, 500 ms.
     ASSERT_TRUE(RunUntil([this] { return dialog->PreviewArea().ShownFrame() == 1; }));
     const auto second = std::chrono::steady_clock::now();

@@ -79,7 +79,7 @@ TEST_F(OptionsMenuTest, TheOptionsButtonAndARightClickAnywhereOfferTheOptions) {
                                        "Dither: diffusion",
                                        "Invert",
                                        "Photo: fit, gray from luminance, diffusion",
-                                       "Each GIF frame for its own time",
+                                       "Each frame for its own time",
                                        "Keep words whole on text pages"};
     wxCommandEvent click(wxEVT_BUTTON, kIdOptions);
     click.SetEventObject(dialog->FindWindow(kIdOptions));
@@ -113,7 +113,7 @@ TEST_F(OptionsMenuTest, AChoiceIsKeptAndTheNextStartUpBatchConvertsWithIt) {
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered [x]", "Dither: diffusion",
                                                  "Invert", "Photo: fit, gray from luminance, diffusion",
-                                                 "Each GIF frame for its own time",
+                                                 "Each frame for its own time",
                                                  "Keep words whole on text pages"}));
     const std::string dob = ReadFile(work.Path() / "adv/big.dob");
     ASSERT_EQ(dob.size(), 2 + (255u * 170u + 1) / 2);
@@ -175,7 +175,7 @@ TEST_F(OptionsMenuTest, PhotoIsOneClickForFitLuminanceAndDiffusion) {
     EXPECT_EQ(offered, (std::vector<std::string>{"Fit pictures to the panel [x]", "Gray from luminance [x]",
                                                  "Dither: none", "Dither: ordered", "Dither: diffusion [x]",
                                                  "Invert", "Photo: fit, gray from luminance, diffusion",
-                                                 "Each GIF frame for its own time",
+                                                 "Each frame for its own time",
                                                  "Keep words whole on text pages"}));
     PictureOptions photo;
     SetPhotoOptions(photo);
@@ -195,7 +195,7 @@ TEST_F(OptionsMenuTest, FrameTimesFromTheGifAreKeptAndTheStartUpBatchUsesThem) {
     Open({"panelcast", source.Path().string()});
     offered.clear();
     RightClick(dialog.get());
-    EXPECT_NE(std::find(offered.begin(), offered.end(), "Each GIF frame for its own time [x]"),
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Each frame for its own time [x]"),
               offered.end());
     EXPECT_EQ(ReadFile(work.Path() / "adv/advertising.index"), "clip-01.dob,1320\n\n");
     ASSERT_TRUE(testing_support::RunUntil([this] { return !messages.empty(); }));

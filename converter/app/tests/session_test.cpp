@@ -19,6 +19,10 @@
 #include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
+#ifndef _WIN32
+#include "converter/app/action_summary.h"
+#include "tests/support/clip_bytes.h"
+#endif
 
 namespace panelcast {
 namespace {
@@ -558,6 +562,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FillWithWholeScaleTest,
                          [](const ::testing::TestParamInfo<Fit>& info) {
                              return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
+// Add takes a clip as an animation and plays it through as a GIF; the line
+// under the preview gives its frames and its length.
+TEST(SessionAdd, ClipIsAnAnimationAndItsLineGivesItsLength) {
+    SessionInFolder s;
+    testing_support::ClipSpec clip;
+    clip.fps = 5;
+    clip.frames = 105;  // 21 s
+    clip.draw = [](int frame, std::vector<std::uint8_t>& rgb) {
+        std::fill(rgb.begin(), rgb.end(), static_cast<std::uint8_t>(frame * 2));
+    };
+    testing_support::WriteClip(s.work / "clip.mp4", clip);
+    ASSERT_TRUE(s.session.PrepareOutputFolder());
+    EXPECT_EQ(s.session.Add(s.work / "clip.mp4"), ConverterSession::AddOutcome::Picture);
+    s.session.Preview().WaitForPlayback();
+    EXPECT_EQ(s.reporter.Count(), 0u) << s.reporter.Lines().at(0);
+    const Show show = ReadPackage((s.work.Path() / "adv").string());
+    ASSERT_EQ(show.entries.size(), 42u);
+    EXPECT_EQ(show.entries.back().milliseconds, 1500u) << "the last frame as a GIF's";
+    EXPECT_EQ(SummarizeAction((s.work.Path() / "clip.mp4").string(), show, 0), "clip.mp4 → 42 frames (21 s)");
+}
+#endif
 
 }  // namespace
 }  // namespace panelcast
