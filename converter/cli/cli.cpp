@@ -13,11 +13,15 @@
 #include "converter/cli/cli_picture_options.h"
 #include "converter/cli/cli_preview.h"
 #include "converter/cli/cli_render.h"
+#include "converter/cli/cli_summary.h"
 #include "converter/cli/cli_text_options.h"
 #include "converter/convert/job.h"
 #include "converter/convert/parallel_convert.h"
 #include "converter/convert/plan.h"
 #include "converter/output/codepage.h"
+#include "converter/output/dob.h"
+#include "converter/output/input_file.h"
+#include "converter/output/package.h"
 #include "converter/platform/fault.h"
 #include "converter/platform/file.h"
 #include "converter/platform/process.h"
@@ -28,8 +32,8 @@ namespace panelcast {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: panelcast-cli convert [--clear] [--no-wait] [--all] [-j N] [PICTURE OPTIONS] [--wrap=words] "
-    "PATH...\n"
+    "Usage: panelcast-cli convert [--clear] [--no-wait] [--all] [-j N] [-q|-v] [PICTURE OPTIONS] "
+    "[--wrap=words] PATH...\n"
     "       panelcast-cli check [DIR]\n"
     "       panelcast-cli render FILE.dob|FILE.txt -o FILE.png [--scale N] [--cell N]\n"
     "       panelcast-cli preview [DIR] -o OUT.gif|OUT.png [--scale N] [--cell N]\n"
@@ -51,6 +55,10 @@ constexpr const char* kUsage =
     "  -j N        convert with N workers on at most N processors (default: one\n"
     "              for each processor the run may use, and no more than there\n"
     "              are files); the package comes out as with -j 1\n"
+    "  -q, --quiet  no summary line at the end of a run on a terminal\n"
+    "  -v, --verbose\n"
+    "               the summary line (\"12 inputs \u2192 adv: 3 pictures, ...\") in\n"
+    "               a pipe or file too\n"
     "\n"
     "  Picture options, for every picture of the run (none given: the plain\n"
     "  conversion):\n"
@@ -99,8 +107,10 @@ constexpr const char* kUsage =
 
 // Prints every problem as one line and remembers that something failed;
 // a warning is printed as one and leaves the exit status alone, and so does
-// a notice, which has no label. The frames of an animation report from the
-// playback thread.
+// a notice, which has no label. Of the pictures too large for the panel only
+// the first is named with the way out; the others are counted, for one line
+// at the end (SayWhatIsLeft): a folder of photos would name every one. The
+// frames of an animation report from the playback thread.
 class StreamReporter final : public Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err(err) {}
@@ -110,11 +120,12 @@ public:
         // run of many small files may warn of every one.
         std::string line = warning ? "panelcast-cli: warning: " : "panelcast-cli: ";
         line += DescribeProblem(problem);
-        if (problem.remedy == Remedy::Fit) line += "; use --fit to scale it down";
+        if (problem.remedy == Remedy::Fit) line += "; use --fit (or --photo) to scale it down";
         line += '\n';
         std::lock_guard hold(lock);
-        err << line;
         if (problem.kind == ProblemKind::Failure) failed = true;
+        if (problem.remedy == Remedy::Fit && tooLarge++ > 0) return;
+        err << line;
         // A notice comes before a wait: it must be out before the wait begins.
         if (problem.kind == ProblemKind::Notice) err << std::flush;
     }
@@ -122,18 +133,45 @@ public:
         std::lock_guard hold(lock);
         return failed;
     }
+    // The line for the pictures too large that were not named.
+    void SayWhatIsLeft() {
+        std::lock_guard hold(lock);
+        if (tooLarge < 2) return;
+        const std::string side = std::to_string(kMaxDobSide);
+        err << "panelcast-cli: and " << tooLarge - 1 << (tooLarge == 2 ? " more picture" : " more pictures")
+            << " larger than " << side << " x " << side << '\n';
+    }
 
 private:
-    mutable std::mutex lock;  // guards err and failed
+    mutable std::mutex lock;  // guards err, failed and tooLarge
     std::ostream& err;
     bool failed = false;
+    std::size_t tooLarge = 0;  // pictures refused for their size (Remedy::Fit)
 };
+
+// Whether a run ends with its summary line (RunSummary).
+enum class Summary { OnTerminal, Never, Always };
+
+// The length of the index before the run, and what the run appended to it.
+std::uint64_t IndexLength(const std::string& path) {
+    InputFile index;
+    std::string why;
+    return index.Open(path, why) == InputFault::None ? index.Size() : 0;
+}
+std::string IndexAppended(const std::string& path, std::uint64_t from) {
+    std::string bytes, why;
+    // More than any index a run appends to: the summary then counts less.
+    constexpr std::size_t kLimit = std::size_t{256} << 20;
+    if (ReadInput(path, from, kLimit, bytes, why) != InputFault::None) return {};
+    return bytes;
+}
 
 // What convert's command line asks for.
 struct ConvertArgs {
     bool clear = false;
     bool wait = true;
     unsigned jobs = 0;  // none asked for
+    Summary summary = Summary::OnTerminal;
     PlanOptions plan;
     // Until --gray says which formula, a picture whose colours the plain one
     // merges is pointed out.
@@ -175,6 +213,10 @@ int Convert(const ConvertArgs& args, std::ostream& err, const CliHooks& hooks) {
     if (args.clear) job.ClearOutputFolder(reporter);
     job.HoldForRun();
     const std::vector<ConvertItem> items = PlanConversion(args.paths, reporter, args.plan);
+    const bool onTerminal = &err == &std::cerr && platform::StandardErrorIsTerminal();
+    const bool summary = args.summary == Summary::Always || (args.summary == Summary::OnTerminal && onTerminal);
+    const std::string indexPath = IndexPathOf(OutputDirOf(currentDir));
+    const std::uint64_t indexBefore = summary ? IndexLength(indexPath) : 0;
     // Without -j, the workers suit the machine and the inputs (DefaultJobs).
     RunOptions options;
     options.jobs = args.jobs != 0 ? args.jobs : DefaultJobs(items, AvailableProcessors());
@@ -183,8 +225,7 @@ int Convert(const ConvertArgs& args, std::ostream& err, const CliHooks& hooks) {
     options.pictures.processors = args.jobs;
     options.texts = args.texts;
     if (options.jobs > 1)
-        ConvertWithJobs(job, items, options, reporter, err,
-                        &err == &std::cerr && platform::StandardErrorIsTerminal());
+        ConvertWithJobs(job, items, options, reporter, err, onTerminal);
     else
         job.Run(items, options, reporter);
     if (const int signal = stopSignal.load(); signal != 0) {
@@ -193,6 +234,8 @@ int Convert(const ConvertArgs& args, std::ostream& err, const CliHooks& hooks) {
         // As a shell reports a program the signal ended.
         return 128 + signal;
     }
+    reporter.SayWhatIsLeft();
+    if (summary) err << "panelcast-cli: " << RunSummary(items.size(), IndexAppended(indexPath, indexBefore)) << '\n';
     return reporter.Failed() ? 1 : 0;
 }
 
@@ -217,20 +260,29 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (args[0] == "render") return RunRenderCommand(rest, out, err);
     if (args[0] == "preview") return RunPreviewCommand(rest, out, err);
     if (args[0] != "convert") {
-        err << "panelcast-cli: unknown command '" << args[0] << "'\n" << kUsage;
+        err << "panelcast-cli: unknown command '" << args[0] << "'\n" << SeeHelpLine({});
         return 2;
     }
     ConvertArgs convert;
     CommandSyntax syntax;
     syntax.usage = kUsage;
+    syntax.command = "convert";
     const auto flag = [](const char* name, bool& target, bool value) {
         return OptionSyntax{name, OptionSyntax::Alone, [&target, value](const std::optional<std::string>&) {
                                 target = value;
                                 return std::string();
                             }};
     };
-    syntax.options = {flag("--clear", convert.clear, true), flag("--no-wait", convert.wait, false),
-                      flag("--all", convert.plan.all, true)};
+    const auto summary = [&convert](const char* name, Summary value) {
+        return OptionSyntax{name, OptionSyntax::Alone, [&convert, value](const std::optional<std::string>&) {
+                                convert.summary = value;
+                                return std::string();
+                            }};
+    };
+    syntax.options = {flag("--clear", convert.clear, true),   flag("--no-wait", convert.wait, false),
+                      flag("--all", convert.plan.all, true),  summary("--quiet", Summary::Never),
+                      summary("-q", Summary::Never),          summary("--verbose", Summary::Always),
+                      summary("-v", Summary::Always)};
     for (auto& option : JobsOptionSyntax(convert.jobs)) syntax.options.push_back(std::move(option));
     for (auto& option : PictureOptionSyntax(convert.pictures)) syntax.options.push_back(std::move(option));
     for (auto& option : TextOptionSyntax(convert.texts)) syntax.options.push_back(std::move(option));

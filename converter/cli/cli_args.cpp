@@ -71,9 +71,12 @@ ParsedArgs ParseArgs(const CommandSyntax& syntax, const std::vector<std::string>
     return parsed;
 }
 
+std::string SeeHelpLine(const std::string& command) {
+    return "panelcast-cli: see panelcast-cli " + (command.empty() ? std::string() : command + " ") + "--help\n";
+}
+
 int UsageError(const CommandSyntax& syntax, const std::string& error, std::ostream& err) {
-    err << "panelcast-cli: " << error << '\n';
-    if (syntax.usageAfterErrors) err << syntax.usage;
+    err << "panelcast-cli: " << error << '\n' << SeeHelpLine(syntax.command);
     return 2;
 }
 

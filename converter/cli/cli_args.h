@@ -29,12 +29,12 @@ struct OptionSyntax {
 };
 
 struct CommandSyntax {
-    std::string usage;                  // shown for --help, and after a usage error when usageAfterErrors
+    std::string usage;                  // shown for --help
+    std::string command;                // "convert": a usage error points to "panelcast-cli convert --help"
     std::string prefix;                 // before "unknown option": "render: ", or empty
     std::vector<OptionSyntax> options;  // looked at in this order
     std::size_t maxOperands = std::numeric_limits<std::size_t>::max();
     std::string tooMany;  // the error for one operand more than maxOperands
-    bool usageAfterErrors = true;
 };
 
 struct ParsedArgs {
@@ -45,8 +45,11 @@ struct ParsedArgs {
 
 ParsedArgs ParseArgs(const CommandSyntax& syntax, const std::vector<std::string>& args);
 
-// Says the usage error on err ("panelcast-cli: ERROR", then the usage when
-// the command shows it) and answers 2, the status of a usage error.
+// Says the usage error on err in two lines, the error and where the usage
+// is ("panelcast-cli: see panelcast-cli convert --help"), as git and
+// coreutils do: the whole usage would scroll the error away. Answers 2, the
+// status of a usage error.
+std::string SeeHelpLine(const std::string& command);
 int UsageError(const CommandSyntax& syntax, const std::string& error, std::ostream& err);
 
 // A whole number from low to high, all of text.

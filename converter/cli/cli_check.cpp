@@ -24,10 +24,10 @@ static_assert(kKeptFindings == 1000, "the usage names how many findings are list
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CommandSyntax syntax;
     syntax.usage = kCheckUsage;
+    syntax.command = "check";
     syntax.prefix = "check: ";
     syntax.maxOperands = 1;
     syntax.tooMany = "check takes one folder at most";
-    syntax.usageAfterErrors = false;
     const ParsedArgs parsed = ParseArgs(syntax, args);
     if (!parsed.error.empty()) return UsageError(syntax, parsed.error, err);
     if (parsed.help) {

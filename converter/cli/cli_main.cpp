@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     // gives back the top of the heap, so each item paid for new pages again;
     // kept, the next item reuses them. The peak stays what one item needs.
     panelcast::platform::KeepFreedMemory(4 << 20, 16 << 20);
+    panelcast::platform::KeepRunningOnBrokenPipes();
     panelcast::platform::WriteStandardStreamsAsBytes();
     panelcast::platform::ShowUtf8OnConsoles(std::cout, std::cerr);
     // In UTF-8 on every system, so that a file name in any alphabet reaches

@@ -25,6 +25,7 @@ int RunPreviewCommand(const std::vector<std::string>& args, std::ostream& out, s
     DrawOptions options;
     CommandSyntax syntax;
     syntax.usage = kPreviewUsage;
+    syntax.command = "preview";
     syntax.prefix = "preview: ";
     syntax.options = DrawingOptionSyntax("preview", output, options.scale, options.cell);
     syntax.maxOperands = 1;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "converter/output/user_file.h"
 #include "converter/show/show_files.h"
 #include "converter/show/text_page_drawing.h"
 
@@ -44,6 +45,7 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, st
     int scale = 1, cell = kDefaultCell;
     CommandSyntax syntax;
     syntax.usage = kRenderUsage;
+    syntax.command = "render";
     syntax.prefix = "render: ";
     syntax.options = DrawingOptionSyntax("render", output, scale, cell);
     syntax.maxOperands = 1;
@@ -57,6 +59,9 @@ int RunRenderCommand(const std::vector<std::string>& args, std::ostream& out, st
     const std::string input = parsed.operands.empty() ? std::string() : parsed.operands[0];
     if (input.empty() || output.empty())
         return UsageError(syntax, "render needs FILE.dob or FILE.txt and -o FILE.png", err);
+    // What the command line asks for, not what the files hold: a usage error.
+    if (!HasFileExtension(output, ".png"))
+        return UsageError(syntax, "render needs -o with a file ending in .png (it writes PNG only)", err);
     std::string error;
     const bool isPage = input.size() >= 4 && input.compare(input.size() - 4, 4, ".txt") == 0;
     if (!(isPage ? RenderTextPageToPng(input, output, cell, &error)

@@ -84,7 +84,9 @@ std::string LeftOutMessage(const std::vector<std::string>& names) {
         line += names[k];
     }
     if (names.size() > kNamesShown) line += ", \u2026";
-    line += one ? " (pass it by name to convert it)" : " (pass them by name to convert them)";
+    // The first run on a folder of photos converts nothing: say how to.
+    line += one ? " (use --all to convert it, or pass it by name)"
+                : " (use --all to convert them, or pass them by name)";
     return line;
 }
 

@@ -31,10 +31,10 @@ std::vector<std::string> LeftOutEntries(const std::string& folder);
 // listed.
 std::vector<std::string> FileEntries(const std::string& folder);
 
-// The one line that tells which files a batch left out and why: "left out
-// 3 files that are neither *.bmp nor *.txt: a.png, b.jpg, c.gif (pass them
-// by name to convert them)". Past the first few names, "…" stands for the
-// rest. Empty when names is.
+// The one line that tells which files a batch left out, why, and how to
+// convert them: "left out 3 files that are neither *.bmp nor *.txt: a.png,
+// b.jpg, c.gif (use --all to convert them, or pass them by name)". Past the
+// first few names, "…" stands for the rest. Empty when names is.
 std::string LeftOutMessage(const std::vector<std::string>& names);
 
 // folder + "/" + name.

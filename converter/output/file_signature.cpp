@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "converter/output/ascii.h"
+#include "converter/output/little_endian.h"
+
 namespace panelcast {
 namespace {
 
@@ -29,6 +32,52 @@ std::string IsoMediaKind(std::string_view head) {
     return "a video (MP4)";
 }
 
+// Office (OOXML) and OpenDocument files are ZIP archives; what their first
+// entry is tells them apart from any other. The first local file header:
+// +0 "PK\3\4", +26 name length, +28 extra field length, +30 the name, then
+// the extra field and the entry's data. An OpenDocument file's first entry
+// is "mimetype", stored, holding "application/vnd.oasis.opendocument.KIND".
+std::string ZipDocumentKind(std::string_view head, std::string_view fileName) {
+    if (head.size() < 30) return {};
+    const std::size_t nameLength = Le16At(head.data() + 26);
+    const std::size_t extraLength = Le16At(head.data() + 28);
+    if (head.size() < 30 + nameLength) return {};
+    const std::string_view entry = head.substr(30, nameLength);
+    if (entry == "mimetype") {
+        const std::string_view type =
+            head.size() > 30 + nameLength + extraLength ? head.substr(30 + nameLength + extraLength) : "";
+        struct Kind {
+            std::string_view type, name;
+        };
+        static constexpr Kind kinds[] = {{"text", "ODT"},
+                                         {"spreadsheet", "ODS"},
+                                         {"presentation", "ODP"},
+                                         {"graphics", "ODG"}};
+        constexpr std::string_view prefix = "application/vnd.oasis.opendocument.";
+        if (!type.starts_with(prefix)) return {};
+        for (const Kind& kind : kinds)
+            if (type.substr(prefix.size()).starts_with(kind.type))
+                return "an OpenDocument document (" + std::string(kind.name) + ")";
+        return "an OpenDocument document";
+    }
+    // The first entry of an Office file is one of its package's parts.
+    struct Part {
+        std::string_view prefix, name;
+    };
+    static constexpr Part parts[] = {{"word/", "DOCX"}, {"xl/", "XLSX"}, {"ppt/", "PPTX"},
+                                     {"[Content_Types].xml", ""}, {"_rels/", ""}, {"docProps/", ""}};
+    for (const Part& part : parts) {
+        if (!entry.starts_with(part.prefix)) continue;
+        std::string name(part.name);
+        // Which of them, where the part does not say: by the file's name.
+        for (std::string_view extension : {".docx", ".xlsx", ".pptx"})
+            if (name.empty() && EndsWithNoCase(fileName, extension))
+                for (const char c : extension.substr(1)) name += static_cast<char>(c - 'a' + 'A');
+        return name.empty() ? "an Office document" : "an Office document (" + name + ")";
+    }
+    return {};
+}
+
 struct Signature {
     std::size_t at;
     std::string_view bytes;
@@ -37,9 +86,11 @@ struct Signature {
 
 }  // namespace
 
-std::string NonPictureKindOf(std::string_view head) {
+std::string NonPictureKindOf(std::string_view head, std::string_view fileName) {
     using namespace std::string_view_literals;
     if (std::string kind = IsoMediaKind(head); !kind.empty()) return kind;
+    if (HasAt(head, 0, "PK\x03\x04"sv))
+        if (std::string kind = ZipDocumentKind(head, fileName); !kind.empty()) return kind;
     static constexpr Signature signatures[] = {
         {0, "\x00\x00\x00\x0CjP  \r\n\x87\n"sv, "a JPEG 2000 file (no loader here reads it)"},
         {0, "\xFF\x4F\xFF\x51"sv, "a JPEG 2000 file (no loader here reads it)"},
@@ -83,6 +134,25 @@ std::string NonPictureKindOf(std::string_view head) {
 
 std::string NonPictureMessage(std::string_view kind) {
     return "is " + std::string(kind) + ", not a picture or a text";
+}
+
+std::string MisnamedPictureMessage(std::string_view fileName) {
+    struct Named {
+        std::string_view extension;
+        const char* format;  // with its article
+    };
+    static constexpr Named named[] = {
+        {".png", "a PNG's"},   {".jpg", "a JPEG's"},  {".jpeg", "a JPEG's"},  {".jpe", "a JPEG's"},
+        {".gif", "a GIF's"},   {".bmp", "a BMP's"},   {".tif", "a TIFF's"},   {".tiff", "a TIFF's"},
+        {".webp", "a WebP's"}, {".heic", "a HEIF's"}, {".heif", "a HEIF's"}, {".avif", "an AVIF's"},
+        {".ico", "an ICO's"},
+    };
+    for (const Named& name : named) {
+        if (fileName.size() <= name.extension.size() || !EndsWithNoCase(fileName, name.extension)) continue;
+        return "is named " + std::string(fileName.substr(fileName.size() - name.extension.size())) +
+               ", but its first bytes are not " + name.format + " (damaged?)";
+    }
+    return {};
 }
 
 }  // namespace panelcast

@@ -202,8 +202,13 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
         reporter.Report({path, error});
         return;
     }
-    if (const std::string what = NonPictureKindOf(head); !what.empty()) {
+    if (const std::string what = NonPictureKindOf(head, FileNameOf(path)); !what.empty()) {
         reporter.Report({path, NonPictureMessage(what)});
+        return;
+    }
+    // No picture reader knew its bytes: a picture's name is no text's.
+    if (const std::string misnamed = MisnamedPictureMessage(FileNameOf(path)); !misnamed.empty()) {
+        reporter.Report({path, misnamed});
         return;
     }
     const std::string pageName = PageNameOf(path);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "converter/output/dob.h"
 #include "converter/output/input_file.h"
 #include "converter/picture/animation_load.h"
 #include "converter/picture/gif_scan.h"
@@ -56,9 +57,17 @@ PictureConverter::Loading PictureConverter::LoadBytes(const std::uint8_t* data, 
     std::string reason;
     if (!LoadPicture(*format, data, size, file, output.Options(), loaded, reason)) {
         // Refused for its size alone, it goes in once it is fitted.
-        const Remedy remedy = reason.ends_with(DobLimitText()) ? Remedy::Fit : Remedy::None;
-        reporter.Report(Problem{output.Source(), "not a picture that can be read: " + reason,
-                                ProblemKind::Failure, remedy});
+        if (reason.ends_with(", and " + DobLimitText())) {
+            // It reads, and is only too large: "is 3840 x 2400 pixels,
+            // larger than the panel's 255 x 255".
+            std::string size = reason.substr(0, reason.size() - DobLimitText().size() - 6);
+            if (size.starts_with("the picture ")) size.erase(0, 12);
+            const std::string side = std::to_string(kMaxDobSide);
+            reporter.Report(Problem{output.Source(), size + ", larger than the panel's " + side + " x " + side,
+                                    ProblemKind::Failure, Remedy::Fit});
+        } else {
+            reporter.Report(Problem{output.Source(), "not a picture that can be read: " + reason});
+        }
         return Loading::Refused;
     }
     if (IsFormat(format, "TIFF")) {

@@ -58,6 +58,13 @@ void WriteStandardStreamsAsBytes();
 // Nothing to do on POSIX, whose terminals take the bytes.
 void ShowUtf8OnConsoles(std::ostream& out, std::ostream& err);
 
+// A write to a pipe whose reader is gone fails (EPIPE) instead of ending
+// the process: "convert ... 2>&1 | head" then loses the messages head does
+// not read, not the rest of the run. Nothing to do on Windows, which has no
+// such signal. For a process that starts no programs: they would inherit
+// it.
+void KeepRunningOnBrokenPipes();
+
 // Whether standard error is a terminal.
 bool StandardErrorIsTerminal();
 

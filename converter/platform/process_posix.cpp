@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 #include <thread>
@@ -203,6 +204,8 @@ std::vector<std::string> CommandLineArguments(int argc, const char* const* argv)
 void WriteStandardStreamsAsBytes() {}
 
 void ShowUtf8OnConsoles(std::ostream&, std::ostream&) {}
+
+void KeepRunningOnBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 

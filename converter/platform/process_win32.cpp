@@ -165,6 +165,8 @@ void ShowUtf8OnConsoles(std::ostream& out, std::ostream& err) {
     ShowOnConsole(STD_ERROR_HANDLE, err);
 }
 
+void KeepRunningOnBrokenPipes() {}
+
 bool StandardErrorIsTerminal() { return ::_isatty(2) != 0; }
 
 // The Windows heap keeps freed memory of its own accord.

@@ -38,8 +38,8 @@ TEST(AnimationCli, FittedStickerIsAnAnimationCheckCallsSound) {
 
     const auto refused = RunCli(dir, "convert sticker.webp");
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("sticker.webp: not a picture that can be read: its canvas is 300 x 300 pixels, "
-                               "and a DOB image holds at most 255 x 255"),
+    EXPECT_NE(refused.err.find("sticker.webp: its canvas is 300 x 300 pixels, larger than the panel's 255 x 255; "
+                               "use --fit (or --photo) to scale it down"),
               std::string::npos)
         << refused.err;
 

@@ -193,8 +193,8 @@ TEST(CliRenderOutputTest, NeverWritesThroughALinkOrUnderAnotherExtension) {
 
         for (const char* name : {"out.gif", "out", ".png"}) {
             run = RunCliBounded(dir, "render " + input + " -o " + name);
-            EXPECT_EQ(run.status, 1) << name;
-            EXPECT_NE(run.err.find("must be a .png file"), std::string::npos) << name << ": " << run.err;
+            EXPECT_EQ(run.status, 2) << name << ": a usage error";
+            EXPECT_NE(run.err.find("needs -o with a file ending in .png"), std::string::npos) << name << ": " << run.err;
             EXPECT_FALSE(fs::exists(dir / name)) << name;
         }
         run = RunCliBounded(dir, "render " + input + " -o OUT.PNG");

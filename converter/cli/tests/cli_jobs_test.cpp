@@ -21,7 +21,7 @@ TEST(CliJobsTest, EverySpellingGivesTheSerialPackage) {
     // The folder mode's one warning: the animation is not a *.bmp.
     EXPECT_EQ(serialRun.err, "panelcast-cli: warning: " PANELCAST_SAMPLES
                              ": left out 1 file that is neither *.bmp nor *.txt: spinner.gif"
-                             " (pass it by name to convert it)\n");
+                             " (use --all to convert it, or pass it by name)\n");
     for (const char* option : {"-j 3", "-j3", "--jobs 2", "--jobs=16", ""}) {
         TempDir dir;
         const auto run = RunCli(dir, std::string("convert ") + option + " '" PANELCAST_SAMPLES "'");

@@ -80,10 +80,15 @@ TEST(CliOutputFolder, NamesWithLineBreaksAreRefusedAndNothingOfThemWritten) {
         EXPECT_EQ(FileNames(dir / "adv"), (std::vector<std::string>{"advertising.index", "ok-01.txt"}))
             << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "ok-01.txt,6000\n") << jobs;
-        // The messages name the files with their breaks shown, on lines of their own.
-        EXPECT_NE(run.err.find("a\\ninj.dob,99\\n\\nz.dob: cannot create the file"), std::string::npos)
+        // The messages name the inputs with their breaks shown, on lines of
+        // their own, and the character the index cannot carry.
+        EXPECT_NE(run.err.find("a\\ninj.dob,99\\n\\nz.bmp: its name holds a line feed, which the index "
+                               "cannot carry; rename the file\n"),
+                  std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("b\\rc-01.txt: cannot create the file"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("b\\rc.txt: its name holds a carriage return, which the index cannot carry"),
+                  std::string::npos)
+            << run.err;
         EXPECT_EQ(run.err.find("\ninj.dob"), std::string::npos) << run.err;
     }
 }

@@ -70,7 +70,7 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
     // Red, green and blue are each a sixth of photo.bmp and one plain gray.
     EXPECT_EQ(run.err,
               "panelcast-cli: warning: in: left out 1 file that is neither *.bmp nor *.txt: "
-              "skipped.gif (pass it by name to convert it)\n"
+              "skipped.gif (use --all to convert it, or pass it by name)\n"
               "panelcast-cli: warning: in/photo.bmp: red and blue areas became the same gray; --gray=luma "
               "keeps them apart\n");
 
@@ -94,11 +94,11 @@ TEST(PictureCli, FolderOfAnAnimationAPictureAndATextGivesTheWholePackage) {
 TEST(PictureCli, FileArgumentsConvertAsPictureOrElseAsText) {
     TempDir dir;
     testing_support::WriteFile(dir / "blink.gif", Blink());
-    testing_support::WriteFile(dir / "a.bmp", "no picture at all");
+    testing_support::WriteFile(dir / "a.dat", "no picture at all");
     testing_support::WriteFile(dir / "advTimeSetting.ini",
                                "[IntervalTime]\nDynamicGifLastPicPlayTime=2000\n");
 
-    const auto run = RunCli(dir, "convert blink.gif a.bmp");
+    const auto run = RunCli(dir, "convert blink.gif a.dat");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
               "blink-01.dob,800\nblink-02.dob,800\nblink-03.dob,800\nblink-04.dob,2000\n\n"
@@ -117,8 +117,8 @@ TEST(PictureCli, PictureThatCannotBeWrittenFailsTheRun) {
     const auto run = RunCli(dir, "convert in");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(
-        run.err.find("wide.bmp: not a picture that can be read: the picture is 300 x 1 pixels, and a DOB "
-                     "image holds at most 255 x 255"),
+        run.err.find("wide.bmp: is 300 x 1 pixels, larger than the panel's 255 x 255; use --fit (or --photo) "
+                     "to scale it down"),
         std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("broken.bmp: not a picture that can be read: the BMP"), std::string::npos)

@@ -51,9 +51,9 @@ TEST(CliTest, FolderModeNamesTheFilesItLeavesOut) {
         WriteFile(dir / name, "text");
     const std::string expected =
         "panelcast-cli: warning: in: left out 7 files that are neither *.bmp nor *.txt: a.png, "
-        "b.jpg, c.gif, d.tiff, e.png, \u2026 (pass them by name to convert them)\n"
+        "b.jpg, c.gif, d.tiff, e.png, \u2026 (use --all to convert them, or pass them by name)\n"
         "panelcast-cli: warning: one: left out 1 file that is neither *.bmp nor *.txt: x.jpeg "
-        "(pass it by name to convert it)\n";
+        "(use --all to convert it, or pass it by name)\n";
     for (const char* jobs : {"-j 1", "-j 3"}) {
         TempDir work;
         if (kOnWindows) {
@@ -95,9 +95,9 @@ TEST(CliTest, FolderThatConvertsNothingFailsAndAllTakesEveryFile) {
         const auto none = RunCli(dir, std::string("convert --clear ") + jobs + " in");
         EXPECT_EQ(none.status, 1) << jobs;
         EXPECT_EQ(none.err, kOnWindows ? "panelcast-cli: in: left out 4 files that are neither *.bmp nor *.txt: 0.log, "
-                                         "a.gif, b.png, c.md (pass them by name to convert them)\n"
+                                         "a.gif, b.png, c.md (use --all to convert them, or pass them by name)\n"
                                        : "panelcast-cli: in: left out 5 files that are neither *.bmp nor *.txt: 0.log, "
-                                         "a.gif, b.png, c.md, icon.xpm (pass them by name to convert them)\n")
+                                         "a.gif, b.png, c.md, icon.xpm (use --all to convert them, or pass them by name)\n")
             << jobs;
 
         const auto all = RunCli(dir, std::string("convert --clear --all ") + jobs + " in");
@@ -181,23 +181,31 @@ TEST(CliTest, SettingsSavedAsUtf16AreReadAndUnreadableOnesSaidOnce) {
     EXPECT_EQ(ReadFile(dir / "adv/advertising.index"), "a.dob,3000\n\nb.dob,3000\n\n");
 }
 
-// A picture too large for a DOB image is refused with the way out; --fit
-// then converts it.
-TEST(CliTest, PictureOverTheLargestSideNamesFit) {
+// A picture too large for a DOB image reads fine: it is refused with its
+// size and the way out, the first one named, the others counted in one line
+// (a folder of photos would name every one); --fit then converts them.
+TEST(CliTest, PicturesOverTheLargestSideNameFitOnce) {
     TempDir dir;
     WriteFile(dir / "wide.bmp", testing_support::GrayBmp(300, 2));
+    WriteFile(dir / "tall.bmp", testing_support::GrayBmp(2, 3840));
     testing_support::WriteFile(dir / "screen.gif",
                                testing_support::BuildGif(256, 2, {0xFF000000, 0xFFFFFFFF},
                                                          {testing_support::FrameSpec(0, 0, 1, 1, {1})}));
-    const auto refused = RunCli(dir, "convert wide.bmp screen.gif");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(
-        refused.err,
-        "panelcast-cli: wide.bmp: not a picture that can be read: the picture is 300 x 2 pixels, and a DOB "
-        "image holds at most 255 x 255; use --fit to scale it down\n"
-        "panelcast-cli: screen.gif: not a picture that can be read: its logical screen is 256 x 2 pixels, "
-        "and a DOB image holds at most 255 x 255; use --fit to scale it down\n");
-    const auto fitted = RunCli(dir, "convert --clear --fit wide.bmp screen.gif");
+    const auto one = RunCli(dir, "convert screen.gif");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.err,
+              "panelcast-cli: screen.gif: its logical screen is 256 x 2 pixels, larger than the panel's "
+              "255 x 255; use --fit (or --photo) to scale it down\n");
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto refused = RunCli(dir, std::string("convert --clear ") + jobs + " wide.bmp screen.gif tall.bmp");
+        EXPECT_EQ(refused.status, 1) << jobs;
+        EXPECT_EQ(refused.err,
+                  "panelcast-cli: wide.bmp: is 300 x 2 pixels, larger than the panel's 255 x 255; use --fit (or "
+                  "--photo) to scale it down\n"
+                  "panelcast-cli: and 2 more pictures larger than 255 x 255\n")
+            << jobs;
+    }
+    const auto fitted = RunCli(dir, "convert --clear --fit wide.bmp screen.gif tall.bmp");
     EXPECT_EQ(fitted.status, 0) << fitted.err;
     EXPECT_EQ(fitted.err, "");
 }

@@ -220,7 +220,7 @@ TEST(WebPAnimationFrames, HostileFilesAreRefusedWithTheReason) {
     } cases[] = {
         {"CutShort", Bytes(webp.begin(), webp.end() - 10), "the WebP animation is cut short or damaged"},
         {"CanvasOver255", MovingSquare(256, 2).AsWebP(),
-         "its canvas is 256 x 2 pixels, and a DOB image holds at most 255 x 255"},
+         "its canvas is 256 x 2 pixels, larger than the panel's 255 x 255"},
         {"MoreThan10000Frames", testing_support::WebPWithFrames(webp, many),
          "it has more than 10000 frames, more than an animation may have; none of it is written"},
         {"DamagedFrame", damaged, "frame 2 cannot be read again: the WebP data of frame 2"},

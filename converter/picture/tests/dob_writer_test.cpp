@@ -136,8 +136,9 @@ TEST_F(DobWriter, PictureWiderThanTheHeaderHoldsIsRefusedUnwritten) {
         EXPECT_EQ(problems.back().file, path);
         const std::string size = std::to_string(width) + " x " + std::to_string(height);
         EXPECT_NE(problems.back().message.find(size), std::string::npos) << problems.back().message;
-        EXPECT_NE(problems.back().message.find("a DOB image holds at most 255 x 255"), std::string::npos)
+        EXPECT_NE(problems.back().message.find("larger than the panel's 255 x 255"), std::string::npos)
             << problems.back().message;
+        EXPECT_EQ(problems.back().remedy, Remedy::Fit);
     }
     LoadPhoto(std::vector<std::uint32_t>(255 * 255, 0xFFFFFFFF), 255, 255);
     control.Draw();

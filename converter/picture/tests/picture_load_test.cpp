@@ -263,7 +263,11 @@ TEST_P(PictureLoadFailure, EndsEmpty) {
     EXPECT_TRUE(control.IsUnreadablePicture());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].file, dir / "input");
-    EXPECT_EQ(problems[0].message.rfind("not a picture that can be read: ", 0), 0u) << problems[0].message;
+    // One that reads but is too large says only its size, and what to do.
+    const bool tooLarge = problems[0].remedy == Remedy::Fit;
+    if (!tooLarge) {
+        EXPECT_EQ(problems[0].message.rfind("not a picture that can be read: ", 0), 0u) << problems[0].message;
+    }
     EXPECT_NE(problems[0].message.find(GetParam().reason), std::string::npos) << problems[0].message;
 }
 
@@ -339,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "holds no frame"},
         NotAPicture{"GifCutInItsFirstFrame", Prefix(TwoFrames(), 40), "holds no frame"},
         NotAPicture{"GifScreenOver255", BuildGif(256, 2, kColors, {Frame(0, 0, 1, 1)}),
-                    "its logical screen is 256 x 2 pixels, and a DOB image holds at most 255 x 255"},
+                    "its logical screen is 256 x 2 pixels, larger than the panel's 255 x 255"},
         NotAPicture{"GifFrameOver255",
                     BuildGif(2, 2, kColors,
                              {Frame(0, 0, 1, 1),
@@ -351,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "it has more than 10000 frames, more than an animation may have; none of it is written"},
         // Refused when the loader learns the size: these have no pixels.
         NotAPicture{"PngOver255", testing_support::BuildPngWithoutPixels(300, 2),
-                    "the picture is 300 x 2 pixels, and a DOB image holds at most 255 x 255"},
+                    "is 300 x 2 pixels, larger than the panel's 255 x 255"},
         NotAPicture{
             "PngCutInItsPixels",
             Prefix(testing_support::BuildPng(16, 16, std::vector<std::uint32_t>(256, 0xFF000000)), 500),
