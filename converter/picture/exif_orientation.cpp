@@ -88,6 +88,28 @@ int JpegOrientation(const std::uint8_t* data, std::size_t size) {
     return 1;
 }
 
+int WebpOrientation(const std::uint8_t* data, std::size_t size) {
+    // +0 "RIFF", +4 the size of what follows, +8 "WEBP", then chunks: +0 the
+    // chunk's name, +4 its size (little-endian, without the padding to an
+    // even size), +8 its payload.
+    if (data == nullptr || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WEBP", 4) != 0)
+        return 1;
+    std::size_t at = 12;
+    while (at + 8 <= size) {
+        const std::size_t length = std::size_t{data[at + 4]} | (std::size_t{data[at + 5]} << 8) |
+                                   (std::size_t{data[at + 6]} << 16) | (std::size_t{data[at + 7]} << 24);
+        if (length > size - at - 8) return 1;
+        if (std::memcmp(data + at, "EXIF", 4) == 0) {
+            const std::uint8_t* exif = data + at + 8;
+            // Some writers put the APP1 segment's "Exif\0\0" before the TIFF header.
+            if (length >= 6 && std::memcmp(exif, "Exif\0\0", 6) == 0) return ExifSegmentOrientation(exif, length);
+            return TiffHeaderOrientation(exif, length);
+        }
+        at += 8 + length + (length & 1);
+    }
+    return 1;
+}
+
 StoredPixel StoredPixelOf(int orientation, int x, int y, int width, int height) {
     switch (orientation) {
         case 2: return {width - 1 - x, y};                   // mirrored left to right

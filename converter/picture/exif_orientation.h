@@ -26,6 +26,10 @@ int ExifSegmentOrientation(const std::uint8_t* segment, std::size_t length);
 // data that records one.
 int JpegOrientation(const std::uint8_t* data, std::size_t size);
 
+// From a whole WebP file: its EXIF chunk (a TIFF header, in some files
+// after "Exif\0\0"), which the WebP loader does not read.
+int WebpOrientation(const std::uint8_t* data, std::size_t size);
+
 // True when the orientation turns the picture by a quarter, so that its
 // width and height change places.
 inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }

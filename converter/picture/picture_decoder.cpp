@@ -10,6 +10,7 @@
 
 #include "converter/output/little_endian.h"
 #include "converter/picture/decoder_common.h"
+#include "converter/picture/exif_orientation.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/picture_header.h"
 #include "converter/picture/picture_stream.h"
@@ -433,15 +434,15 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
                 SetReason(reason, kEndsEarlyReason);
                 return nullptr;
             }
-            if (fit) {
-                const int orientation = request.upright ? OrientationOption(pixbuf.get()) : 1;
-                const PictureSize target = StoredFit(gdk_pixbuf_get_width(pixbuf.get()),
-                                                     gdk_pixbuf_get_height(pixbuf.get()), orientation, box);
-                pixbuf = ScaleAndTurn(std::move(pixbuf), target, orientation);
-            } else if (request.upright) {
-                // A new picture, or null when there is nothing to turn.
-                if (GdkPixbuf* turned = gdk_pixbuf_apply_embedded_orientation(pixbuf.get())) pixbuf.reset(turned);
-            }
+            // The TIFF loader gives the orientation as an option; the WebP
+            // loader reads none, so its EXIF chunk is read here. HEIF and
+            // AVIF come out turned already (their irot and imir boxes).
+            int orientation = 1;
+            if (request.upright)
+                orientation = IsFormat(&format, "WebP") ? WebpOrientation(data, size) : OrientationOption(pixbuf.get());
+            const PictureSize stored{gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get())};
+            const PictureSize target = fit ? StoredFit(stored.width, stored.height, orientation, box) : stored;
+            pixbuf = ScaleAndTurn(std::move(pixbuf), target, orientation);
         }
     }
     if (!pixbuf) {

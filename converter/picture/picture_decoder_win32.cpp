@@ -409,6 +409,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     if (request.upright) {
         if (std::strcmp(format.loader, "jpeg") == 0) orientation = JpegOrientation(data, size);
         if (std::strcmp(format.loader, "tiff") == 0) orientation = TiffHeaderOrientation(data, size);
+        if (std::strcmp(format.loader, "webp") == 0) orientation = WebpOrientation(data, size);
     }
     const PictureSize target = fit ? StoredFit(static_cast<int>(width), static_cast<int>(height), orientation, box)
                                    : PictureSize{static_cast<int>(width), static_cast<int>(height)};

@@ -104,7 +104,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     const bool fit = options.fit;
     if (IsOtherAnimation(format, data, size)) return LoadOtherAnimation(format, data, size, options, loaded, reason);
     if (!IsGifData(data, size)) {
-        DecodeRequest request{fit};
+        // Upright with or without fitting: the panel shows what every
+        // viewer shows.
+        DecodeRequest request{true};
         request.processors = options.processors;
         request.memory = options.memory;
         if (fit) request.fitWidth = options.fitWidth, request.fitHeight = options.fitHeight;

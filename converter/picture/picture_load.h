@@ -33,9 +33,10 @@ struct LoadedPicture {
 // Loads the picture in data (the whole file, size bytes, a picture in
 // format). With file, the open file data was read from, an animation takes
 // the file over and reads its frames from it again; else it keeps a copy of
-// data. Under options.fit a GIF's screen and frames may be larger than a DOB
-// image holds, a photo is turned upright and a scalable picture drawn at its
-// fitted size. False, with the reason, when it cannot be read.
+// data. A photo that records how the camera was held is turned upright.
+// Under options.fit a GIF's screen and frames may be larger than a DOB image
+// holds and a scalable picture is drawn at its fitted size. False, with the
+// reason, when it cannot be read.
 bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uint32_t size,
                  std::unique_ptr<InputFile>* file, const PictureOptions& options, LoadedPicture& loaded,
                  std::string& reason);

@@ -1,7 +1,7 @@
 #pragma once
 // What a convert run may ask beyond the plain conversion, for every picture
-// of the run: fitting to the panel (after the picture is turned upright by
-// its EXIF orientation), the tone settings, an animation's display times and
+// of the run: fitting to the panel (a picture is turned upright by its EXIF
+// orientation in every run), the tone settings, an animation's display times and
 // the hint for merged colours. The defaults are the plain conversion, byte
 // for byte.
 #include "converter/output/dob.h"
@@ -13,7 +13,7 @@ namespace panelcast {
 
 struct PictureOptions {
     // Scale a picture larger than fitWidth x fitHeight down to fit, keeping
-    // its aspect ratio; turn it upright first. Smaller pictures stay as
+    // its aspect ratio, as it stands upright. Smaller pictures stay as
     // they are.
     bool fit = false;
     int fitWidth = kMaxDobSide;   // 1 to kMaxDobSide

@@ -417,6 +417,7 @@ Bytes BuildTiff(const std::vector<TiffPage>& pages) {
             {262, 3, 1, 2},  // RGB
         };
         if (side == 0) entries.push_back({273, 4, 1, offsetsAt});
+        if (page.orientation != 1) entries.push_back({274, 3, 1, static_cast<std::uint32_t>(page.orientation)});
         entries.push_back({277, 3, 1, 3});
         if (side == 0) {
             entries.push_back({278, 4, 1, static_cast<std::uint32_t>(page.height)});

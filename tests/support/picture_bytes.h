@@ -74,6 +74,7 @@ struct TiffPage {
     std::vector<std::uint32_t> pixels;
     int bits = 8;
     int tileSide = 0;
+    int orientation = 1;  // EXIF's numbers; 1 leaves the tag out
 };
 
 // A little-endian TIFF of the pages, in order.

@@ -1,4 +1,4 @@
-// JPEGs turned upright by their EXIF orientation under Fit, with JPEGs the
+// JPEGs turned upright by their EXIF orientation, with JPEGs the
 // system's own encoder saved (the orientation is read from the bytes on
 // every system; WIC decodes on Windows).
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ protected:
     }
 };
 
-TEST_F(PictureOrientationTest, FitTurnsAJpegUprightByItsExifOrientation) {
+// Fitted or not: a photo that already fits the panel stands upright too.
+TEST_F(PictureOrientationTest, AJpegStandsUprightByItsExifOrientationWithOrWithoutFit) {
     // Stored 40 wide and 20 high, its left half black: upright it stands
     // 20 wide and 40 high with its top half black.
     const Bytes jpeg =
@@ -39,20 +40,17 @@ TEST_F(PictureOrientationTest, FitTurnsAJpegUprightByItsExifOrientation) {
     ASSERT_FALSE(jpeg.empty());
     const std::string path = Source("turned.jpg", WithExifOrientation(jpeg, 6));
 
-    ASSERT_EQ(control.Load(path), 1);
-    control.Draw();
-    const DobImage asStored = Dob("turned.dob");
-    EXPECT_EQ(asStored.width, 40);
-    EXPECT_EQ(asStored.height, 20);
-
-    Use(Fit());
-    ASSERT_EQ(control.Load(path), 1);
-    control.Draw();
-    const DobImage upright = Dob("turned.dob");
-    ASSERT_EQ(upright.width, 20);
-    ASSERT_EQ(upright.height, 40);
-    EXPECT_GE(upright.levels[5 * 20 + 10], 14);  // top: black
-    EXPECT_LE(upright.levels[35 * 20 + 10], 1);  // bottom: white
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fitted" : "plain");
+        if (fit) Use(Fit());
+        ASSERT_EQ(control.Load(path), 1);
+        control.Draw();
+        const DobImage upright = Dob("turned.dob");
+        ASSERT_EQ(upright.width, 20);
+        ASSERT_EQ(upright.height, 40);
+        EXPECT_GE(upright.levels[5 * 20 + 10], 14);  // top: black
+        EXPECT_LE(upright.levels[35 * 20 + 10], 1);  // bottom: white
+    }
 }
 
 // A photo of more pixels than are ever decoded without --fit, its left
