@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -117,11 +118,23 @@ std::string RefusalReason(const SizeGuard& guard, bool byRows = false) {
 
 // The loaders call this once they know the picture's size and before they
 // allocate its pixels. A size of 0 x 0 tells them to stop there.
+// The size a picture drawn at any size (SVG) is drawn at to fill box,
+// keeping its aspect ratio: larger than its own size as well as smaller, so
+// that a 16 x 16 icon is as large on the panel as any fitted picture.
+PictureSize FilledSize(PictureSize picture, PictureSize box) {
+    const double scale = std::min(static_cast<double>(box.width) / picture.width,
+                                  static_cast<double>(box.height) / picture.height);
+    auto side = [scale](int length, int limit) {
+        return std::clamp(static_cast<int>(std::lround(length * scale)), 1, limit);
+    };
+    return {side(picture.width, box.width), side(picture.height, box.height)};
+}
+
 void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
     auto* guard = static_cast<SizeGuard*>(data);
     PictureSize drawn{width, height};
     if (width > 0 && height > 0 && guard->drawWithin.width > 0 && guard->drawWithin.height > 0)
-        drawn = FittedSize(drawn, guard->drawWithin);
+        drawn = FilledSize(drawn, guard->drawWithin);
     else if (width > 0 && height > 0 && guard->denom > 1)
         drawn = {(width + guard->denom - 1) / guard->denom, (height + guard->denom - 1) / guard->denom};
     if (Refuses(*guard, drawn.width, drawn.height))

@@ -199,3 +199,49 @@ TEST(PictureFormatsCli, MissingDecoderNamesThePackageToInstall) {
 
 }  // namespace
 }  // namespace panelcast
+
+namespace panelcast {
+namespace {
+
+// A vector picture under --fit is drawn to fill the box, whatever its own
+// size: a 16 x 16 icon as large as a photo, drawn sharp at that size.
+TEST(PictureFormatsCli, SvgUnderFitFillsTheBox) {
+    struct Case {
+        const char* svgSize;  // width and height of the drawing
+        const char* options;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"width=\"16\" height=\"16\"", "", 16, 16},  // the plain conversion: its own size
+        {"width=\"16\" height=\"16\"", "--fit", 255, 255},
+        {"width=\"16\" height=\"16\"", "--fit=100x50", 50, 50},
+        {"width=\"40\" height=\"20\"", "--photo", 255, 128},
+        {"width=\"2000\" height=\"1000\"", "--fit", 255, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.svgSize) + " " + c.options);
+        TempDir dir;
+        // Its left half black, its right half white.
+        WriteFile(dir / "icon.svg", std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.svgSize +
+                                        " viewBox=\"0 0 2 2\" preserveAspectRatio=\"none\"><rect width=\"2\" "
+                                        "height=\"2\" fill=\"#fff\"/><rect width=\"1\" height=\"2\"/></svg>\n");
+        const auto run = RunCli(dir, std::string("convert ") + c.options + " icon.svg");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string dob = ReadFile(dir / "adv/icon.dob");
+        ASSERT_GE(dob.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(dob[0]), c.width);
+        EXPECT_EQ(static_cast<unsigned char>(dob[1]), c.height);
+        // Two levels a byte, the first in the low nibble, row after row.
+        ASSERT_EQ(dob.size(), 2 + (static_cast<std::size_t>(c.width) * c.height + 1) / 2);
+        const auto level = [&](int x, int y) {
+            const std::size_t at = static_cast<std::size_t>(y) * c.width + x;
+            const auto byte = static_cast<unsigned char>(dob[2 + at / 2]);
+            return at % 2 == 0 ? byte & 0x0F : byte >> 4;
+        };
+        EXPECT_EQ(level(c.width / 4, c.height / 2), 15);
+        EXPECT_EQ(level(3 * c.width / 4, c.height / 2), 0);
+    }
+}
+
+}  // namespace
+}  // namespace panelcast
