@@ -95,6 +95,9 @@ void MessageBoxReporter::Report(const Problem& problem) {
     // A picture refused for its size goes in once it is fitted.
     if (problem.remedy == Remedy::Fit && wxThread::IsMain() && !fitOn())
         line += "; turn on \"Fit pictures to the panel\" under Options to fit it";
+    // The window's words for the way out, not the command line's.
+    if (problem.remedy == Remedy::GrayFromLuminance)
+        line += "; \"Gray from luminance\" under Options keeps them apart";
     messages.Post(ToDisplayText(line).utf8_string(), KindOf(problem.kind));
 }
 

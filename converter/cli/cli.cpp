@@ -122,6 +122,7 @@ public:
         std::string line = warning ? "panelcast-cli: warning: " : "panelcast-cli: ";
         line += DescribeProblem(problem);
         if (problem.remedy == Remedy::Fit) line += "; use --fit (or --photo) to scale it down";
+        if (problem.remedy == Remedy::GrayFromLuminance) line += "; --gray=luma keeps them apart";
         line += '\n';
         std::lock_guard hold(lock);
         if (problem.kind == ProblemKind::Failure) failed = true;

@@ -188,7 +188,7 @@ std::string MergedColorsHint(const MergedColors& colors) {
         lighter = "lighter " + lighter;
         darker = "darker " + darker;
     }
-    return lighter + " and " + darker + " areas became the same gray; --gray=luma keeps them apart";
+    return lighter + " and " + darker + " areas became the same gray";
 }
 
 }  // namespace panelcast

@@ -2,7 +2,7 @@
 // The hint for pictures whose colours the plain gray formula merges: two
 // colours that each cover a sizeable part of a picture, far apart in
 // luminance, that still come out as the same plain gray level (red text on
-// blue becomes one flat gray). --gray=luma keeps them apart.
+// blue becomes one flat gray). Gray from luminance keeps them apart.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,8 +36,9 @@ std::optional<MergedColors> FindMergedColors(const std::uint32_t* pixels, std::s
 // A plain name for a colour from a small table: "red", "dark blue", "gray".
 std::string ColorName(std::uint32_t color);
 
-// "red and blue areas became the same gray; --gray=luma keeps them apart".
-// Two colours of one name are told apart by "lighter" and "darker".
+// "red and blue areas became the same gray"; each front end names its way to
+// keep them apart (Remedy::GrayFromLuminance). Two colours of one name are
+// told apart by "lighter" and "darker".
 std::string MergedColorsHint(const MergedColors& colors);
 
 }  // namespace panelcast

@@ -22,6 +22,7 @@ enum class ProblemKind { Failure, Warning, Notice };
 enum class Remedy {
     None,
     Fit,  // the picture is too large for a DOB image: fit pictures to the panel
+    GrayFromLuminance,  // colours the mean merges into one gray: gray from luminance keeps them apart
 };
 
 struct Problem {

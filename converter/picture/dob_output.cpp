@@ -64,7 +64,7 @@ void DobOutput::HintMergedColors(bool firstOfItem, Find&& find) {
     const std::optional<MergedColors> merged = find();
     if (!merged) return;
     hinted = true;
-    reporter.Report(Problem{source, MergedColorsHint(*merged), ProblemKind::Warning});
+    reporter.Report(Problem{source, MergedColorsHint(*merged), ProblemKind::Warning, Remedy::GrayFromLuminance});
 }
 
 bool DobOutput::WriteScreen(const MemoryPicture& screen, const std::string& name, DobLine entry,

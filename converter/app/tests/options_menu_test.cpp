@@ -209,7 +209,9 @@ TEST_F(OptionsMenuTest, FrameTimesFromTheGifAreKeptAndTheStartUpBatchUsesThem) {
 }
 
 TEST_F(OptionsMenuTest, ColoursThatBecomeOneGrayAreHintedUntilLuminanceIsChosen) {
-    const std::string hint = "red and blue areas became the same gray; --gray=luma keeps them apart";
+    // In the window's words: its menu item, not the command line's option.
+    const std::string hint =
+        "red and blue areas became the same gray; \"Gray from luminance\" under Options keeps them apart";
     std::vector<std::uint32_t> pixels(4, 0xFFFF0000u);
     pixels.resize(8, 0xFF0000FFu);
     WriteFile(source / "rb.bmp", testing_support::BuildBmp(4, 2, pixels));

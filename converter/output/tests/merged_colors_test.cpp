@@ -28,10 +28,10 @@ std::string HintOf(const std::vector<std::uint32_t>& pixels) {
 TEST(MergedColors, RedTextOnBlueIsNamed) {
     ASSERT_EQ(GrayLevel(0xFF0000), GrayLevel(0x0000FF));  // the plain formula's one gray
     EXPECT_EQ(HintOf(TwoAreas(0xFF0000, 300, 0x0000FF, 1000)),
-              "red and blue areas became the same gray; --gray=luma keeps them apart");
+              "red and blue areas became the same gray");
     // Lighter by luminance first, whichever covers more.
     EXPECT_EQ(HintOf(TwoAreas(0x0000FF, 300, 0xFF0000, 1000)),
-              "red and blue areas became the same gray; --gray=luma keeps them apart");
+              "red and blue areas became the same gray");
 }
 
 TEST(MergedColors, NoiseOfAPhotoDoesNotHideTheAreas) {
@@ -46,7 +46,7 @@ TEST(MergedColors, NoiseOfAPhotoDoesNotHideTheAreas) {
     };
     std::vector<std::uint32_t> pixels;
     for (int k = 0; k < 4000; ++k) pixels.push_back(k < 1000 ? near(230, 20, 20) : near(20, 20, 230));
-    EXPECT_EQ(HintOf(pixels), "red and blue areas became the same gray; --gray=luma keeps them apart");
+    EXPECT_EQ(HintOf(pixels), "red and blue areas became the same gray");
 }
 
 TEST(MergedColors, NoHintWhereNothingIsLostOrTooLittle) {
@@ -71,7 +71,7 @@ TEST(MergedColors, TheLargestPairIsNamed) {
     std::vector<std::uint32_t> pixels(1000, 0xFF0000);
     std::fill(pixels.begin(), pixels.begin() + 300, 0x00FF00);
     std::fill(pixels.begin() + 300, pixels.begin() + 330, 0x0000FF);
-    EXPECT_EQ(HintOf(pixels), "green and red areas became the same gray; --gray=luma keeps them apart");
+    EXPECT_EQ(HintOf(pixels), "green and red areas became the same gray");
 }
 
 // The hint says --gray=luma keeps the two apart: it must take the levels
@@ -107,7 +107,7 @@ TEST(MergedColors, LargePicturesAreSampledEvenly) {
             for (int x = 0; x < kWidth; ++x) pixels.push_back(colorAt(x, y));
         return pixels;
     };
-    const std::string redAndBlue = "red and blue areas became the same gray; --gray=luma keeps them apart";
+    const std::string redAndBlue = "red and blue areas became the same gray";
     const struct {
         const char* what;
         std::vector<std::uint32_t> pixels;
@@ -137,9 +137,9 @@ TEST(MergedColors, ColourNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(ColorName(c.color), c.name) << std::hex << c.color;
     EXPECT_EQ(MergedColorsHint({0x6060FF, 0x000090}),
-              "blue and dark blue areas became the same gray; --gray=luma keeps them apart");
+              "blue and dark blue areas became the same gray");
     EXPECT_EQ(MergedColorsHint({0x4040FF, 0x0000C0}),
-              "lighter blue and darker blue areas became the same gray; --gray=luma keeps them apart");
+              "lighter blue and darker blue areas became the same gray");
 }
 
 }  // namespace

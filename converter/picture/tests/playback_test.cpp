@@ -374,8 +374,8 @@ TEST(PlaybackMergedColors, HintedOncePerAnimationPackageUnchanged) {
         if (hint) {
             ASSERT_EQ(run.reporter.Count(), 1u);
             EXPECT_EQ(run.reporter.Problems()[0].kind, ProblemKind::Warning);
-            EXPECT_EQ(run.reporter.Lines()[0],
-                      path + ": red and blue areas became the same gray; --gray=luma keeps them apart");
+            EXPECT_EQ(run.reporter.Lines()[0], path + ": red and blue areas became the same gray");
+            EXPECT_EQ(run.reporter.Problems()[0].remedy, Remedy::GrayFromLuminance);
         } else {
             EXPECT_EQ(run.reporter.Count(), 0u);
         }
