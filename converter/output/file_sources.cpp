@@ -1,5 +1,6 @@
 #include "converter/output/file_sources.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "converter/output/package.h"
@@ -22,6 +23,17 @@ Problem IndexedBeforeProblem(std::string_view name) {
             ProblemKind::Warning};
 }
 
+Problem ReplacedFromBeforeProblem(std::string_view first, std::size_t count) {
+    // An item's pages and frames are named NAME-01.txt, NAME-01.dob, ...
+    const bool pages = first.ends_with(".txt");
+    const std::string_view stem = first.substr(0, std::min(first.rfind('-'), first.size()));
+    return {"",
+            "replaced " + std::to_string(count) + (pages ? " pages of " : " frames of ") + std::string(stem) +
+                " that " + kOutputFolderName +
+                " held from before; the index now names them twice (use --clear to start afresh)",
+            ProblemKind::Warning};
+}
+
 std::optional<Problem> FileSources::NoteWritten(std::string_view outputDir, std::string_view name,
                                                 std::string_view source) {
     auto written = writtenFrom.find(name);
@@ -40,11 +52,14 @@ std::optional<Problem> FileSources::NoteWritten(std::string_view outputDir, std:
 std::vector<Problem> FileSources::InIndex(const std::vector<std::string>& names) {
     std::vector<Problem> problems;
     if (writtenAgain.empty()) return problems;
+    std::vector<std::string_view> again;
     for (const auto& name : names)
-        if (const auto again = writtenAgain.find(name); again != writtenAgain.end()) {
-            writtenAgain.erase(again);
-            problems.push_back(IndexedBeforeProblem(name));
+        if (const auto found = writtenAgain.find(name); found != writtenAgain.end()) {
+            writtenAgain.erase(found);
+            again.push_back(name);
         }
+    if (again.size() == 1) problems.push_back(IndexedBeforeProblem(again.front()));
+    if (again.size() > 1) problems.push_back(ReplacedFromBeforeProblem(again.front(), again.size()));
     return problems;
 }
 

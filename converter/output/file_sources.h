@@ -25,6 +25,11 @@ Problem OverwrittenProblem(std::string_view outputDir, std::string_view name, st
 // run and the run writes again: "adv/n-01.txt was in the package before this
 // run; the index now names it twice (use --clear to start afresh)".
 Problem IndexedBeforeProblem(std::string_view name);
+// The one warning for an item that writes count such files again, its pages
+// or frames, first among them: "replaced 94 pages of gedichte that adv held
+// from before; the index now names them twice (use --clear to start
+// afresh)".
+Problem ReplacedFromBeforeProblem(std::string_view first, std::size_t count);
 
 class FileSources {
 public:
@@ -36,8 +41,9 @@ public:
     // that item are in the index, a warning says that the index names it
     // twice from now on (InIndex).
     void NoteIndexedBefore(std::set<std::string, std::less<>> names) { indexedBefore = std::move(names); }
-    // The files names are named by entries the index now holds: the
-    // warnings for those the index named before the run, once each.
+    // The files names are named by entries the index now holds, an item's:
+    // the warning for those the index named before the run, once each, in
+    // one line for the item.
     std::vector<Problem> InIndex(const std::vector<std::string>& names);
     // A file removed again is forgotten: one the index named before the run
     // is as it was then.

@@ -132,6 +132,25 @@ TEST(CliTest, ConvertingAgainWithoutClearWarnsOfTheNamesTwice) {
     }
 }
 
+// Converted again without --clear, a text of many pages and an animation
+// say so in one line each, not one a file.
+TEST(CliTest, ConvertingAgainWithoutClearSaysOneLineAnItem) {
+    TempDir dir;
+    WriteFile(dir / "gedichte.txt", std::string(94 * 55, 'a'));
+    WriteFile(dir / "clip.gif", testing_support::AnimatedGif(3, 0));
+    ASSERT_EQ(RunCli(dir, "convert gedichte.txt clip.gif").status, 0);
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const auto again = RunCli(dir, std::string("convert ") + jobs + " gedichte.txt clip.gif");
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err,
+                  "panelcast-cli: warning: replaced 94 pages of gedichte that adv held from before; the index now "
+                  "names them twice (use --clear to start afresh)\n"
+                  "panelcast-cli: warning: replaced 3 frames of clip that adv held from before; the index now "
+                  "names them twice (use --clear to start afresh)\n")
+            << jobs;
+    }
+}
+
 // A display time that is no whole number of milliseconds goes into the
 // index as it is, with one warning for the run, in the same place with -j.
 TEST(CliTest, OddDisplayTimeIsWrittenWithOneWarning) {

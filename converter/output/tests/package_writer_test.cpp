@@ -411,11 +411,9 @@ TEST(PackageWriterTest, NamedTwiceIsWarnedOnlyOfAnItemThatStays) {
     animation();
     std::string error;
     ASSERT_TRUE(writer.EndItem(&error)) << error;
-    ASSERT_EQ(reporter.Count(), 2u);
-    EXPECT_NE(reporter.Lines().at(0).find("a-01.dob was in the package before this run"), std::string::npos)
-        << reporter.Lines().at(0);
-    EXPECT_NE(reporter.Lines().at(1).find("a-02.dob was in the package before this run"), std::string::npos)
-        << reporter.Lines().at(1);
+    // One line for the item's frames, not one a file.
+    EXPECT_EQ(reporter.Lines(), std::vector<std::string>{"replaced 2 frames of a that adv held from before; the "
+                                                         "index now names them twice (use --clear to start afresh)"});
 }
 
 // What a killed run left, as the next run finds it: the package of version 1
