@@ -40,7 +40,6 @@ struct MessageCase {
     std::string args;
     int status;
     std::string err;
-    bool drawing = false;  // render and preview, which the Windows build leaves out
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -49,7 +48,6 @@ class CliMessagesTest : public testing::TestWithParam<MessageCase> {};
 
 TEST_P(CliMessagesTest, SaysWhatIsWrongAndExitsWithItsStatus) {
     const MessageCase& c = GetParam();
-    if (c.drawing && testing_support::kOnWindows) GTEST_SKIP() << "render and preview are not built for Windows";
     TempDir dir;
     for (const auto& [name, contents] : c.files) WriteFile(dir / name, contents);
     const auto run = RunCli(dir, c.args);
@@ -130,15 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "render in.dob -o out.jpg",
                     2,
                     "panelcast-cli: render needs -o with a file ending in .png (it writes PNG only)\n"
-                    "panelcast-cli: see panelcast-cli render --help\n",
-                    true},
+                    "panelcast-cli: see panelcast-cli render --help\n"},
         MessageCase{"PreviewToJpeg",
                     {},
                     "preview -o a.jpg",
                     2,
                     "panelcast-cli: preview needs -o with a file ending in .gif (the show) or .png (a contact "
-                    "sheet)\npanelcast-cli: see panelcast-cli preview --help\n",
-                    true},
+                    "sheet)\npanelcast-cli: see panelcast-cli preview --help\n"},
         // The summary line, asked for in a pipe.
         MessageCase{"Summary",
                     {{"a.txt", std::string(56, 'a')}, {"b.bmp", kBmp}, {"c.gif", testing_support::AnimatedGif(3, 0)},
