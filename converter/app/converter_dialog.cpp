@@ -272,13 +272,22 @@ void ConverterDialog::RunStartUp() {
     // Whatever goes wrong in the batch is told in one box at its end.
     MessageQueue::Gathering gathering(*messages);
     const std::vector<panelcast::ConvertItem> items = session->StartUpItems(arguments);
-    if (items.empty()) return;
+    if (items.empty()) {
+        if (session->SourceFolderWasEmpty())
+            SetStatus("start-up: " + FileNameOf(SourceFolderOf(arguments)) +
+                      " holds no *.bmp or *.txt file; nothing was converted");
+        return;
+    }
 
     StartUpProgress window(items.size());
     progress = &window;
     const StartUpBatch batch = window.Run(
         items, [this] { return session->Preview().IsPlaying(); },
-        [this](const ConvertItem& item) { return session->ConvertBatchItem(item); });
+        [this](const ConvertItem& item) { return session->ConvertBatchItem(item); },
+        [this] {
+            const PictureCtrl& preview = session->Preview();
+            return std::make_pair(preview.CurrentFrame(), preview.AnimationFrameCount());
+        });
     progress = nullptr;
     // The last item of the batch, an animation too, as the panel shows it.
     ShowPackage();

@@ -137,7 +137,9 @@ std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
     }
     if (const std::vector<std::string> leftOut = LeftOutEntries(source); !leftOut.empty())
         reporter.Report({source, LeftOutInWindow(LeftOutMessage(leftOut)), ProblemKind::Warning});
-    return PlanFolder(source);
+    std::vector<panelcast::ConvertItem> items = PlanFolder(source);
+    sourceFolderEmpty = items.empty();
+    return items;
 }
 
 ItemOutcome ConverterSession::ConvertBatchItem(const panelcast::ConvertItem& item) {

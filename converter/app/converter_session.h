@@ -127,6 +127,9 @@ public:
     // playing when it returns and must end before the next item.
     std::vector<panelcast::ConvertItem> StartUpItems(const std::vector<std::string>& arguments);
     ItemOutcome ConvertBatchItem(const panelcast::ConvertItem& item);
+    // After StartUpItems: the source folder was there but held nothing the
+    // batch converts.
+    bool SourceFolderWasEmpty() const { return sourceFolderEmpty; }
 
     // Empties the output folder, or creates it when it is missing. False,
     // reported, when it is a link, no folder, or another run writes there.
@@ -190,6 +193,7 @@ private:
     PictureCtrl preview;
     TextPager pager;
     PlaybackWaiter waiter;
+    bool sourceFolderEmpty = false;  // see SourceFolderWasEmpty
     // Set by Convert, cleared on the script's own thread when it has ended.
     std::shared_ptr<std::atomic<bool>> scriptRunning = std::make_shared<std::atomic<bool>>(false);
 };

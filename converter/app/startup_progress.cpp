@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "converter/app/converter_session.h"
@@ -42,7 +43,8 @@ StartUpProgress::StartUpProgress(std::size_t total)
 }
 
 StartUpBatch StartUpProgress::Run(const std::vector<ConvertItem>& items, const std::function<bool()>& playing,
-                                  const std::function<ItemOutcome(const ConvertItem&)>& convert) {
+                                  const std::function<ItemOutcome(const ConvertItem&)>& convert,
+                                  const FrameProgress& frames) {
     // The batch goes one step a tick of the window's own event loop, so the
     // window draws, Cancel is heard, and an animation or the pause after a
     // picture never holds it up.
@@ -53,7 +55,13 @@ StartUpBatch StartUpProgress::Run(const std::vector<ConvertItem>& items, const s
     auto pauseEnd = std::chrono::steady_clock::now();
     wxTimer ticks;
     ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (playing()) return;
+        if (playing()) {
+            if (frames && batch.started > 0) {
+                const auto [done, total] = frames();
+                if (total > 0) StepFrame(batch.started, done, total);
+            }
+            return;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (pauseAfterPlayback) {
             pauseAfterPlayback = false;
@@ -93,9 +101,21 @@ StartUpBatch StartUpProgress::Run(const std::vector<ConvertItem>& items, const s
 }
 
 void StartUpProgress::Step(std::size_t number, std::size_t total, const wxString& text) {
-    if (static_cast<int>(total) != bar->GetRange()) bar->SetRange(static_cast<int>(total));
-    bar->SetValue(number > 0 ? static_cast<int>(number) - 1 : 0);
-    label->SetLabel(text);
+    const int range = static_cast<int>(total) * kStepsPerFile;
+    if (range != bar->GetRange()) bar->SetRange(range);
+    bar->SetValue(number > 0 ? (static_cast<int>(number) - 1) * kStepsPerFile : 0);
+    fileText = text;
+    label->SetLabel(cancelled ? text + " (stopping after this file)" : text);
+}
+
+void StartUpProgress::StepFrame(std::size_t number, std::uint32_t done, std::uint32_t frames) {
+    if (number == 0 || frames == 0) return;
+    const std::uint32_t shown = std::min(done, frames);
+    bar->SetValue(std::min(bar->GetRange(), (static_cast<int>(number) - 1) * kStepsPerFile +
+                                                static_cast<int>(std::uint64_t{shown} * kStepsPerFile / frames)));
+    const wxString text = fileText + wxString::Format(", frame %u of %u", static_cast<unsigned>(shown),
+                                                      static_cast<unsigned>(frames));
+    label->SetLabel(cancelled ? text + " (stopping after this file)" : text);
 }
 
 void StartUpProgress::Finish() { bar->SetValue(bar->GetRange()); }

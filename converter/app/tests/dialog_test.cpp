@@ -661,10 +661,37 @@ TEST(MessageBoxWindowLayout, WrapsAndScrollsToStayOnTheScreen) {
     EXPECT_TRUE(wxRect(wxPoint(0, 0), box.GetClientSize()).Contains(ok->GetRect()));
 }
 
+// The bar moves while an animation of the batch converts, and an empty
+// source folder is said on the line under the preview.
+TEST_F(DialogTest, TheStartUpProgressCountsTheFramesAndAnEmptyFolderIsSaid) {
+    WriteFile(source / "anim.bmp", SlowAnimation());  // an animation named like a picture
+    dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()},
+                                               Seams());
+    std::string labelDuring;
+    wxTheApp->CallAfter([&] {
+        RunUntil([&] {
+            return dialog->Progress() &&
+                   dialog->Progress()->Label().GetLabel().utf8_string().find(", frame ") != std::string::npos;
+        });
+        if (dialog->Progress()) labelDuring = dialog->Progress()->Label().GetLabel().utf8_string();
+    });
+    dialog->RunStartUp();
+    EXPECT_EQ(labelDuring.rfind("File 1 of 1: anim.bmp, frame ", 0), 0u) << labelDuring;
+    EXPECT_NE(labelDuring.find(" of 200"), std::string::npos) << labelDuring;
+
+    fs::create_directories(work.Path() / "empty");
+    Open({"panelcast", (work.Path() / "empty").string()});
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "start-up: empty holds no *.bmp or *.txt file; nothing was converted");
+}
+
 TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
     StartUpProgress progress(3);
     progress.Step(2, 3, "File 2 of 3: b.bmp");
-    EXPECT_EQ(progress.Bar().GetValue(), 1);
+    EXPECT_EQ(progress.Bar().GetValue(), StartUpProgress::kStepsPerFile);
+    progress.StepFrame(2, 120, 500);
+    EXPECT_EQ(progress.Label().GetLabel(), "File 2 of 3: b.bmp, frame 120 of 500");
+    EXPECT_EQ(progress.Bar().GetValue(), StartUpProgress::kStepsPerFile * 124 / 100) << "a quarter into the file";
+    progress.Step(2, 3, "File 2 of 3: b.bmp");
     EXPECT_FALSE(progress.Cancelled());
     progress.Close();  // the close box cancels, as Cancel does
     EXPECT_TRUE(progress.Cancelled());
