@@ -7,6 +7,10 @@
 #include <wx/image.h>
 #include <wx/thread.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -39,6 +43,14 @@ PreviewWindow::PreviewWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : wxWindow(parent, id, position, size, wxBORDER_NONE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetCursor(MakeHandCursor());
+    SetName(kPreviewAccessibleName);
+#ifdef __WXGTK__
+    // A plain drawing area says nothing to a screen reader by itself.
+    if (AtkObject* accessible = gtk_widget_get_accessible(GetHandle())) {
+        atk_object_set_name(accessible, kPreviewAccessibleName);
+        atk_object_set_role(accessible, ATK_ROLE_IMAGE);
+    }
+#endif
     Bind(wxEVT_PAINT, &PreviewWindow::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &PreviewWindow::OnLeftDown, this);
     frameTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {

@@ -82,6 +82,10 @@ private:
     std::atomic<bool> refreshQueued{false};
 };
 
+// The name assistive technologies read for the preview, which they take for
+// an image.
+inline constexpr const char* kPreviewAccessibleName = "Preview of the panel";
+
 // The picture of our pointing hand, 32 x 32, with its hot spot at the index
 // finger's tip (12, 1) set as the image's cursor options.
 wxImage HandCursorImage();

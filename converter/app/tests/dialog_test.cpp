@@ -643,6 +643,18 @@ TEST_F(DialogTest, TheStartUpProgressDrawsAndCancelStopsAfterTheFileUnderWay) {
 
 // A box fits on the screen: a long line wraps at a readable width, and
 // three hundred lines of details scroll instead of pushing OK off it.
+// Assistive technologies find the preview as an image with a name.
+TEST_F(DialogTest, ThePreviewHasAnAccessibleNameAndRole) {
+    Open({"panelcast"});
+    EXPECT_EQ(dialog->PreviewArea().GetName(), kPreviewAccessibleName);
+#ifdef __WXGTK__
+    AtkObject* accessible = gtk_widget_get_accessible(dialog->PreviewArea().GetHandle());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_STREQ(atk_object_get_name(accessible), kPreviewAccessibleName);
+    EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_IMAGE);
+#endif
+}
+
 TEST(MessageBoxWindowLayout, WrapsAndScrollsToStayOnTheScreen) {
     const wxRect screen = wxDisplay(0u).GetClientArea();
     std::string line = "/work/photos/big.bmp: big.dob is not written: the picture is 30000 x 20000 pixels, and a DOB "
