@@ -2,6 +2,7 @@
 // DOB images: one width byte, one height byte, then a 4-bit gray level per
 // pixel, two pixels a byte (the first in the low nibble), rows top-down
 // without padding.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,10 +15,22 @@ inline constexpr int kMaxDobSide = 255;
 // 2 + ceil(W * H / 2), from the full sizes.
 std::size_t DobFileLength(int width, int height);
 
-// Level 0 is white, 15 black.
+// The level of each sum of the top four bits of red, green and blue: 15
+// less their mean. A table, for a loop of pixels has no quick division.
+inline constexpr auto kLevelOfSum = [] {
+    std::array<std::uint8_t, 46> levels{};
+    for (unsigned sum = 0; sum < levels.size(); ++sum) levels[sum] = static_cast<std::uint8_t>(15 - sum / 3);
+    return levels;
+}();
+
+// Level 0 is white, 15 black: of the red, green and blue bytes.
+inline std::uint8_t GrayLevelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return kLevelOfSum[(r >> 4) + (g >> 4) + (b >> 4)];
+}
+
+// Of a pixel 0x??RRGGBB.
 inline std::uint8_t GrayLevel(std::uint32_t pixel) {
-    const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return static_cast<std::uint8_t>(15 - ((r >> 4) + (g >> 4) + (b >> 4)) / 3);
+    return GrayLevelOf((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
 // Packs levels into the body of a DOB image, two a byte, the first in the

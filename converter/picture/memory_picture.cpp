@@ -143,6 +143,13 @@ bool MemoryPicture::RenderRows(const PixelRows& rows, int left, int top, const s
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = bytes + static_cast<std::ptrdiff_t>(y) * stride;
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * w;
+        if (packer && !alpha && channels == 3) {
+            // Opaque pixels of three bytes, the commonest kind: the levels
+            // are taken from the row's bytes, not from the surface again.
+            opaqueRow(p, out, std::integral_constant<int, 3>{});
+            packer->Row(w, [p](int x) { return GrayLevelOf(p[3 * x], p[3 * x + 1], p[3 * x + 2]); });
+            continue;
+        }
         if (!alpha) {
             if (channels == 3)
                 opaqueRow(p, out, std::integral_constant<int, 3>{});

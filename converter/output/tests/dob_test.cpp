@@ -41,6 +41,20 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, GrayLevelTest,
                                            LevelCase{0xFF000000, 15}),
                          [](const auto& info) { return LevelCaseName(info.param); });
 
+// Every mix of the top four bits of red, green and blue, whatever the low
+// bits: 15 less the mean of the three, rounded down.
+TEST(GrayLevelOfTest, IsFifteenLessTheMeanOfTheTopBits) {
+    for (unsigned r = 0; r < 16; ++r)
+        for (unsigned g = 0; g < 16; ++g)
+            for (unsigned b = 0; b < 16; ++b) {
+                const auto low = static_cast<std::uint8_t>((r * 7 + g * 3 + b) & 15);
+                const auto level = GrayLevelOf(static_cast<std::uint8_t>(r << 4 | low),
+                                               static_cast<std::uint8_t>(g << 4 | (15 - low)),
+                                               static_cast<std::uint8_t>(b << 4 | low));
+                ASSERT_EQ(level, 15 - (r + g + b) / 3) << r << " " << g << " " << b;
+            }
+}
+
 TEST(EncodeDobTest, WorkedExamples) {
     // Bottom row first: green, blue, mid gray; then the top row white, black, red.
     const std::vector<std::uint32_t> threeByTwo = {kGreen, kBlue, kMidGray, kWhite, kBlack, kRed};

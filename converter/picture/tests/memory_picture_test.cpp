@@ -38,5 +38,25 @@ TEST(MemoryPicture, RowsAreDrawnClippedAsAPictureIs) {
     }
 }
 
+// Rows that fill the surface, drawn with their DOB image packed on the way,
+// give the image the finished surface encodes: three and four bytes a
+// pixel (padded rows), even and odd widths (a pair spanning two rows), and
+// bytes across each step of the levels.
+TEST(MemoryPicture, RowsPackedWhileDrawnAreTheSurfacesImage) {
+    for (const int channels : {3, 4})
+        for (const int width : {6, 7}) {
+            constexpr int kHeight = 3;
+            const int stride = width * channels + 2;
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * kHeight);
+            for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(k * 37 + k / 5);
+            const PixelRows rows{bytes.data(), width, kHeight, stride, channels, false};
+            MemoryPicture surface(width, kHeight);
+            std::vector<std::uint8_t> packed, encoded;
+            ASSERT_TRUE(surface.RenderRows(rows, 0, 0, nullptr, &packed));
+            surface.EncodeDob(encoded);
+            EXPECT_EQ(packed, encoded) << channels << " bytes a pixel, " << width << " wide";
+        }
+}
+
 }  // namespace
 }  // namespace panelcast
