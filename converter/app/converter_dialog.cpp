@@ -42,6 +42,8 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
+// How often a start-up batch that found adv busy looks again.
+constexpr int kBusyPollMs = 250;
 // How often a waiting action looks whether the animation has ended.
 constexpr int kWaitPollMs = 20;
 // Between the preview's room and the buttons below it, in dialog units.
@@ -85,6 +87,11 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
         session->Waiter().RunReady();
         ShowWaiting();
     });
+    busyTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (session->OutputFolderBusy() || messages->Showing()) return;
+        busyTimer.Stop();
+        RunStartUp();
+    });
     addedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (session->Preview().IsPlaying()) return;
         addedTimer.Stop();
@@ -101,6 +108,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
 }
 
 ConverterDialog::~ConverterDialog() {
+    busyTimer.Stop();
     waitTimer.Stop();
     addedTimer.Stop();
     if (waitingShown) wxEndBusyCursor();
@@ -273,6 +281,12 @@ void ConverterDialog::RunStartUp() {
     MessageQueue::Gathering gathering(*messages);
     const std::vector<panelcast::ConvertItem> items = session->StartUpItems(arguments);
     if (items.empty()) {
+        if (session->StartUpFoundTheFolderBusy()) {
+            // Said in the box; the batch runs once the other run lets go.
+            SetStatus("start-up: waiting for the other run to leave adv");
+            busyTimer.Start(kBusyPollMs);
+            return;
+        }
         if (session->SourceFolderWasEmpty())
             SetStatus("start-up: " + FileNameOf(SourceFolderOf(arguments)) +
                       " holds no *.bmp or *.txt file; nothing was converted");

@@ -83,7 +83,8 @@ public:
     // Empties the output folder and converts the source folder, showing a
     // progress window while files convert; returns when the batch is done
     // or cancelled, and what it had to say has been shown. Run once, before
-    // the dialog is shown.
+    // the dialog is shown. When another run holds adv, the batch runs again
+    // once it is free, from the dialog's event loop.
     void RunStartUp();
     // The progress window while RunStartUp runs, else null.
     StartUpProgress* Progress() { return progress; }
@@ -179,6 +180,8 @@ private:
     std::unique_ptr<ConverterSession> session;
     // Polls for the animation's end while an action waits.
     wxTimer waitTimer;
+    // Polls for the lock of adv after a start-up batch found it busy.
+    wxTimer busyTimer;
     bool waitingShown = false;
     // Polls for the end of the animation an action started.
     wxTimer addedTimer;

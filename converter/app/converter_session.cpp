@@ -117,8 +117,12 @@ std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
             {"", problem + "; texts without a byte-order mark are read in " + AnsiCharset() + " instead",
              ProblemKind::Warning});
     // An output folder that is a link, no folder, or busy is reported; then
-    // nothing of the batch is written.
-    if (!PrepareOutputFolder()) return {};
+    // nothing of the batch is written (a busy one is tried again later).
+    startUpBusy = false;
+    if (!PrepareOutputFolder()) {
+        startUpBusy = OutputFolderBusy();
+        return {};
+    }
     // The batch is one run: its items all see the settings file as it is now.
     job.Folder().Settings()->NewRun();
     // Without a source folder there is nothing to convert; an empty path
@@ -153,6 +157,16 @@ ItemOutcome ConverterSession::ConvertBatchItem(const panelcast::ConvertItem& ite
         },
         outcome);
     return outcome;
+}
+
+bool ConverterSession::OutputFolderBusy() const {
+    // A handle of its own: the lock belongs to the open folder, so this one
+    // meets another run's lock as any run would.
+    OutputFolderWriter probe(job.CurrentDir());
+    if (!probe.Open(/*create=*/false, nullptr)) return false;
+    const bool busy = probe.Lock(/*wait=*/false, nullptr) == OutputFolderWriter::LockResult::Busy;
+    probe.Close();
+    return busy;
 }
 
 bool ConverterSession::PrepareOutputFolder() {

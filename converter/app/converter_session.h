@@ -127,6 +127,11 @@ public:
     // playing when it returns and must end before the next item.
     std::vector<panelcast::ConvertItem> StartUpItems(const std::vector<std::string>& arguments);
     ItemOutcome ConvertBatchItem(const panelcast::ConvertItem& item);
+    // After StartUpItems gave nothing: another run held the output folder's
+    // lock (reported), so the batch waits for it.
+    bool StartUpFoundTheFolderBusy() const { return startUpBusy; }
+    // Whether another run holds the output folder's lock now; asks quietly.
+    bool OutputFolderBusy() const;
     // After StartUpItems: the source folder was there but held nothing the
     // batch converts.
     bool SourceFolderWasEmpty() const { return sourceFolderEmpty; }
@@ -194,6 +199,7 @@ private:
     TextPager pager;
     PlaybackWaiter waiter;
     bool sourceFolderEmpty = false;  // see SourceFolderWasEmpty
+    bool startUpBusy = false;        // see StartUpFoundTheFolderBusy
     // Set by Convert, cleared on the script's own thread when it has ended.
     std::shared_ptr<std::atomic<bool>> scriptRunning = std::make_shared<std::atomic<bool>>(false);
 };

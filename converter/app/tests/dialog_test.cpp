@@ -37,6 +37,7 @@
 #include "converter/app/preview_fit.h"
 #include "converter/app/preview_window.h"
 #include "converter/app/tests/gui_test_support.h"
+#include "converter/output/package_writer.h"
 #include "tests/support/test_support.h"
 
 namespace panelcast {
@@ -694,6 +695,28 @@ TEST_F(DialogTest, TheStartUpProgressCountsTheFramesAndAnEmptyFolderIsSaid) {
     fs::create_directories(work.Path() / "empty");
     Open({"panelcast", (work.Path() / "empty").string()});
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "start-up: empty holds no *.bmp or *.txt file; nothing was converted");
+}
+
+// A start-up batch that finds adv locked by another run says so and
+// converts once the lock is free.
+TEST_F(DialogTest, AStartUpBatchThatFoundAdvLockedConvertsOnceItIsFree) {
+    WriteFile(source / "a.bmp", GrayBmp(4, 4));
+    fs::create_directories(work.Path() / "adv");
+    auto other = std::make_unique<OutputFolderWriter>(work.Path().string());
+    ASSERT_TRUE(other->Open(false, nullptr));
+    ASSERT_EQ(other->Lock(false, nullptr), OutputFolderWriter::LockResult::Taken);
+    OpenOnSource();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("another run is writing into the output folder"), std::string::npos) << messages[0];
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "start-up: waiting for the other run to leave adv");
+    EXPECT_EQ(Index(), "");
+    testing_support::RunFor(std::chrono::milliseconds(600));
+    EXPECT_EQ(Index(), "") << "nothing while the other run holds it";
+
+    other.reset();
+    EXPECT_TRUE(RunUntil([this] { return Index() == "a.dob,3000\n\n"; })) << "the batch runs once adv is free";
+    EXPECT_NE(dialog->StatusLine().utf8_string().find("1 of 1 files converted"), std::string::npos)
+        << dialog->StatusLine().utf8_string();
 }
 
 TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
