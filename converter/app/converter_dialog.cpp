@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -184,6 +185,7 @@ void ConverterDialog::CreateControls() {
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
     FitOnScreen(LoadWindowSize());
+    SetUpDropTarget();
 }
 
 namespace {
@@ -452,6 +454,55 @@ void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) 
     // As the panel shows it, read back from the package: a still, a text's
     // first page, an animation's frames looping.
     ShowEntries(show, entriesBefore);
+}
+
+namespace {
+
+// Hands the paths dropped onto the window to the dialog.
+class DropTarget final : public wxFileDropTarget {
+public:
+    explicit DropTarget(std::function<void(const std::vector<std::string>&)> dropped)
+        : dropped(std::move(dropped)) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        dropped(paths);
+        return true;
+    }
+
+private:
+    std::function<void(const std::vector<std::string>&)> dropped;
+};
+
+}  // namespace
+
+void ConverterDialog::OnDrop(const std::vector<std::string>& paths) {
+    if (scriptRunning) {
+        session->RefusedWhileScriptRuns("nothing is added; drop it again");
+        return;
+    }
+    std::vector<panelcast::ConvertItem> items;
+    {
+        MessageQueue::Gathering gathering(*messages);
+        items = session->DroppedItems(paths);
+    }
+    // One after the other, each as Add takes it: an animation goes in whole
+    // before the next item begins.
+    for (const panelcast::ConvertItem& item : items)
+        AfterPlayback([this, item] {
+            MessageQueue::Gathering gathering(*messages);
+            ItemOutcome outcome;
+            {
+                wxBusyCursor busy;
+                BeginAction();
+                outcome = session->AddItem(item);
+            }
+            EndAction(item.path, outcome);
+        });
+}
+
+void ConverterDialog::SetUpDropTarget() {
+    SetDropTarget(new DropTarget([this](const std::vector<std::string>& paths) { OnDrop(paths); }));
 }
 
 void ConverterDialog::OnOriginal(bool original) {

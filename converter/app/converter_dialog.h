@@ -94,6 +94,9 @@ public:
     void OnAdd();
     void OnDeleteAll();
     void OnConvert();
+    // Files and folders dropped onto the window, converted one after the
+    // other (see ConverterSession::DroppedItems).
+    void OnDrop(const std::vector<std::string>& paths);
     // The Original button: the preview shows the picture in its own colours
     // while it is pressed, else as the panel shows it.
     void OnOriginal(bool original);
@@ -140,6 +143,7 @@ private:
     void UpdateButtons();
     void EndDialog();
     void CreateControls();
+    void SetUpDropTarget();
     // Places the line and the buttons for the window's size and gives the
     // preview the room above them.
     void LayOut();

@@ -200,6 +200,34 @@ bool ConverterSession::RefusedWhileScriptRuns(const std::string& action) {
     return true;
 }
 
+std::vector<panelcast::ConvertItem> ConverterSession::DroppedItems(const std::vector<std::string>& paths) {
+    std::vector<panelcast::ConvertItem> items;
+    for (const std::string& path : paths) {
+        platform::SystemError error;
+        const auto info = platform::InfoOfPath(path, platform::Links::Follow, error);
+        if (!info) {
+            reporter.Report({path, "cannot be read; nothing was converted from it"});
+            continue;
+        }
+        if (info->kind != platform::FileKind::Folder) {
+            items.push_back({ConvertKind::File, path});
+            continue;
+        }
+        if (const std::vector<std::string> leftOut = LeftOutEntries(path); !leftOut.empty())
+            reporter.Report({path, LeftOutInWindow(LeftOutMessage(leftOut)), ProblemKind::Warning});
+        for (panelcast::ConvertItem& item : PlanFolder(path)) items.push_back(std::move(item));
+    }
+    return items;
+}
+
+ConverterSession::AddOutcome ConverterSession::AddItem(const panelcast::ConvertItem& item) {
+    if (item.kind == ConvertKind::File) return Add(item.path);
+    if (RefusedWhileScriptRuns("nothing is added; add it again")) return AddOutcome::Refused;
+    preview.WaitForPlayback();
+    if (!OutputFolderReady(/*create=*/true)) return AddOutcome::Refused;
+    return ConvertBatchItem(item);
+}
+
 ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     if (RefusedWhileScriptRuns("nothing is added; add it again")) return AddOutcome::Refused;
     // Loading stops a running animation part-way and loses its later frames

@@ -147,6 +147,15 @@ public:
     // nothing written.
     AddOutcome Add(const std::string& path);
 
+    // What a drop of paths onto the window converts, in order: a file as
+    // Add takes it, a folder as the start-up batch takes one (its pictures,
+    // then its texts; what it leaves out is reported). A path that is
+    // neither is reported.
+    std::vector<panelcast::ConvertItem> DroppedItems(const std::vector<std::string>& paths);
+    // Converts one of them as Add does (a folder's text entry is paged,
+    // a "*.bmp" that is no picture skipped).
+    AddOutcome AddItem(const panelcast::ConvertItem& item);
+
     // Waits for a running animation, then empties the output folder.
     void DeleteAll();
     // Waits for a running animation, then starts the packaging script (see

@@ -719,6 +719,29 @@ TEST_F(DialogTest, AStartUpBatchThatFoundAdvLockedConvertsOnceItIsFree) {
         << dialog->StatusLine().utf8_string();
 }
 
+// Files and folders dropped onto the window: each file as Add takes it, a
+// folder as the start-up batch takes one, with its left-out list; adv is
+// not emptied first.
+TEST_F(DialogTest, DroppedFilesAndFoldersAreConvertedInTheirOrder) {
+    WriteFile(work / "first.txt", "first");
+    fs::create_directories(source.Path() / "sub");
+    WriteFile(source / "b.txt", "bee");
+    WriteFile(source / "a.bmp", GrayBmp(4, 4));
+    WriteFile(source / "c.png", "not converted from a folder");
+    WriteFile(source / "anim.bmp", AnimatedGif(3, 0));
+    Open({"panelcast"});
+    Add(work / "first.txt");
+    dialog->OnDrop({source / "anim.bmp", source.Path().string()});
+    ASSERT_TRUE(RunUntil([this] { return Index().find("b-01.txt") != std::string::npos; }));
+    EXPECT_EQ(Index(),
+              "first-01.txt,6000\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n"
+              "a.dob,3000\n\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\nb-01.txt,6000\n");
+    std::string all;
+    for (const std::string& box : messages) all += box + "\n";
+    EXPECT_NE(all.find("c.png (add it with Add)"), std::string::npos) << all;
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "b.txt → 1 page");
+}
+
 TEST(StartUpProgressWindow, CancelIsSaidAndTheBarEndsFull) {
     StartUpProgress progress(3);
     progress.Step(2, 3, "File 2 of 3: b.bmp");
