@@ -65,8 +65,8 @@ void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Pack
     TextPager pager(currentDir, reporter, &writer);
     pager.SetOptions(textOptions);
     const ItemOutcome outcome = ConvertPictureElseText(
-        item.kind, [&] { return ConvertPicture(item.path, options, writer, reporter, &file); },
-        [&] { pager.PageTextFile(item.path, file.get()); });
+        item.kind, [&] { return ConvertPicture(item.path, options, writer, reporter, &file, item.stem); },
+        [&] { pager.PageTextFile(item.path, file.get(), item.stem.empty() ? nullptr : &item.stem); });
     if (outcome == ItemOutcome::NotAPicture) reporter.Report({item.path, "is no picture that can be read; skipped"});
 }
 

@@ -1,11 +1,13 @@
 #include "converter/convert/plan.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "converter/convert/batch.h"
+#include "converter/output/ascii.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/picture/picture_file.h"
@@ -23,6 +25,26 @@ std::optional<platform::FileInfo> InfoOf(const std::string& path) {
 bool IsFolder(const std::string& path) {
     const auto info = InfoOf(path);
     return info && info->kind == platform::FileKind::Folder;
+}
+
+// A name as the system's file names compare: Windows folds A to Z.
+std::string NameKeyOf(std::string_view name) {
+    std::string key(name);
+#ifdef _WIN32
+    for (char& c : key) c = AsciiLower(c);
+#endif
+    return key;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const auto infoA = InfoOf(a), infoB = InfoOf(b);
+    return infoA && infoB && infoA->device == infoB->device && infoA->inode == infoB->inode;
+}
+
+// The output file of an item whose outputs take stem, as a notice names it.
+std::string FirstOutputOf(bool picture, const std::string& stem) {
+    return picture ? stem + ".dob" : NumberedName(stem, 1, ".txt");
 }
 
 }  // namespace
@@ -95,20 +117,71 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
             reporter.Report(
                 {path, LeftOutMessage(leftOut), nothing ? ProblemKind::Failure : ProblemKind::Warning});
     }
+    ChooseOutputNames(items, reporter);
     return items;
+}
+
+void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
+    // Only a name two items share needs a file named by itself looked at.
+    std::map<std::string, std::size_t> shared;
+    for (const auto& item : items) ++shared[NameKeyOf(PictureNameOf(item.path))];
+    struct Output {
+        bool picture;
+        std::string stem;
+    };
+    std::vector<Output> outputs;
+    outputs.reserve(items.size());
+    // Every name an item's path gives is kept free for that item, so a later
+    // "logo~2.png" keeps its own name too.
+    std::set<std::string> given;
+    for (const auto& item : items) {
+        bool picture = item.kind == ConvertKind::FolderPicture;
+        const bool alone = shared[NameKeyOf(PictureNameOf(item.path))] == 1;
+        if (item.kind == ConvertKind::File && !alone) picture = IsPictureFile(item.path);
+        Output output{picture, picture ? PictureNameOf(item.path) : PageNameOf(item.path)};
+        given.insert((picture ? "dob:" : "txt:") + NameKeyOf(output.stem));
+        // A file named by itself that was not looked at may be either.
+        if (item.kind == ConvertKind::File && alone) given.insert("dob:" + NameKeyOf(PictureNameOf(item.path)));
+        outputs.push_back(std::move(output));
+    }
+    std::map<std::string, std::size_t> owner;  // a key -> the item whose outputs take it
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Output& output = outputs[i];
+        const std::string kind = output.picture ? "dob:" : "txt:";
+        const auto [earlier, free] = owner.try_emplace(kind + NameKeyOf(output.stem), i);
+        if (free) continue;
+        const std::size_t first = earlier->second;
+        // One file named twice is one input: converted again, it replaces
+        // its own files.
+        if (SameFile(items[first].path, items[i].path)) {
+            items[i].stem = items[first].stem;
+            continue;
+        }
+        std::string stem;
+        for (unsigned n = 2;; ++n) {
+            stem = output.stem + "~" + std::to_string(n);
+            const std::string key = kind + NameKeyOf(stem);
+            if (!given.count(key) && owner.try_emplace(key, i).second) break;
+        }
+        reporter.Report({items[i].path,
+                         "is written as " + FirstOutputOf(output.picture, stem) + ": " +
+                             FirstOutputOf(output.picture, output.stem) + " is " + items[first].path + "'s",
+                         ProblemKind::Notice});
+        items[i].stem = std::move(stem);
+    }
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {
     std::vector<std::string> keys;
     if (item.kind != ConvertKind::FolderText) {
-        const std::string name = PictureNameOf(item.path);
+        const std::string name = item.stem.empty() ? PictureNameOf(item.path) : item.stem;
         keys.push_back("dob:" + name);  // the still name.dob and the frames name-NN.dob
         // "x-05" meets "x": frame 5 of animation x is the still x-05. It
         // does not meet "x-06", which writes x-06.dob or x-06-NN.dob.
         if (const auto frame = ParseNumberedName(name, "")) keys.push_back(kMeetsKey + ("dob:" + frame->stem));
     }
     if (item.kind != ConvertKind::FolderPicture)
-        keys.push_back("txt:" + PageNameOf(item.path));  // pages name-NN.txt
+        keys.push_back("txt:" + (item.stem.empty() ? PageNameOf(item.path) : item.stem));  // pages name-NN.txt
     return keys;
 }
 

@@ -17,6 +17,10 @@ enum class ConvertKind {
 struct ConvertItem {
     ConvertKind kind;
     std::string path;
+    // The name its outputs take (NAME.dob, NAME-01.dob, NAME-01.txt) when
+    // another input of the run took the one its path gives; empty: that one
+    // (PictureNameOf, PageNameOf).
+    std::string stem = {};
 };
 
 // The items of a source folder in the order they are converted: its
@@ -51,6 +55,17 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths,
 // nothing at all is converted from the folder.
 std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, Reporter& reporter,
                                         const PlanOptions& options = {});
+
+// Gives every item whose outputs would take a name an earlier item's take
+// the next free "NAME~2", "NAME~3", ... as its stem, with a notice each
+// ("b/logo.png is written as logo~2.dob: logo.dob is a/logo.jpg's"), so
+// that every input keeps its own files; a file named twice is one input and
+// keeps one name. Pictures and texts have names of
+// their own (NAME.dob beside NAME-01.txt); a file named by itself whose name
+// is shared is looked at (IsPictureFile) to tell which it is. Names compare
+// as the system's file names do: on Windows without regard to the case of A
+// to Z. PlanConversion with a reporter does this.
+void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter);
 
 // A conflict key that starts with this names files the item may meet but
 // does not own: it conflicts with the same key without the mark, never with

@@ -187,7 +187,8 @@ std::size_t TextPager::NormalizeText(std::string& bytes, std::u16string& units, 
     return units.size();
 }
 
-void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
+void TextPager::PageTextFile(const std::string& path, InputFile* opened, const std::string* givenPageName) {
+    itemPageName = givenPageName ? *givenPageName : PageNameOf(path);
     // The file is opened once: a name swapped for a FIFO between two opens
     // must not block the second.
     InputFile own;
@@ -211,7 +212,7 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened) {
         reporter.Report({path, misnamed});
         return;
     }
-    const std::string pageName = PageNameOf(path);
+    const std::string& pageName = itemPageName;
     // Refused before anything is read, with the name shown as messages show
     // file names (a line break in it as \n).
     if (const std::string first = FileNameOf(TextPagePath(currentDir, pageName, 1));
@@ -330,7 +331,7 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units,
     unsigned page = 0;
     std::string error;
     for (const auto& span : spans) {
-        if (WriteTextPage(path, Utf16ToUtf8(units.substr(span.first, span.count)), ++page, &error)) continue;
+        if (WriteTextPage(Utf16ToUtf8(units.substr(span.first, span.count)), ++page, &error)) continue;
         writer.DropItem();
         const unsigned before = page - 1;
         std::string removed;
@@ -344,9 +345,8 @@ void TextPager::PageUnits(const std::string& path, std::u16string_view units,
         reporter.Report({writer.OutputDir() + kIndexFileName, error + "; " + path + " is left out"});
 }
 
-bool TextPager::WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page,
-                              std::string* error) {
-    const std::string pageName = PageNameOf(path);
+bool TextPager::WriteTextPage(std::string_view pageUtf8, unsigned page, std::string* error) {
+    const std::string& pageName = itemPageName;
     const std::string fileName = FileNameOf(TextPagePath(currentDir, pageName, page));
     std::string reason;
     if (!writer.WriteWholeFile(fileName, pageUtf8.data(), pageUtf8.size(), &reason)) {

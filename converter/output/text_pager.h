@@ -42,7 +42,10 @@ public:
 
     // Pages the file at path. Problems go to the reporter. opened, when
     // given, is path open already, and is read instead of opening it again.
-    void PageTextFile(const std::string& path, InputFile* opened = nullptr);
+    // pageName, when given, is the name its pages take (the plan's), else
+    // PageNameOf(path).
+    void PageTextFile(const std::string& path, InputFile* opened = nullptr,
+                      const std::string* pageName = nullptr);
 
     static TextEncoding DetectTextEncoding(const std::string& path);
     // The encoding that the first bytes of a file give.
@@ -56,8 +59,7 @@ public:
     // Writes one page file and its index line, as part of the item that
     // PageTextFile began; false, with the file and the reason in *error,
     // when either fails. The caller then drops the item.
-    bool WriteTextPage(const std::string& path, std::string_view pageUtf8, unsigned page,
-                       std::string* error = nullptr);
+    bool WriteTextPage(std::string_view pageUtf8, unsigned page, std::string* error = nullptr);
 
     struct PageSpan {
         std::size_t first;
@@ -77,6 +79,7 @@ private:
     TextOptions options;
     std::unique_ptr<OutputFolderWriter> ownWriter;  // when none is handed in
     PackageWriter& writer;
+    std::string itemPageName;  // the name the pages of the text PageTextFile pages take
 };
 
 }  // namespace panelcast

@@ -20,10 +20,11 @@ std::string CurrentDirOf(const PackageWriter& writer) {
 }  // namespace
 
 PictureOutcome ConvertPicture(const std::string& path, const PictureOptions& options, PackageWriter& writer,
-                              Reporter& reporter, std::unique_ptr<InputFile>* opened) {
+                              Reporter& reporter, std::unique_ptr<InputFile>* opened,
+                              std::string_view baseName) {
     PictureConverter converter(CurrentDirOf(writer), writer, reporter);
     converter.Output().SetOptions(options);
-    converter.SetBaseName(PictureNameOf(path));
+    converter.SetBaseName(baseName.empty() ? PictureNameOf(path) : std::string(baseName));
     // The file's bytes are let go once it is loaded: an animation reads its
     // frames from the file again.
     const auto loading = converter.LoadFile(path, nullptr, opened);

@@ -91,5 +91,38 @@ TEST(PlanFolderTest, PicturesBeforeTextsAndEmptyFolderPlansNothing) {
     EXPECT_TRUE(PlanFolder("").empty()) << "an empty path is not the root folder";
 }
 
+// The stems a plan gives its items: a later input of a taken name gets the
+// next free NAME~N, one named like that already keeps its own, a text and a
+// picture share a name, and a file named twice is one input. Names compare
+// as the system's file names do.
+TEST(ChooseOutputNamesTest, EveryInputKeepsItsOwnNamesTheSystemsWay) {
+    TempDir dir;
+    for (const char* folder : {"a", "b", "c"}) fs::create_directory(dir / folder);
+    for (const char* name : {"a/logo.bmp", "b/logo.bmp", "c/Logo.bmp", "logo~2.bmp", "a/logo.txt"})
+        WriteFile(dir / name, "x");
+    auto at = [&](const char* name) { return std::string(dir / name); };
+    std::vector<ConvertItem> items{{ConvertKind::FolderPicture, at("a/logo.bmp")},
+                                   {ConvertKind::FolderPicture, at("b/logo.bmp")},
+                                   {ConvertKind::FolderPicture, at("c/Logo.bmp")},
+                                   {ConvertKind::FolderPicture, at("logo~2.bmp")},
+                                   {ConvertKind::FolderText, at("a/logo.txt")},
+                                   {ConvertKind::FolderPicture, at("a/logo.bmp")}};
+    RecordingReporter reporter;
+    ChooseOutputNames(items, reporter);
+    std::vector<std::string> stems;
+    for (const auto& item : items) stems.push_back(item.stem);
+#ifdef _WIN32
+    EXPECT_EQ(stems, (std::vector<std::string>{"", "logo~3", "Logo~4", "", "", ""}));
+#else
+    EXPECT_EQ(stems, (std::vector<std::string>{"", "logo~3", "", "", "", ""}));
+#endif
+    ASSERT_GE(reporter.Count(), 1u);
+    const Problem first = reporter.Problems()[0];
+    EXPECT_EQ(first.kind, ProblemKind::Notice);
+    EXPECT_EQ(first.file, at("b/logo.bmp"));
+    EXPECT_EQ(first.message, "is written as logo~3.dob: logo.dob is " + at("a/logo.bmp") + "'s");
+    EXPECT_EQ(reporter.Count(), stems[2].empty() ? 1u : 2u);
+}
+
 }  // namespace
 }  // namespace panelcast
