@@ -149,11 +149,13 @@ std::vector<panelcast::ConvertItem> ConverterSession::StartUpItems(
 ItemOutcome ConverterSession::ConvertBatchItem(const panelcast::ConvertItem& item) {
     // A "*.bmp" entry that is no picture is skipped without a word.
     ItemOutcome outcome = ItemOutcome::Refused;
+    const std::string stem = StemOf(item);
     ConvertItem(
         item,
         [&] {
             return ConvertPictureElseText(
-                item.kind, [&] { return ShowPicture(item.path); }, [&] { pager.PageTextFile(item.path); });
+                item.kind, [&] { return ShowPicture(item.path, stem); },
+                [&] { pager.PageTextFile(item.path, nullptr, &stem); });
         },
         outcome);
     return outcome;
@@ -186,8 +188,8 @@ void ConverterSession::ConvertItem(const panelcast::ConvertItem& item,
         reporter);
 }
 
-PictureOutcome ConverterSession::ShowPicture(const std::string& path) {
-    if (!preview.Load(path))
+PictureOutcome ConverterSession::ShowPicture(const std::string& path, const std::string& stem) {
+    if (!preview.Load(path, stem))
         return preview.IsUnreadablePicture() ? PictureOutcome::Refused : PictureOutcome::NotAPicture;
     preview.Draw();
     return PictureOutcome::Converted;
@@ -242,11 +244,13 @@ ConverterSession::AddOutcome ConverterSession::Add(const std::string& path) {
     // goes out again, and it counts as a text, as it always did.
     ItemOutcome outcome = ItemOutcome::Text;
     const panelcast::ConvertItem item{ConvertKind::File, path};
+    const std::string stem = StemOf(item);
     ConvertItem(
         item,
         [&] {
             return ConvertPictureElseText(
-                item.kind, [&] { return ShowPicture(path); }, [&] { pager.PageTextFile(path); });
+                item.kind, [&] { return ShowPicture(path, stem); },
+                [&] { pager.PageTextFile(path, nullptr, &stem); });
         },
         outcome);
     return outcome;
@@ -262,7 +266,17 @@ void ConverterSession::DeleteAll() {
     if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
 }
 
+std::string ConverterSession::StemOf(const panelcast::ConvertItem& item) {
+    const bool picture = item.kind == ConvertKind::FolderPicture ||
+                         (item.kind == ConvertKind::File && IsPictureFile(item.path));
+    std::string stem = outputNames.Take(item, picture, reporter);
+    // The pager takes the name as given: its own, when nothing else has it.
+    if (stem.empty() && !picture) stem = PageNameOf(item.path);
+    return stem;
+}
+
 void ConverterSession::ClearOutputFolder() {
+    outputNames.Clear();
     ClearingReporter gathered(OutputFolder());
     job.ClearOutputFolder(gathered);
     gathered.PassOn(reporter);

@@ -193,7 +193,10 @@ public:
 
 private:
     // Loads and draws path in the preview; an animation goes on playing.
-    PictureOutcome ShowPicture(const std::string& path);
+    PictureOutcome ShowPicture(const std::string& path, const std::string& stem);
+    // The name the outputs of item take this session (OutputNames): another
+    // source's name gives it the next free NAME~N.
+    std::string StemOf(const panelcast::ConvertItem& item);
     // Opens (and locks) the output folder unless the one held is still it.
     bool OutputFolderReady(bool create);
     // Empties the open output folder; what stays is summed up in one report.
@@ -206,6 +209,7 @@ private:
     ConvertJob job;  // before preview and pager, which write through its folder
     PictureCtrl preview;
     TextPager pager;
+    panelcast::OutputNames outputNames;  // which source has which name this session
     PlaybackWaiter waiter;
     bool sourceFolderEmpty = false;  // see SourceFolderWasEmpty
     bool startUpBusy = false;        // see StartUpFoundTheFolderBusy

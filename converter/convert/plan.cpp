@@ -121,54 +121,60 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
     return items;
 }
 
+void OutputNames::Reserve(const ConvertItem& item, bool picture) {
+    given.insert((picture ? "dob:" : "txt:") + NameKeyOf(picture ? PictureNameOf(item.path) : PageNameOf(item.path)));
+}
+
+std::string OutputNames::Take(const ConvertItem& item, bool picture, Reporter& reporter) {
+    const std::string own = picture ? PictureNameOf(item.path) : PageNameOf(item.path);
+    const std::string kind = picture ? "dob:" : "txt:";
+    auto& takers = takenFrom[kind + NameKeyOf(own)];
+    // One file converted again is one input: it replaces its own files.
+    for (const auto& [path, stem] : takers)
+        if (SameFile(path, item.path)) return stem;
+    std::string stem;
+    if (owners.insert(kind + NameKeyOf(own)).second) {
+        takers.push_back({item.path, stem});
+        return stem;
+    }
+    for (unsigned n = 2;; ++n) {
+        stem = own + "~" + std::to_string(n);
+        const std::string key = kind + NameKeyOf(stem);
+        if (!given.count(key) && owners.insert(key).second) break;
+    }
+    reporter.Report({item.path,
+                     "is written as " + FirstOutputOf(picture, stem) + ": " + FirstOutputOf(picture, own) + " is " +
+                         takers.front().first + "'s",
+                     ProblemKind::Notice});
+    takers.push_back({item.path, stem});
+    return stem;
+}
+
+void OutputNames::Clear() {
+    given.clear();
+    owners.clear();
+    takenFrom.clear();
+}
+
 void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
     // Only a name two items share needs a file named by itself looked at.
     std::map<std::string, std::size_t> shared;
     for (const auto& item : items) ++shared[NameKeyOf(PictureNameOf(item.path))];
-    struct Output {
-        bool picture;
-        std::string stem;
-    };
-    std::vector<Output> outputs;
-    outputs.reserve(items.size());
+    std::vector<bool> pictures;
+    pictures.reserve(items.size());
     // Every name an item's path gives is kept free for that item, so a later
     // "logo~2.png" keeps its own name too.
-    std::set<std::string> given;
+    OutputNames names;
     for (const auto& item : items) {
         bool picture = item.kind == ConvertKind::FolderPicture;
         const bool alone = shared[NameKeyOf(PictureNameOf(item.path))] == 1;
         if (item.kind == ConvertKind::File && !alone) picture = IsPictureFile(item.path);
-        Output output{picture, picture ? PictureNameOf(item.path) : PageNameOf(item.path)};
-        given.insert((picture ? "dob:" : "txt:") + NameKeyOf(output.stem));
+        names.Reserve(item, picture);
         // A file named by itself that was not looked at may be either.
-        if (item.kind == ConvertKind::File && alone) given.insert("dob:" + NameKeyOf(PictureNameOf(item.path)));
-        outputs.push_back(std::move(output));
+        if (item.kind == ConvertKind::File && alone) names.Reserve(item, true);
+        pictures.push_back(picture);
     }
-    std::map<std::string, std::size_t> owner;  // a key -> the item whose outputs take it
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Output& output = outputs[i];
-        const std::string kind = output.picture ? "dob:" : "txt:";
-        const auto [earlier, free] = owner.try_emplace(kind + NameKeyOf(output.stem), i);
-        if (free) continue;
-        const std::size_t first = earlier->second;
-        // One file named twice is one input: converted again, it replaces
-        // its own files.
-        if (SameFile(items[first].path, items[i].path)) {
-            items[i].stem = items[first].stem;
-            continue;
-        }
-        std::string stem;
-        for (unsigned n = 2;; ++n) {
-            stem = output.stem + "~" + std::to_string(n);
-            const std::string key = kind + NameKeyOf(stem);
-            if (!given.count(key) && owner.try_emplace(key, i).second) break;
-        }
-        reporter.Report({items[i].path,
-                         "is written as " + FirstOutputOf(output.picture, stem) + ": " +
-                             FirstOutputOf(output.picture, output.stem) + " is " + items[first].path + "'s",
-                         ProblemKind::Notice});
-        items[i].stem = std::move(stem);
-    }
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].stem = names.Take(items[i], pictures[i], reporter);
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {

@@ -1,7 +1,10 @@
 #pragma once
 // The plan of a conversion: which items, in which order, and which of them
 // may write a file of the same name. Nothing is converted here.
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/output/report.h"
@@ -66,6 +69,28 @@ std::vector<ConvertItem> PlanConversion(const std::vector<std::string>& paths, R
 // as the system's file names do: on Windows without regard to the case of A
 // to Z. PlanConversion with a reporter does this.
 void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter);
+
+// The names the inputs of a run (or of the window's session) have taken,
+// as ChooseOutputNames gives them.
+class OutputNames {
+public:
+    // Keeps the name item's path gives free for it: no earlier input is
+    // renamed to it.
+    void Reserve(const ConvertItem& item, bool picture);
+    // The stem item's outputs take (as picture or text): empty for the one
+    // its path gives, when no other input has it, else the next free
+    // NAME~N, with the notice. The file an earlier call was given gets the
+    // stem it got then.
+    std::string Take(const ConvertItem& item, bool picture, Reporter& reporter);
+    // The package is empty again: every name is free.
+    void Clear();
+
+private:
+    std::set<std::string> given;   // keys ("dob:" or "txt:" and the name) kept free
+    std::set<std::string> owners;  // keys an input's outputs take
+    // A key of a name paths give -> the inputs that gave it, with the stems they took.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> takenFrom;
+};
 
 // A conflict key that starts with this names files the item may meet but
 // does not own: it conflicts with the same key without the mark, never with

@@ -26,13 +26,14 @@ void PictureCtrl::SetOptions(const PictureOptions& newOptions) {
 
 void PictureCtrl::ExtractBaseName(const std::string& path) { converter.SetBaseName(PictureNameOf(path)); }
 
-int PictureCtrl::Load(const std::string& path) {
+int PictureCtrl::Load(const std::string& path, std::string_view baseName) {
     // A playing animation names its frames after the base name and writes
     // while isConverting is set, so it ends before either changes.
     Stop();
     isConverting = true;
     unreadablePicture = false;
-    ExtractBaseName(path);
+    if (baseName.empty()) ExtractBaseName(path);
+    else converter.SetBaseName(std::string(baseName));
     // A file that could not be read at all leaves the picture before; once
     // it is read, that picture is let go (as Unload does, the playback
     // having stopped above).

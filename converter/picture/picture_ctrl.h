@@ -64,8 +64,9 @@ public:
     // 1 on success, 0 on failure. Ends a playing animation first; a load
     // that fails before the file is read leaves the picture loaded before.
     // A file that is no picture by its signature or its name fails silently
-    // (it is text); one that is but cannot be read is reported.
-    int Load(const std::string& path);
+    // (it is text); one that is but cannot be read is reported. baseName is
+    // the name the outputs take; empty: the one path gives (PictureNameOf).
+    int Load(const std::string& path, std::string_view baseName = {});
     // After a failed Load: the file is a picture that could not be read. It
     // has been reported and is no text either, so it must not be paged.
     bool IsUnreadablePicture() const { return unreadablePicture; }

@@ -221,10 +221,11 @@ TEST(SessionAdd, TextThatDoesNotDecodeIsOneProblemAndStillPaged) {
     EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "gbk-01.txt,6000\n");
 }
 
-// Within one session's output: the start-up batch and Add meet on a name and
-// are told so, naming both files; after DeleteAll nothing is overwritten,
-// and adding one file twice is no clash.
-TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptied) {
+// A file of another source whose outputs would take a name the session's
+// package has keeps its own under the next free NAME~N, said once; adding
+// one file twice replaces its own files, and after DeleteAll every name is
+// free again.
+TEST(SessionAdd, FileOfAnotherSourceUnderOneNameKeepsItsOwnFilesUntilTheFolderIsEmptied) {
     testing_support::TempDir work;
     fs::create_directory(work / "in");
     WriteFile(work / "in/small.bmp", testing_support::GrayBmp(2, 2));
@@ -233,18 +234,22 @@ TEST(SessionAdd, FileOfAnotherSourceUnderOneNameIsAWarningUntilTheFolderIsEmptie
     ConverterSession session(work.Path().string(), reporter);
     session.StartUp({"panelcast", (work.Path() / "in").string()}, {});
     const std::string jpeg = (work.Path() / "small.jpeg").string();
+    const fs::path adv = session.OutputFolder();
+    const std::string firstDob = ReadFile(adv / "small.dob");
     EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
     ASSERT_EQ(reporter.Count(), 1u);
-    EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Warning);
-    EXPECT_EQ(reporter.Lines()[0], (fs::path(session.OutputFolder()) / "small.dob").string() +
-                                       ": written from " + (work.Path() / "in" / "small.bmp").string() +
-                                       " and again from " + jpeg +
-                                       ", which replaces it; the index names the one file for both "
-                                       "(rename one of them)");
+    EXPECT_EQ(reporter.Problems()[0].kind, ProblemKind::Notice);
+    EXPECT_EQ(reporter.Problems()[0].message,
+              "is written as small~2.dob: small.dob is " + (work.Path() / "in" / "small.bmp").string() + "'s");
+    EXPECT_EQ(ReadFile(adv / "small.dob"), firstDob);
+    EXPECT_TRUE(fs::exists(adv / "small~2.dob"));
     reporter.Clear();
     EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
+    EXPECT_FALSE(fs::exists(adv / "small~3.dob"));
     session.DeleteAll();
-    EXPECT_EQ(session.Add((work.Path() / "in/small.bmp").string()), ConverterSession::AddOutcome::Picture);
+    EXPECT_EQ(session.Add(jpeg), ConverterSession::AddOutcome::Picture);
+    EXPECT_TRUE(fs::exists(adv / "small.dob"));
+    EXPECT_FALSE(fs::exists(adv / "small~2.dob"));
     EXPECT_EQ(reporter.Count(), 0u) << reporter.Lines().at(0);
 }
 
