@@ -164,6 +164,14 @@ private:
             Add(ProblemKind::Failure, groupLast.line, "",
                 "the picture group from line " + std::to_string(groupFirst.line) +
                     " is not closed by an empty line at the end of the index");
+        // One warning a file, however many items list it, at its second line.
+        for (const std::string_view name : listedAgain) {
+            const Named& named = names.at(name);
+            Add(ProblemKind::Warning, named.secondLine, std::string(name),
+                "is listed " + std::to_string(named.items) + " times, first on line " +
+                    std::to_string(named.firstLine) +
+                    ": every line shows one file, the one written last (rename one of the sources)");
+        }
     }
 
     void ReadLine(std::string_view line, std::size_t lineNumber) {
@@ -264,12 +272,14 @@ private:
         if (!sameItem) ++item;
         lastPage = page;
         lastPageLine = lineNumber;
-        const auto [earlier, first] = names.try_emplace(name, Named{item, lineNumber});
+        const auto [earlier, first] = names.try_emplace(name, Named{item, lineNumber, nullptr, lineNumber});
         if (first) return;
-        if (earlier->second.item != item)
-            Add(ProblemKind::Warning, lineNumber, std::string(name),
-                "line " + std::to_string(earlier->second.line) +
-                    " of another item names this file too: both show one file, the one written last");
+        if (earlier->second.item != item) {
+            if (++earlier->second.items == 2) {
+                earlier->second.secondLine = lineNumber;
+                listedAgain.push_back(earlier->first);
+            }
+        }
         earlier->second.item = item;
         earlier->second.line = lineNumber;
     }
@@ -452,10 +462,14 @@ private:
         std::size_t item;
         std::size_t line;
         const std::string* verdict = nullptr;
+        std::size_t firstLine = 0;   // the line that named it first
+        std::size_t items = 1;       // how many items name it
+        std::size_t secondLine = 0;  // the first line of the second of them
     };
     std::string indexText;  // held while the check runs: names are views of it
     // Keyed by views of the index text.
     std::unordered_map<std::string_view, Named> names;
+    std::vector<std::string_view> listedAgain;  // names two items list, in the order of their second line
     std::deque<std::string> cleanedLines;  // lines of the index with their carriage returns taken out
     std::unordered_set<std::string> verdictTexts;
     // The identities of the folder's regular files, once a link is met.

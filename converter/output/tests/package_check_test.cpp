@@ -375,19 +375,25 @@ TEST(PackageCheckTest, EveryFaultIsListedWithItsLineAndFile) {
                   "adv/z.dob: error: no index line names this file\n"));
 }
 
-TEST(PackageCheckTest, TwoItemsNamingOneFileAreWarnedAtTheLaterLine) {
+// Once a file, however many items list it: ten folders' 5120x2880.jpg once
+// gave one file listed ten times. An animation's frames are one item.
+TEST(PackageCheckTest, AFileListedByManyItemsIsOneWarningAtItsSecondLine) {
     const std::string index =
         "s.dob,3000\n\nt-01.txt,6000\nt-02.txt,6000\ns.dob,3000\n\n"
-        "t-01.txt,6000\n";
-    Package package(&index, {{"s.dob", Dob(1, 1)}, {"t-01.txt", "a"}, {"t-02.txt", "b"}});
+        "t-01.txt,6000\ns.dob,3000\n\nm-01.dob,500\nm-02.dob,500\n\n";
+    Package package(&index, {{"s.dob", Dob(1, 1)},
+                             {"t-01.txt", "a"},
+                             {"t-02.txt", "b"},
+                             {"m-01.dob", Dob(1, 1)},
+                             {"m-02.dob", Dob(1, 1)}});
     const PackageCheck check = CheckPackage(package.folder);
     EXPECT_TRUE(check.Sound());
     EXPECT_EQ(Describe(check),
               testing_support::Native(
-                  "adv/advertising.index:5: warning: s.dob: line 1 of another item names this file "
-                  "too: both show one file, the one written last\n"
-                  "adv/advertising.index:7: warning: t-01.txt: line 3 of another item names this file "
-                  "too: both show one file, the one written last\n"));
+                  "adv/advertising.index:5: warning: s.dob: is listed 3 times, first on line 1: every line "
+                  "shows one file, the one written last (rename one of the sources)\n"
+                  "adv/advertising.index:7: warning: t-01.txt: is listed 2 times, first on line 3: every "
+                  "line shows one file, the one written last (rename one of the sources)\n"));
 }
 
 // An index of thousands of faulty lines: the first kKeptFindings findings
