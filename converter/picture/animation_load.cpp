@@ -25,8 +25,10 @@ bool LoadVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& option
                    std::string& reason) {
     loaded = LoadedPicture{};
 #ifdef PANELCAST_VIDEO
+    const VideoClipReader* reader = OpenVideoClipReader(reason);
+    if (reader == nullptr) return false;
     AnimationScan scan;
-    const bool read = OpenVideoClip(std::move(file), options, scan, reason);
+    const bool read = reader->open(std::move(file), options, scan, reason);
     loaded.width = scan.width;
     loaded.height = scan.height;
     if (!read) return false;

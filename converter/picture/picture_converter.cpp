@@ -8,6 +8,9 @@
 #include "converter/picture/gif_scan.h"
 #include "converter/picture/picture_file.h"
 #include "converter/picture/tiff_reader.h"
+#ifdef PANELCAST_VIDEO
+#include "converter/picture/video_clip.h"
+#endif
 
 namespace panelcast {
 
@@ -35,6 +38,13 @@ PictureConverter::Loading PictureConverter::LoadFile(const std::string& path, bo
 
 PictureConverter::Loading PictureConverter::LoadClip(std::unique_ptr<InputFile> file) {
     std::string reason;
+#ifdef PANELCAST_VIDEO
+    if (OpenVideoClipReader(reason) == nullptr) {
+        loaded = LoadedPicture{};
+        reporter.Report(Problem{output.Source(), "is a video, and this build cannot read videos: " + reason});
+        return Loading::Refused;
+    }
+#endif
     if (!LoadVideoClip(std::move(file), output.Options(), loaded, reason)) {
         const Remedy remedy = reason.ends_with(DobLimitText()) ? Remedy::Fit : Remedy::None;
         reporter.Report(Problem{output.Source(), "is a video that cannot be read: " + reason, ProblemKind::Failure,

@@ -14,7 +14,6 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
-#include "converter/output/file_signature.h"
 #include "converter/picture/fit.h"
 #include "converter/picture/gif_scan.h"
 
@@ -361,12 +360,6 @@ private:
 
 }  // namespace
 
-bool IsVideoHead(std::string_view head) {
-    if (NonPictureKindOf(head).starts_with("a video")) return true;
-    // An MPEG transport stream: packets of 188 bytes, each starting 0x47.
-    return head.size() >= 3 * 188 && head[0] == 0x47 && head[188] == 0x47 && head[376] == 0x47;
-}
-
 bool OpenVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& options, AnimationScan& scan,
                    std::string& reason) {
     static std::once_flag quiet;
@@ -405,3 +398,9 @@ bool OpenVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& option
 }
 
 }  // namespace panelcast
+
+// The module's entry, the only name it exports.
+extern "C" __attribute__((visibility("default"))) const panelcast::VideoClipReader* panelcast_video_clip_reader() {
+    static const panelcast::VideoClipReader reader{&panelcast::OpenVideoClip};
+    return &reader;
+}

@@ -36,4 +36,20 @@ bool IsVideoHead(std::string_view head);
 bool OpenVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& options, AnimationScan& scan,
                    std::string& reason);
 
+// FFmpeg's libraries are large and most runs meet no clip: the reader is a
+// module of its own (panelcast-video), opened when the first clip is met,
+// and OpenVideoClip is reached through the one function it exports,
+// kVideoClipReaderEntry, which returns this.
+struct VideoClipReader {
+    bool (*open)(std::unique_ptr<InputFile> file, const PictureOptions& options, AnimationScan& scan,
+                 std::string& reason);
+};
+inline constexpr const char* kVideoClipReaderEntry = "panelcast_video_clip_reader";
+
+// The reader, the module opened on the first call: beside the program as it
+// is installed, or the build tree's own for a program run there. Null, with
+// the reason (the system's: "...: cannot open shared object file: No such
+// file or directory"), when it cannot be opened; every call says the same.
+const VideoClipReader* OpenVideoClipReader(std::string& reason);
+
 }  // namespace panelcast
