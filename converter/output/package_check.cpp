@@ -164,13 +164,27 @@ private:
             Add(ProblemKind::Failure, groupLast.line, "",
                 "the picture group from line " + std::to_string(groupFirst.line) +
                     " is not closed by an empty line at the end of the index");
-        // One warning a file, however many items list it, at its second line.
-        for (const std::string_view name : listedAgain) {
-            const Named& named = names.at(name);
-            Add(ProblemKind::Warning, named.secondLine, std::string(name),
+        // One warning a file, however many items list it, at its second
+        // line; the files of one item listed again by one other item (a
+        // text's 94 pages converted twice) are one warning.
+        for (std::size_t i = 0; i < listedAgain.size();) {
+            const Named& named = names.at(listedAgain[i]);
+            std::size_t end = i + 1;
+            while (end < listedAgain.size()) {
+                const Named& next = names.at(listedAgain[end]);
+                if (next.firstItem != named.firstItem || next.secondItem != named.secondItem ||
+                    next.items != named.items)
+                    break;
+                ++end;
+            }
+            const std::size_t others = end - i - 1;
+            Add(ProblemKind::Warning, named.secondLine, std::string(listedAgain[i]),
                 "is listed " + std::to_string(named.items) + " times, first on line " +
                     std::to_string(named.firstLine) +
+                    (others == 0 ? std::string()
+                                 : ", and so are the " + std::to_string(others) + " other files of its item") +
                     ": every line shows one file, the one written last (rename one of the sources)");
+            i = end;
         }
     }
 
@@ -272,11 +286,12 @@ private:
         if (!sameItem) ++item;
         lastPage = page;
         lastPageLine = lineNumber;
-        const auto [earlier, first] = names.try_emplace(name, Named{item, lineNumber, nullptr, lineNumber});
+        const auto [earlier, first] = names.try_emplace(name, Named{item, lineNumber, nullptr, lineNumber, item});
         if (first) return;
         if (earlier->second.item != item) {
             if (++earlier->second.items == 2) {
                 earlier->second.secondLine = lineNumber;
+                earlier->second.secondItem = item;
                 listedAgain.push_back(earlier->first);
             }
         }
@@ -463,6 +478,8 @@ private:
         std::size_t line;
         const std::string* verdict = nullptr;
         std::size_t firstLine = 0;   // the line that named it first
+        std::size_t firstItem = 0;   // the item of that line
+        std::size_t secondItem = 0;  // the item of secondLine
         std::size_t items = 1;       // how many items name it
         std::size_t secondLine = 0;  // the first line of the second of them
     };

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"a text converted twice",
                   "n-01.txt,6000\nn-02.txt,6000\nn-01.txt,6000\nn-02.txt,6000\n",
                   {{"n-01.txt", "a"}, {"n-02.txt", "b"}},
-                  2},
+                  1},  // one finding for the item, not one a page
         SoundCase{"a frame converted again as a still",
                   "x-01.dob,500\nx-02.dob,1500\n\nx-02.dob,3000\n\n",
                   {{"x-01.dob", Dob(2, 2)}, {"x-02.dob", Dob(2, 2)}},
@@ -394,6 +394,19 @@ TEST(PackageCheckTest, AFileListedByManyItemsIsOneWarningAtItsSecondLine) {
                   "shows one file, the one written last (rename one of the sources)\n"
                   "adv/advertising.index:7: warning: t-01.txt: is listed 2 times, first on line 3: every "
                   "line shows one file, the one written last (rename one of the sources)\n"));
+}
+
+// A text converted twice without --clear: its pages are one finding.
+TEST(PackageCheckTest, TheFilesOfOneItemListedAgainAreOneWarning) {
+    const std::string index = "t-01.txt,6000\nt-02.txt,6000\nt-03.txt,6000\ns.dob,3000\n\n"
+                              "t-01.txt,6000\nt-02.txt,6000\nt-03.txt,6000\n";
+    Package package(&index, {{"s.dob", Dob(1, 1)}, {"t-01.txt", "a"}, {"t-02.txt", "b"}, {"t-03.txt", "c"}});
+    const PackageCheck check = CheckPackage(package.folder);
+    EXPECT_TRUE(check.Sound());
+    EXPECT_EQ(Describe(check), testing_support::Native(
+                                   "adv/advertising.index:6: warning: t-01.txt: is listed 2 times, first on "
+                                   "line 1, and so are the 2 other files of its item: every line shows one "
+                                   "file, the one written last (rename one of the sources)\n"));
 }
 
 // An index of thousands of faulty lines: the first kKeptFindings findings
