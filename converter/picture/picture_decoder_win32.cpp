@@ -68,29 +68,25 @@ private:
     T* pointer = nullptr;
 };
 
-// COM is started once on each thread that decodes (the multithreaded
-// apartment, unless the thread joined another before) and the imaging
-// factory made there is kept for the thread's life. Both WIC's factory and
-// its decoders are free-threaded, so either apartment serves.
-struct ThreadImaging {
-    HRESULT started = E_FAIL;
-    Com<IWICImagingFactory> factory;
-
-    ThreadImaging() {
-        started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(factory.Out()))))
-            factory.Reset();
-    }
-    ~ThreadImaging() {
-        factory.Reset();
-        if (SUCCEEDED(started)) CoUninitialize();
-    }
-};
-
+// WIC's imaging factory, one for the process, made at the first use and kept
+// to the end. The process's multithreaded apartment is held up from then on
+// (CoIncrementMTAUsage), so a thread that joined no apartment uses COM in it
+// and one that joined a window's single-threaded apartment uses the factory
+// as it is: WIC's factory and its decoders are free-threaded. Nothing is kept
+// for each thread: MinGW's emulated thread-local storage may free a
+// thread_local's memory before the object's destructor runs at the thread's
+// end.
 IWICImagingFactory* Factory() {
-    thread_local ThreadImaging imaging;
-    return imaging.factory.Get();
+    static IWICImagingFactory* const factory = [] {
+        CO_MTA_USAGE_COOKIE cookie{};
+        IWICImagingFactory* made = nullptr;
+        if (FAILED(CoIncrementMTAUsage(&cookie)) ||
+            FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(&made))))
+            return static_cast<IWICImagingFactory*>(nullptr);
+        return made;
+    }();
+    return factory;
 }
 
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "tests/support/picture_bytes.h"
 
 namespace panelcast {
@@ -61,6 +67,39 @@ TEST(PictureDecoder, BitmapPixelsAreOpaqueWhateverTheirFourthByte) {
     const auto picture = DecodePicture(bytes.data(), bytes.size());
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, kOpaque | 0x000000}));
+}
+
+// A parallel run decodes on workers that end while the others go on
+// converting; what a thread set up to decode must outlive neither. (Windows
+// once released its imaging factory at a worker's end from memory freed
+// already, and the program died when another thread had reused it.) Here
+// one thread keeps taking small blocks and filling them while the workers
+// come and go.
+TEST(PictureDecoder, DecodesOnThreadsThatComeAndGo) {
+    const auto bytes = BuildBmp(2, 1, {0xFF0000, 0x00FF00}, BmpKind::Bitfields32);
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done) {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (std::size_t size = 8; size <= 64; size += 8) {
+                blocks.push_back(std::make_unique<char[]>(size));
+                std::memset(blocks.back().get(), 0xFF, size);
+            }
+        }
+    });
+    std::atomic<int> decoded{0};
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 3; ++i)
+            workers.emplace_back([&] {
+                if (DecodePicture(bytes.data(), bytes.size())) ++decoded;
+            });
+        for (auto& worker : workers) worker.join();
+    }
+    done = true;
+    busy.join();
+    EXPECT_TRUE(DecodePicture(bytes.data(), bytes.size()));
+    EXPECT_EQ(decoded, 300);
 }
 
 TEST(PictureDecoder, ReadsPngWithItsAlpha) {
