@@ -138,7 +138,7 @@ public:
         // A frame no other refers to is not needed to decode the rest: at a
         // frame every 500 ms most of them are never shown. Only where the
         // decoder still gives the frames it keeps their own times (H.264's
-        // and HEVC's; MPEG-4 Part 2's passes the skipped B-frames' times on).
+        // and HEVC's; MPEG-4 Visual's passes the skipped B-frames' times on).
         if (decoder->id == AV_CODEC_ID_H264 || decoder->id == AV_CODEC_ID_HEVC) codec->skip_frame = AVDISCARD_NONREF;
         if ((error = avcodec_open2(codec.get(), decoder, nullptr)) < 0) return Failed(reason, Describe(error));
         timeBase = video->time_base;

@@ -35,22 +35,22 @@ void Drain(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVP
 
 }  // namespace
 
-void WriteClip(const std::string& path, const ClipSpec& spec) {
+void WriteClip(const std::string& path, const ClipSpec& shape) {
     av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* format = nullptr;
-    Check(avformat_alloc_output_context2(&format, nullptr, spec.container, path.c_str()), "muxer");
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec);
-    if (!encoder) throw std::runtime_error(std::string("no encoder ") + spec.codec);
+    Check(avformat_alloc_output_context2(&format, nullptr, shape.container, path.c_str()), "muxer");
+    const AVCodec* encoder = avcodec_find_encoder_by_name(shape.codec);
+    if (!encoder) throw std::runtime_error(std::string("no encoder ") + shape.codec);
     AVStream* stream = avformat_new_stream(format, nullptr);
     AVCodecContext* codec = avcodec_alloc_context3(encoder);
-    codec->width = spec.width;
-    codec->height = spec.height;
-    codec->time_base = AVRational{1, spec.fps};
-    codec->framerate = AVRational{spec.fps, 1};
+    codec->width = shape.width;
+    codec->height = shape.height;
+    codec->time_base = AVRational{1, shape.fps};
+    codec->framerate = AVRational{shape.fps, 1};
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->gop_size = 12;
     // B-frames (which a reader may skip), unless the frames' times are given.
-    codec->max_b_frames = spec.times.empty() ? 2 : 0;
+    codec->max_b_frames = shape.times.empty() ? 2 : 0;
     // Near lossless, so that gray levels come back as drawn.
     codec->flags |= AV_CODEC_FLAG_QSCALE;
     codec->global_quality = FF_QP2LAMBDA * 2;
@@ -58,33 +58,33 @@ void WriteClip(const std::string& path, const ClipSpec& spec) {
     Check(avcodec_open2(codec, encoder, nullptr), "avcodec_open2");
     Check(avcodec_parameters_from_context(stream->codecpar, codec), "parameters");
     stream->time_base = codec->time_base;
-    if (spec.rotation != 0) {
+    if (shape.rotation != 0) {
         auto* matrix = reinterpret_cast<std::int32_t*>(
             av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
         // As a phone stores a clip it turns clockwise: the mov muxer keeps
         // this matrix so that the demuxer reads back a rotation of
         // -rotation, counter-clockwise.
-        av_display_rotation_set(matrix, spec.rotation);
+        av_display_rotation_set(matrix, shape.rotation);
     }
     Check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "avio_open");
     Check(avformat_write_header(format, nullptr), "avformat_write_header");
 
-    SwsContext* scale = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+    SwsContext* scale = sws_getContext(shape.width, shape.height, AV_PIX_FMT_RGB24, shape.width, shape.height,
                                        AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = spec.width;
-    frame->height = spec.height;
+    frame->width = shape.width;
+    frame->height = shape.height;
     Check(av_frame_get_buffer(frame, 0), "av_frame_get_buffer");
     AVPacket* packet = av_packet_alloc();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
-    for (int k = 0; k < spec.frames; ++k) {
-        spec.draw(k, rgb);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shape.width) * shape.height * 3);
+    for (int k = 0; k < shape.frames; ++k) {
+        shape.draw(k, rgb);
         Check(av_frame_make_writable(frame), "av_frame_make_writable");
         const std::uint8_t* planes[1] = {rgb.data()};
-        const int strides[1] = {spec.width * 3};
-        sws_scale(scale, planes, strides, 0, spec.height, frame->data, frame->linesize);
-        frame->pts = spec.times.empty() ? k : spec.times[static_cast<std::size_t>(k)];
+        const int strides[1] = {shape.width * 3};
+        sws_scale(scale, planes, strides, 0, shape.height, frame->data, frame->linesize);
+        frame->pts = shape.times.empty() ? k : shape.times[static_cast<std::size_t>(k)];
         Check(avcodec_send_frame(codec, frame), "avcodec_send_frame");
         Drain(codec, format, stream, packet);
     }

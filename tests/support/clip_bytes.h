@@ -24,6 +24,6 @@ struct ClipSpec {
 
 // Writes the clip to path. Throws std::runtime_error when the encoder or the
 // muxer is not there or fails.
-void WriteClip(const std::string& path, const ClipSpec& spec);
+void WriteClip(const std::string& path, const ClipSpec& shape);
 
 }  // namespace testing_support

@@ -87,12 +87,12 @@ TEST(AnimationCli, PngBannerKeepsItsFramesAndTimes) {
 // A phone clip: 3 s of 320 x 180 held upright (turned a quarter clockwise
 // by its display matrix), a bar moving down.
 void WritePhoneClip(const fs::path& path) {
-    testing_support::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.frames = 75;
-    spec.rotation = 90;
-    spec.draw = [](int frame, std::vector<std::uint8_t>& rgb) {
+    testing_support::ClipSpec shape;
+    shape.width = 320;
+    shape.height = 180;
+    shape.frames = 75;
+    shape.rotation = 90;
+    shape.draw = [](int frame, std::vector<std::uint8_t>& rgb) {
         for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 320; ++x) {
                 const std::uint8_t gray = (y / 10 == frame % 18) ? 0 : 200;
@@ -100,7 +100,7 @@ void WritePhoneClip(const fs::path& path) {
                 p[0] = p[1] = p[2] = gray;
             }
     };
-    testing_support::WriteClip(path.string(), spec);
+    testing_support::WriteClip(path.string(), shape);
 }
 
 TEST(AnimationCli, PhoneClipIsAnAnimationUnderFitCheckCallsSound) {

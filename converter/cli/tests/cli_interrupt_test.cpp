@@ -65,9 +65,9 @@ std::vector<std::string> ScratchNames(const fs::path& adv) {
 // frames of 2 x 2, every pixel colour index shade (0 black, 1 white).
 std::string Text(int pages, char letter) { return std::string(static_cast<std::size_t>(pages) * 55, letter); }
 std::string Animation(int frames, std::uint8_t shade) {
-    std::vector<testing_support::GifFrameSpec> specs;
-    for (int i = 0; i < frames; ++i) specs.push_back(testing_support::FrameSpec(0, 0, 2, 2, {shade, shade, shade, shade}));
-    const auto bytes = testing_support::BuildGif(2, 2, {0x000000, 0xffffff}, specs);
+    std::vector<testing_support::GifFrameSpec> frameList;
+    for (int i = 0; i < frames; ++i) frameList.push_back(testing_support::FrameSpec(0, 0, 2, 2, {shade, shade, shade, shade}));
+    const auto bytes = testing_support::BuildGif(2, 2, {0x000000, 0xffffff}, frameList);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -32,20 +32,20 @@ struct Motion {
 
     // As a GIF: every frame the whole screen, disposed to the background.
     Bytes AsGif() const {
-        std::vector<testing_support::GifFrameSpec> specs;
+        std::vector<testing_support::GifFrameSpec> frameList;
         for (std::size_t k = 0; k < frames.size(); ++k)
-            specs.push_back(testing_support::FrameSpec(0, 0, width, height, frames[k], 2, delays[k]));
-        return testing_support::BuildGif(width, height, kPalette, specs);
+            frameList.push_back(testing_support::FrameSpec(0, 0, width, height, frames[k], 2, delays[k]));
+        return testing_support::BuildGif(width, height, kPalette, frameList);
     }
     Bytes AsWebP() const {
-        std::vector<testing_support::WebPFrameSpec> specs;
+        std::vector<testing_support::WebPFrameSpec> frameList;
         for (std::size_t k = 0; k < frames.size(); ++k) {
-            testing_support::WebPFrameSpec spec;
-            for (std::uint8_t index : frames[k]) spec.pixels.push_back(Argb(index));
-            spec.duration = delays[k] * 10;
-            specs.push_back(std::move(spec));
+            testing_support::WebPFrameSpec shape;
+            for (std::uint8_t index : frames[k]) shape.pixels.push_back(Argb(index));
+            shape.duration = delays[k] * 10;
+            frameList.push_back(std::move(shape));
         }
-        return testing_support::BuildAnimatedWebP(width, height, specs);
+        return testing_support::BuildAnimatedWebP(width, height, frameList);
     }
 };
 
@@ -175,17 +175,17 @@ TEST(WebPAnimationFrames, TimesAreTheFramesOwn) {
     // would be, 4 hundredths each (rounded up, so none becomes 0).
     Motion motion = MovingSquare(4, 4);
     motion.delays = {4, 4, 60};
-    testing_support::WebPFrameSpec spec;
-    std::vector<testing_support::WebPFrameSpec> specs;
+    testing_support::WebPFrameSpec shape;
+    std::vector<testing_support::WebPFrameSpec> frameList;
     for (std::size_t k = 0; k < 3; ++k) {
-        spec.pixels.clear();
-        for (std::uint8_t index : motion.frames[k]) spec.pixels.push_back(Argb(index));
-        spec.duration = k < 2 ? 33 : 600;
-        specs.push_back(spec);
+        shape.pixels.clear();
+        for (std::uint8_t index : motion.frames[k]) shape.pixels.push_back(Argb(index));
+        shape.duration = k < 2 ? 33 : 600;
+        frameList.push_back(shape);
     }
     PictureOptions own;
     own.frameTimes = FrameTimes::Own;
-    const auto package = Converted("t.webp", testing_support::BuildAnimatedWebP(4, 4, specs), own, false);
+    const auto package = Converted("t.webp", testing_support::BuildAnimatedWebP(4, 4, frameList), own, false);
     EXPECT_EQ(package.at("advertising.index"), Converted("t.gif", motion.AsGif(), own, false).at("advertising.index"));
     EXPECT_EQ(package.at("advertising.index"), "t-01.dob,680\n\n") << "40 + 40 + 600 ms in one entry";
 }

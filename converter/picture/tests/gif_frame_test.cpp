@@ -32,43 +32,43 @@ int WriteBytes(GifFileType* gif, const GifByteType* data, int length) {
 
 // A one-frame GIF as giflib's encoder writes it: its LZW table fills and is
 // cleared on long images, as in most files.
-Bytes EncodeWithGiflib(const GifSpec& spec) {
+Bytes EncodeWithGiflib(const GifSpec& shape) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, WriteBytes, &error);
     EXPECT_NE(gif, nullptr);
-    std::mt19937 random(static_cast<unsigned>(spec.width * 31 + spec.colors));
-    ColorMapObject* map = GifMakeMapObject(spec.colors, nullptr);
-    for (int k = 0; k < spec.colors; ++k)
+    std::mt19937 random(static_cast<unsigned>(shape.width * 31 + shape.colors));
+    ColorMapObject* map = GifMakeMapObject(shape.colors, nullptr);
+    for (int k = 0; k < shape.colors; ++k)
         map->Colors[k] = {static_cast<GifByteType>(random()), static_cast<GifByteType>(random()),
                           static_cast<GifByteType>(random())};
-    EXPECT_EQ(EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, spec.local ? nullptr : map), GIF_OK);
-    if (spec.transparent >= 0) {
-        const GifByteType control[4] = {1, 10, 0, static_cast<GifByteType>(spec.transparent)};
+    EXPECT_EQ(EGifPutScreenDesc(gif, shape.width, shape.height, 8, 0, shape.local ? nullptr : map), GIF_OK);
+    if (shape.transparent >= 0) {
+        const GifByteType control[4] = {1, 10, 0, static_cast<GifByteType>(shape.transparent)};
         EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control), GIF_OK);
     }
-    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, spec.width, spec.height, spec.interlaced, spec.local ? map : nullptr),
+    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, shape.width, shape.height, shape.interlaced, shape.local ? map : nullptr),
               GIF_OK);
-    std::vector<std::vector<GifPixelType>> rows(static_cast<std::size_t>(spec.height));
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x)
+    std::vector<std::vector<GifPixelType>> rows(static_cast<std::size_t>(shape.height));
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width; ++x)
             rows[static_cast<std::size_t>(y)].push_back(static_cast<GifPixelType>(
-                spec.pattern == 0 ? random() % static_cast<unsigned>(spec.colors) : (x / 9 + y / 7) % spec.colors));
+                shape.pattern == 0 ? random() % static_cast<unsigned>(shape.colors) : (x / 9 + y / 7) % shape.colors));
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (shape.interlaced) {
         for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = first; y < spec.height; y += step) order.push_back(y);
+            for (int y = first; y < shape.height; y += step) order.push_back(y);
     } else {
-        for (int y = 0; y < spec.height; ++y) order.push_back(y);
+        for (int y = 0; y < shape.height; ++y) order.push_back(y);
     }
-    for (const int y : order) EXPECT_EQ(EGifPutLine(gif, rows[static_cast<std::size_t>(y)].data(), spec.width), GIF_OK);
+    for (const int y : order) EXPECT_EQ(EGifPutLine(gif, rows[static_cast<std::size_t>(y)].data(), shape.width), GIF_OK);
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     GifFreeMapObject(map);
     return out;
 }
 
 TEST(GifFrame, SoundFramesGiveTheSystemDecodersPixels) {
-    const GifSpec specs[] = {
+    const GifSpec frameList[] = {
         {"noise of 256 colours", 61, 47, 256},
         {"runs of 4 colours: codes of 12 bits", 300, 200, 4, false, false, -1, 1},
         {"interlaced", 13, 27, 16, false, true},
@@ -77,16 +77,16 @@ TEST(GifFrame, SoundFramesGiveTheSystemDecodersPixels) {
         {"a local table only", 33, 9, 32, true},
         {"two colours", 17, 5, 2},
     };
-    for (const GifSpec& spec : specs) {
-        const Bytes gif = EncodeWithGiflib(spec);
+    for (const GifSpec& shape : frameList) {
+        const Bytes gif = EncodeWithGiflib(shape);
         FramePixels pixels;
-        ASSERT_TRUE(DecodeSoundGifFrame(gif, pixels)) << spec.name;
+        ASSERT_TRUE(DecodeSoundGifFrame(gif, pixels)) << shape.name;
         const auto reference = DecodeGifFrameRaster(gif);
-        ASSERT_TRUE(reference) << spec.name;
+        ASSERT_TRUE(reference) << shape.name;
         const PixelRows want = reference->Rows();
-        ASSERT_EQ(pixels.rows.width, want.width) << spec.name;
-        ASSERT_EQ(pixels.rows.height, want.height) << spec.name;
-        EXPECT_EQ(pixels.rows.alpha, spec.transparent >= 0) << spec.name;
+        ASSERT_EQ(pixels.rows.width, want.width) << shape.name;
+        ASSERT_EQ(pixels.rows.height, want.height) << shape.name;
+        EXPECT_EQ(pixels.rows.alpha, shape.transparent >= 0) << shape.name;
         int differing = 0;
         for (int y = 0; y < want.height; ++y)
             for (int x = 0; x < want.width; ++x) {
@@ -96,7 +96,7 @@ TEST(GifFrame, SoundFramesGiveTheSystemDecodersPixels) {
                 // Under a see-through pixel the colour is never drawn.
                 differing += alphaA != alphaB || (alphaA != 0 && (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]));
             }
-        EXPECT_EQ(differing, 0) << spec.name;
+        EXPECT_EQ(differing, 0) << shape.name;
     }
 }
 

@@ -23,11 +23,11 @@ std::uint8_t GrayOfSecond(int second) { return static_cast<std::uint8_t>(238 - 6
 // the bottom, and a white square moves right by a pixel a frame; with
 // corner, a black mark in the top left corner.
 testing_support::ClipSpec MovingSquare(int seconds, int width = 64, int height = 48, bool corner = false) {
-    testing_support::ClipSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = seconds * 25;
-    spec.draw = [=](int frame, std::vector<std::uint8_t>& rgb) {
+    testing_support::ClipSpec shape;
+    shape.width = width;
+    shape.height = height;
+    shape.frames = seconds * 25;
+    shape.draw = [=](int frame, std::vector<std::uint8_t>& rgb) {
         const std::uint8_t background = GrayOfSecond(frame / 25);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -39,7 +39,7 @@ testing_support::ClipSpec MovingSquare(int seconds, int width = 64, int height =
                 p[0] = p[1] = p[2] = gray;
             }
     };
-    return spec;
+    return shape;
 }
 
 struct Converted {
@@ -55,11 +55,11 @@ struct Converted {
     }
 };
 
-Converted Convert(const testing_support::ClipSpec& spec, const PictureOptions& options, bool window = false,
+Converted Convert(const testing_support::ClipSpec& shape, const PictureOptions& options, bool window = false,
                   const char* name = "c.mp4") {
     testing_support::PictureTest run;
     const std::string path = (run.dir / name);
-    testing_support::WriteClip(path, spec);
+    testing_support::WriteClip(path, shape);
     if (window) {
         run.control.SetOptions(options);
         if (run.control.Load(path) == 1) {
@@ -82,16 +82,16 @@ Converted Convert(const testing_support::ClipSpec& spec, const PictureOptions& o
 
 int LevelAt(const DobImage& image, int x, int y) { return image.levels[static_cast<std::size_t>(y) * image.width + x]; }
 
-// MPEG-4 Part 2 and, where libavcodec has its encoder, H.264 (whose
+// MPEG-4 Visual and, where libavcodec has its encoder, H.264 (whose
 // decoder skips the frames no other refers to), both with B-frames.
 class VideoCodec : public testing::TestWithParam<const char*> {};
 
 TEST_P(VideoCodec, FrameEvery500MsWithTheClipsLevelsAndTimes) {
-    auto spec = MovingSquare(4);
-    spec.codec = GetParam();
+    auto shape = MovingSquare(4);
+    shape.codec = GetParam();
     Converted clip;
     try {
-        clip = Convert(spec, PictureOptions{});
+        clip = Convert(shape, PictureOptions{});
     } catch (const std::runtime_error& error) {
         GTEST_SKIP() << "this libavcodec cannot write it: " << error.what();
     }
@@ -138,20 +138,20 @@ TEST(VideoClip, StillPartsNeverFlickerUnderDithering) {
 }
 
 TEST(VideoClip, WindowAndConvertWriteTheSameAndStepTakesFewer) {
-    const auto spec = MovingSquare(3);
-    const Converted converted = Convert(spec, PictureOptions{});
-    EXPECT_EQ(Convert(spec, PictureOptions{}, true).files, converted.files);
+    const auto shape = MovingSquare(3);
+    const Converted converted = Convert(shape, PictureOptions{});
+    EXPECT_EQ(Convert(shape, PictureOptions{}, true).files, converted.files);
     PictureOptions slow;
     slow.frameStep = 1000;
-    const Converted stepped = Convert(spec, slow);
+    const Converted stepped = Convert(shape, slow);
     EXPECT_EQ(stepped.files.at("advertising.index"), "c-01.dob,1000\nc-02.dob,1000\nc-03.dob,1500\n\n");
     EXPECT_EQ(stepped.files.at("c-02.dob"), converted.files.at("c-03.dob")) << "the frame at 1 s";
 }
 
 TEST(VideoClip, RotationOfTheDisplayMatrixIsApplied) {
-    auto spec = MovingSquare(2, 64, 32, true);
-    spec.rotation = 90;
-    const Converted clip = Convert(spec, PictureOptions{});
+    auto shape = MovingSquare(2, 64, 32, true);
+    shape.rotation = 90;
+    const Converted clip = Convert(shape, PictureOptions{});
     ASSERT_TRUE(clip.problems.empty()) << clip.problems.front();
     const DobImage frame = clip.Frame(1);
     EXPECT_EQ(frame.width, 32);
@@ -162,8 +162,8 @@ TEST(VideoClip, RotationOfTheDisplayMatrixIsApplied) {
 }
 
 TEST(VideoClip, LargerThanThePanelNeedsFitScaledOnce) {
-    const auto spec = MovingSquare(2, 320, 240);
-    const Converted refused = Convert(spec, PictureOptions{});
+    const auto shape = MovingSquare(2, 320, 240);
+    const Converted refused = Convert(shape, PictureOptions{});
     ASSERT_EQ(refused.problems.size(), 1u);
     EXPECT_NE(refused.problems[0].find("is a video that cannot be read: its picture is 320 x 240 pixels, and a "
                                        "DOB image holds at most 255 x 255"),
@@ -172,7 +172,7 @@ TEST(VideoClip, LargerThanThePanelNeedsFitScaledOnce) {
     EXPECT_EQ(refused.remedies[0], Remedy::Fit);
     PictureOptions fit;
     fit.fit = true;
-    const Converted fitted = Convert(spec, fit);
+    const Converted fitted = Convert(shape, fit);
     ASSERT_TRUE(fitted.problems.empty()) << fitted.problems.front();
     EXPECT_EQ(fitted.Frame(1).width, 255);
     EXPECT_EQ(fitted.Frame(1).height, 191);
@@ -183,12 +183,12 @@ TEST(VideoClip, OtherContainersAndCodecs) {
          {std::tuple{"matroska", "mpeg4", "c.mkv"}, {"avi", "mpeg4", "c.avi"}, {"mpegts", "mpeg2video", "c.ts"},
           {"matroska", "libvpx", "c.webm"}}) {
         SCOPED_TRACE(name);
-        auto spec = MovingSquare(2);
-        spec.container = container;
-        spec.codec = codec;
+        auto shape = MovingSquare(2);
+        shape.container = container;
+        shape.codec = codec;
         Converted clip;
         try {
-            clip = Convert(spec, PictureOptions{}, false, name);
+            clip = Convert(shape, PictureOptions{}, false, name);
         } catch (const std::runtime_error& error) {
             GTEST_SKIP() << "this libavcodec cannot write it: " << error.what();
         }
@@ -233,9 +233,9 @@ TEST(VideoClip, HostileClipsAreRefusedBeforeAFrameIsWritten) {
 }
 
 TEST(VideoClip, ClipShorterThanTheStepIsAStill) {
-    auto spec = MovingSquare(1);
-    spec.frames = 5;
-    const Converted clip = Convert(spec, PictureOptions{});
+    auto shape = MovingSquare(1);
+    shape.frames = 5;
+    const Converted clip = Convert(shape, PictureOptions{});
     ASSERT_TRUE(clip.problems.empty()) << clip.problems.front();
     EXPECT_EQ(clip.files.count("c.dob"), 1u);
 }
