@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/output/brief_lock.h"
 #include "converter/output/clear_folder.h"
 #include "converter/output/file_sources.h"
 #include "converter/output/index_appender.h"
@@ -211,7 +212,7 @@ private:
     std::mutex appendLock;  // held while the index is appended to or cut back
     // guards folder, keptOpen, itemFiles, itemIndexStart, itemSource,
     // itemReporter, sources, replaced, journal and observer
-    mutable std::mutex lock;
+    mutable BriefLock lock;
     std::optional<platform::Folder> folder;
     bool keptOpen = false;  // opened by Open, not per item
     std::vector<std::string> itemFiles;
