@@ -22,6 +22,7 @@
 #include "converter/picture/memory_picture.h"
 #include "converter/picture/picture_stream.h"
 #include "converter/picture/tiff_reader.h"
+#include "converter/picture/wic_common.h"
 
 namespace panelcast {
 
@@ -36,59 +37,6 @@ struct RasterPicture::Pixels {
 using namespace decoding;
 
 namespace {
-
-// An owned COM interface pointer.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { Reset(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    Com& operator=(Com&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            std::swap(pointer, other.pointer);
-        }
-        return *this;
-    }
-    T* operator->() const { return pointer; }
-    T* Get() const { return pointer; }
-    T** Out() {
-        Reset();
-        return &pointer;
-    }
-    explicit operator bool() const { return pointer != nullptr; }
-    void Reset() {
-        if (pointer) pointer->Release();
-        pointer = nullptr;
-    }
-
-private:
-    T* pointer = nullptr;
-};
-
-// WIC's imaging factory, one for the process, made at the first use and kept
-// to the end. The process's multithreaded apartment is held up from then on
-// (CoIncrementMTAUsage), so a thread that joined no apartment uses COM in it
-// and one that joined a window's single-threaded apartment uses the factory
-// as it is: WIC's factory and its decoders are free-threaded. Nothing is kept
-// for each thread: MinGW's emulated thread-local storage may free a
-// thread_local's memory before the object's destructor runs at the thread's
-// end.
-IWICImagingFactory* Factory() {
-    static IWICImagingFactory* const factory = [] {
-        CO_MTA_USAGE_COOKIE cookie{};
-        IWICImagingFactory* made = nullptr;
-        if (FAILED(CoIncrementMTAUsage(&cookie)) ||
-            FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(&made))))
-            return static_cast<IWICImagingFactory*>(nullptr);
-        return made;
-    }();
-    return factory;
-}
-
 
 std::uint32_t Be16(const std::uint8_t* at) { return (std::uint32_t{at[0]} << 8) | at[1]; }
 std::uint32_t Be32(const std::uint8_t* at) { return (Be16(at) << 16) | Be16(at + 2); }
@@ -371,7 +319,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             return nullptr;
         }
     }
-    IWICImagingFactory* factory = Factory();
+    IWICImagingFactory* factory = WicFactory();
     if (factory == nullptr) {
         SetReason(reason, "the Windows Imaging Component cannot be started");
         return nullptr;
@@ -455,7 +403,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
 }
 
 std::uint32_t TiffPageCount(const std::uint8_t* data, std::size_t size) {
-    IWICImagingFactory* factory = Factory();
+    IWICImagingFactory* factory = WicFactory();
     if (factory == nullptr) return 0;
     Com<IWICStream> stream;
     Com<IWICBitmapDecoder> decoder;
@@ -473,7 +421,7 @@ bool FitBitmap(const Bitmap& bitmap, PictureSize box, Bitmap& fitted) {
         fitted = bitmap;
         return true;
     }
-    IWICImagingFactory* factory = Factory();
+    IWICImagingFactory* factory = WicFactory();
     if (factory == nullptr) return false;
     // 0x00RRGGBB values lie in memory as B, G, R and an unused byte: WIC's
     // 32-bit BGR.

@@ -20,55 +20,12 @@
 #include <vector>
 
 #include "converter/output/user_file.h"
+#include "converter/picture/wic_common.h"
 #include "converter/show/gif_encoder.h"
 #include "converter/show/show_files.h"
 
 namespace panelcast {
 namespace {
-
-// An owned COM interface pointer.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { Reset(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    T* operator->() const { return pointer; }
-    T* Get() const { return pointer; }
-    T** Out() {
-        Reset();
-        return &pointer;
-    }
-    void Reset() {
-        if (pointer) pointer->Release();
-        pointer = nullptr;
-    }
-
-private:
-    T* pointer = nullptr;
-};
-
-// WIC's imaging factory, one for the process, made at the first use and kept
-// to the end, as the picture decoder keeps its own: the process's
-// multithreaded apartment is held up from then on (CoIncrementMTAUsage), so
-// a thread that joined no apartment uses COM in it and one that joined a
-// window's single-threaded apartment uses the factory as it is (WIC's
-// factory and its encoders are free-threaded). Nothing is kept for each
-// thread: MinGW's emulated thread-local storage may free a thread_local's
-// memory before the object's destructor runs at the thread's end.
-IWICImagingFactory* Factory() {
-    static IWICImagingFactory* const factory = [] {
-        CO_MTA_USAGE_COOKIE cookie{};
-        IWICImagingFactory* made = nullptr;
-        if (FAILED(CoIncrementMTAUsage(&cookie)) ||
-            FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(&made))))
-            return static_cast<IWICImagingFactory*>(nullptr);
-        return made;
-    }();
-    return factory;
-}
 
 std::string HresultText(HRESULT result) {
     char text[24];
@@ -240,7 +197,7 @@ bool WritePngWithWic(const std::string& path, int width, int height, PngPixels p
         why = out.Failure();
         return false;
     }
-    IWICImagingFactory* factory = Factory();
+    IWICImagingFactory* factory = WicFactory();
     if (!factory) {
         why = "cannot encode the PNG: the Windows Imaging Component does not start";
         return false;
@@ -311,7 +268,7 @@ struct ShowGifEncoder::State {
 
     bool Start(int, int) {
         if (!out.Open()) return false;
-        IWICImagingFactory* factory = Factory();
+        IWICImagingFactory* factory = WicFactory();
         if (!factory) {
             failure = "cannot encode the GIF: the Windows Imaging Component does not start";
             return false;

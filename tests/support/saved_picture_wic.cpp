@@ -4,39 +4,24 @@
 
 #include <vector>
 
+#include "converter/picture/wic_common.h"
 #include "tests/support/saved_picture.h"
 
 namespace testing_support {
-namespace {
-
-template <typename T>
-struct Released {
-    T* p = nullptr;
-    ~Released() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
-}  // namespace
 
 Bytes SavedBySystem(int width, int height, SavedType type,
                     const std::function<std::uint32_t(int, int)>& colour) {
-    // Started once for the thread; a second start is only counted.
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    Released<IWICImagingFactory> factory;
-    Released<IStream> stream;
-    Released<IWICBitmapEncoder> encoder;
-    Released<IWICBitmapFrameEncode> frame;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&factory))) ||
-        FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) ||
+    // The process's factory, the one the decoder under test uses.
+    IWICImagingFactory* factory = panelcast::WicFactory();
+    panelcast::Com<IStream> stream;
+    panelcast::Com<IWICBitmapEncoder> encoder;
+    panelcast::Com<IWICBitmapFrameEncode> frame;
+    if (!factory || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
         FAILED(factory->CreateEncoder(
             type == SavedType::Jpeg ? GUID_ContainerFormatJpeg : GUID_ContainerFormatPng, nullptr,
-            &encoder)) ||
-        FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+            encoder.Out())) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.Out(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
         FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))))
         return {};
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;

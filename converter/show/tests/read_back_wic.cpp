@@ -8,20 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "converter/picture/wic_common.h"
 #include "converter/show/tests/read_back.h"
 
 namespace testing_support {
 namespace {
 
-template <typename T>
-struct Com {
-    T* pointer = nullptr;
-    ~Com() {
-        if (pointer) pointer->Release();
-    }
-    T** Out() { return &pointer; }
-    T* operator->() const { return pointer; }
-};
+using panelcast::Com;
 
 std::wstring Wide(const std::string& utf8) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -31,19 +24,8 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-struct Imaging {
-    Com<IWICImagingFactory> factory;
-    Imaging() {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                         reinterpret_cast<void**>(factory.Out()));
-    }
-};
-
-IWICImagingFactory* Factory() {
-    static Imaging imaging;
-    return imaging.factory.pointer;
-}
+// The process's factory, the one the code under test uses.
+IWICImagingFactory* Factory() { return panelcast::WicFactory(); }
 
 bool Decoder(const std::string& path, Com<IWICBitmapDecoder>& decoder, std::string& why) {
     if (!Factory()) {
@@ -94,7 +76,7 @@ bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why) {
         why = "no frame";
         return false;
     }
-    return ReadFrame(frame.pointer, picture, why);
+    return ReadFrame(frame.Get(), picture, why);
 }
 
 bool ReadGifFile(const std::string& path, ReadGif& gif, std::string& why) {
@@ -106,7 +88,7 @@ bool ReadGifFile(const std::string& path, ReadGif& gif, std::string& why) {
     for (UINT i = 0; i < count; ++i) {
         Com<IWICBitmapFrameDecode> frame;
         ReadPicture picture;
-        if (FAILED(decoder->GetFrame(i, frame.Out())) || !ReadFrame(frame.pointer, picture, why)) return false;
+        if (FAILED(decoder->GetFrame(i, frame.Out())) || !ReadFrame(frame.Get(), picture, why)) return false;
         gif.frames.push_back(picture);
         Com<IWICMetadataQueryReader> metadata;
         PROPVARIANT value;
