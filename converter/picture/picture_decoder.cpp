@@ -10,6 +10,7 @@
 #include <new>
 
 #include "converter/output/little_endian.h"
+#include "converter/picture/bmp_reader.h"
 #include "converter/picture/decoder_common.h"
 #include "converter/picture/exif_orientation.h"
 #include "converter/picture/fit.h"
@@ -209,6 +210,20 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     return PixbufPtr(static_cast<GdkPixbuf*>(g_object_ref(pixbuf)));
 }
 
+// A plain BMP (bmp_reader.h) within the bounds the loader is held to; null
+// for any other, which the loader decodes or refuses with the reason.
+std::unique_ptr<RasterPicture> ReadPlainBmpWithin(const std::uint8_t* data, std::size_t size, SizeGuard& guard) {
+    if (!BmpHeaderFault(data, size, guard.fitted).empty()) return nullptr;
+    const auto layout = PlainBmpLayoutOf(data, size);
+    if (!layout || Refuses(guard, layout->width, layout->height)) return nullptr;
+    guard.held = DecodeMemoryHold(guard.memory, std::uint64_t{3} * static_cast<std::uint64_t>(layout->width) *
+                                                    static_cast<std::uint64_t>(layout->height));
+    auto bmp = ReadPlainBmp(data, *layout);
+    if (!bmp) return nullptr;
+    // A BMP is drawn opaque, as the loader's are below.
+    return std::make_unique<RasterPicture>(std::make_unique<RasterPicture::Pixels>(std::move(*bmp)), true);
+}
+
 bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 // The size a picture stored width x height is scaled to so that, turned
@@ -352,7 +367,11 @@ RasterPicture::RasterPicture(std::unique_ptr<Pixels> pixels, bool opaque)
 
 RasterPicture::~RasterPicture() = default;
 
-PixelRows RasterPicture::Rows() const { return RowsOf(pixels->pixbuf, opaque); }
+PixelRows RasterPicture::Rows() const {
+    if (pixels->pixbuf) return RowsOf(pixels->pixbuf, opaque);
+    const PlainBmp& bmp = pixels->bmp;
+    return {bmp.rgb.data(), bmp.width, bmp.height, bmp.width * 3, 3, false};
+}
 
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
                                               std::size_t size, std::string* reason,
@@ -439,6 +458,9 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         bool byRows = false;
         if (fit) pixbuf = FitByRows(format, data, size, box, stream.endsEarly, guard, reason, byRows);
         if (byRows && !pixbuf) return nullptr;
+        if (!byRows && isBmp && !fit) {
+            if (auto plain = ReadPlainBmpWithin(data, size, guard)) return plain;
+        }
         if (!byRows) {
             pixbuf = DecodeWithLoader(format, data, size, guard, reason, tiffPage);
             if (tiffPage) return tiffPage;
