@@ -1,6 +1,7 @@
 #include "converter/picture/animation_source.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "converter/picture/gif_scan.h"
 #include "converter/picture/picture_decoder.h"
@@ -38,6 +39,19 @@ std::unique_ptr<DecodedPicture> StillOf(const PixelRows& rows) {
                                     (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
     }
     return still;
+}
+
+bool HandOverFrames(std::vector<FrameInfo> frames, std::unique_ptr<FrameSource> source, AnimationScan& scan,
+                    std::unique_ptr<DecodedPicture>& still, std::string& reason) {
+    if (frames.size() == 1) {
+        PixelRows rows;
+        if (!source->Decode(frames.front(), rows, reason)) return false;
+        still = StillOf(rows);
+        return true;
+    }
+    scan.frames = std::move(frames);
+    scan.source = std::move(source);
+    return true;
 }
 
 bool CheckAnimationBounds(const std::string& what, int width, int height, std::uint64_t frames, bool fit,

@@ -33,6 +33,11 @@ FrameInfo WholeScreenFrame(std::uint32_t number, int width, int height, std::uin
 // picture, for an animation of one frame.
 std::unique_ptr<DecodedPicture> StillOf(const PixelRows& rows);
 
+// Hands a reader's frames on: into scan, or, when there is only one, its
+// picture into still (decoded now; false with the reason when that fails).
+bool HandOverFrames(std::vector<FrameInfo> frames, std::unique_ptr<FrameSource> source, AnimationScan& scan,
+                    std::unique_ptr<DecodedPicture>& still, std::string& reason);
+
 // The bounds every animation keeps before a frame is decoded, as a GIF's
 // (ScanGif): a canvas of 0 in a side, over a DOB image unless fit, more than
 // kMaxPicturePixels to be drawn, more than kMaxAnimationFrames frames, or

@@ -357,15 +357,7 @@ bool ReadPngAnimation(const std::uint8_t* data, std::uint32_t size, bool fit, An
     for (std::size_t k = 0; k < layout.frames.size(); ++k)
         frames.push_back(WholeScreenFrame(static_cast<std::uint32_t>(k), width, height, layout.frames[k].milliseconds));
     auto source = std::make_unique<ApngFrames>(std::string(reinterpret_cast<const char*>(data), size), std::move(layout));
-    if (frames.size() == 1) {
-        PixelRows rows;
-        if (!source->Decode(frames.front(), rows, reason)) return false;
-        still = StillOf(rows);
-        return true;
-    }
-    scan.frames = std::move(frames);
-    scan.source = std::move(source);
-    return true;
+    return HandOverFrames(std::move(frames), std::move(source), scan, still, reason);
 }
 
 }  // namespace panelcast

@@ -114,15 +114,7 @@ bool ReadWebPAnimation(const std::uint8_t* data, std::uint32_t size, bool fit, A
         return false;
     }
     auto source = std::make_unique<WebPFrames>(std::move(bytes), std::move(decoder), width, height);
-    if (count == 1) {
-        PixelRows rows;
-        if (!source->Decode(frames.front(), rows, reason)) return false;
-        still = StillOf(rows);
-        return true;
-    }
-    scan.frames = std::move(frames);
-    scan.source = std::move(source);
-    return true;
+    return HandOverFrames(std::move(frames), std::move(source), scan, still, reason);
 }
 
 }  // namespace panelcast
