@@ -157,14 +157,13 @@ enum class Summary { OnTerminal, Never, Always };
 // The length of the index before the run, and what the run appended to it.
 std::uint64_t IndexLength(const std::string& path) {
     InputFile index;
-    std::string why;
-    return index.Open(path, why) == InputFault::None ? index.Size() : 0;
+    return index.Open(path, nullptr) == InputFault::None ? index.Size() : 0;
 }
 std::string IndexAppended(const std::string& path, std::uint64_t from) {
-    std::string bytes, why;
+    std::string bytes;
     // More than any index a run appends to: the summary then counts less.
     constexpr std::size_t kLimit = std::size_t{256} << 20;
-    if (ReadInput(path, from, kLimit, bytes, why) != InputFault::None) return {};
+    if (ReadInput(path, from, kLimit, bytes, nullptr) != InputFault::None) return {};
     return bytes;
 }
 

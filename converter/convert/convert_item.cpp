@@ -56,7 +56,7 @@ void ConvertOneItem(const ConvertItem& item, const std::string& currentDir, Pack
     // What is no regular file (a FIFO, a device) is not read at all, and is
     // said as what it is: as a folder's "*.bmp" entry it would otherwise be
     // a picture that cannot be read.
-    if (file->Open(item.path, why) != InputFault::None) {
+    if (file->Open(item.path, &why) != InputFault::None) {
         reporter.Report({item.path, why});
         return;
     }

@@ -78,8 +78,9 @@ std::set<std::string, std::less<>> IndexedNames(const std::string& outputDir) {
     // The index of a run of many thousand entries is some hundred KB.
     constexpr std::size_t kIndexReadLimit = 64 << 20;
     std::set<std::string, std::less<>> names;
-    std::string index, why;
-    if (ReadInput(IndexPathOf(outputDir), 0, kIndexReadLimit, index, why) != InputFault::None) return names;
+    std::string index;
+    if (ReadInput(IndexPathOf(outputDir), 0, kIndexReadLimit, index, nullptr) != InputFault::None)
+        return names;
     // Its names stand in the local code page; the writer's are UTF-8.
     index = platform::NameFromLocalCodePage(index);
     std::string_view rest = index;

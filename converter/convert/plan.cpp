@@ -61,8 +61,8 @@ std::vector<ConvertItem> PlanFolder(const std::string& folder) {
 
 bool IsPictureFile(const std::string& path) {
     // As much as a converter reads to tell a picture from anything else.
-    std::string head, why;
-    if (ReadInput(path, 0, kSignatureBytes, head, why) != InputFault::None) return false;
+    std::string head;
+    if (ReadInput(path, 0, kSignatureBytes, head, nullptr) != InputFault::None) return false;
     return PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size()) != nullptr;
 }
 

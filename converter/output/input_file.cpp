@@ -17,14 +17,16 @@ const char* KindOf(FileKind kind) {
     }
 }
 
-// None for a regular file; else the fault, with why in words.
-InputFault Refuse(const platform::FileInfo& info, std::string& why) {
+// None for a regular file; else the fault, with *error in words.
+InputFault Refuse(const platform::FileInfo& info, std::string* error) {
     if (info.kind == FileKind::Folder) {
-        why = "cannot open the file: " + platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
+        if (error)
+            *error =
+                "cannot open the file: " + platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
         return InputFault::CannotOpen;
     }
     if (info.kind != FileKind::Regular) {
-        why = std::string("is ") + KindOf(info.kind) + ", not a regular file; it is not read";
+        if (error) *error = std::string("is ") + KindOf(info.kind) + ", not a regular file; it is not read";
         return InputFault::NotRegularFile;
     }
     return InputFault::None;
@@ -32,37 +34,37 @@ InputFault Refuse(const platform::FileInfo& info, std::string& why) {
 
 }  // namespace
 
-InputFault InputFile::Open(const std::string& path, std::string& why) {
+InputFault InputFile::Open(const std::string& path, std::string* error) {
     file = {};
     missing = false;
-    platform::SystemError error;
+    platform::SystemError failure;
     // Looked at before it is opened: opening a device can do something of
     // its own (a tape rewinds, a terminal line is taken, a FIFO's writer is
     // let go), so nothing but a regular file is opened at all. Links are
     // followed, as an input named through one is meant.
-    const auto named = platform::InfoOfPath(path, platform::Links::Follow, error);
+    const auto named = platform::InfoOfPath(path, platform::Links::Follow, failure);
     if (!named) {
-        missing = error.fault == platform::Fault::NotFound;
-        why = "cannot open the file: " + platform::Describe(error);
+        missing = failure.fault == platform::Fault::NotFound;
+        if (error) *error = "cannot open the file: " + platform::Describe(failure);
         return InputFault::CannotOpen;
     }
-    if (const InputFault fault = Refuse(*named, why); fault != InputFault::None) return fault;
-    auto opened = platform::File::OpenForReading(path, error);
+    if (const InputFault fault = Refuse(*named, error); fault != InputFault::None) return fault;
+    auto opened = platform::File::OpenForReading(path, failure);
     if (!opened) {
-        missing = error.fault == platform::Fault::NotFound;
-        why = "cannot open the file: " + platform::Describe(error);
+        missing = failure.fault == platform::Fault::NotFound;
+        if (error) *error = "cannot open the file: " + platform::Describe(failure);
         return InputFault::CannotOpen;
     }
     // And again after: something else put under the name in between is
     // not read either.
-    const auto info = opened->Info(error);
+    const auto info = opened->Info(failure);
     if (!info) {
-        why = "cannot open the file: " + platform::Describe(error);
+        if (error) *error = "cannot open the file: " + platform::Describe(failure);
         return InputFault::CannotOpen;
     }
-    if (const InputFault fault = Refuse(*info, why); fault != InputFault::None) return fault;
+    if (const InputFault fault = Refuse(*info, error); fault != InputFault::None) return fault;
     if (!info->SameFileAs(*named)) {
-        why = "was replaced by another file while it was opened; it is not read";
+        if (error) *error = "was replaced by another file while it was opened; it is not read";
         return InputFault::CannotOpen;
     }
     file = std::move(*opened);
@@ -75,8 +77,8 @@ InputFault InputFile::Open(const std::string& path, std::string& why) {
 
 bool InputFile::Changed() const {
     if (!file.IsOpen()) return true;
-    platform::SystemError error;
-    const auto info = file.Info(error);
+    platform::SystemError failure;
+    const auto info = file.Info(failure);
     if (!info || info->size != size || info->modified != modified) return true;
     // The time of any change moves with every write and cannot be set back,
     // as the time of the last write can (touch -r, rsync -t). It also moves
@@ -85,12 +87,14 @@ bool InputFile::Changed() const {
     return info->changed != changed && info->links == links;
 }
 
-InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
+InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string* error,
                            bool* more) {
     bytes.clear();
     if (more) *more = false;
     if (!file.IsOpen()) {
-        why = "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
+        if (error)
+            *error =
+                "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
         return InputFault::CannotRead;
     }
     // Memory for what the file held at the open and a little more, not for
@@ -104,10 +108,10 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
     std::size_t got = 0;
     for (;;) {
         bytes.resize(capacity);
-        platform::SystemError error;
-        const auto read = file.ReadAt(offset + got, bytes.data() + got, capacity - got, error);
+        platform::SystemError failure;
+        const auto read = file.ReadAt(offset + got, bytes.data() + got, capacity - got, failure);
         if (!read) {
-            why = "cannot read the file: " + platform::Describe(error);
+            if (error) *error = "cannot read the file: " + platform::Describe(failure);
             bytes.clear();
             return InputFault::CannotRead;
         }
@@ -124,16 +128,18 @@ InputFault InputFile::Read(std::uint64_t offset, std::size_t limit, std::string&
 }
 
 InputFault InputFile::ReadInto(std::uint64_t offset, void* into, std::size_t size, std::size_t& got,
-                               std::string& why) {
+                               std::string* error) {
     got = 0;
     if (!file.IsOpen()) {
-        why = "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
+        if (error)
+            *error =
+                "cannot read the file: " + platform::Describe(platform::ErrorOf(platform::Fault::Closed));
         return InputFault::CannotRead;
     }
-    platform::SystemError error;
-    const auto read = file.ReadAt(offset, into, size, error);
+    platform::SystemError failure;
+    const auto read = file.ReadAt(offset, into, size, failure);
     if (!read) {
-        why = "cannot read the file: " + platform::Describe(error);
+        if (error) *error = "cannot read the file: " + platform::Describe(failure);
         return InputFault::CannotRead;
     }
     got = *read;
@@ -141,14 +147,14 @@ InputFault InputFile::ReadInto(std::uint64_t offset, void* into, std::size_t siz
 }
 
 InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit, std::string& bytes,
-                     std::string& why, bool* more) {
+                     std::string* error, bool* more) {
     InputFile file;
-    const InputFault fault = file.Open(path, why);
+    const InputFault fault = file.Open(path, error);
     if (fault != InputFault::None) {
         bytes.clear();
         return fault;
     }
-    return file.Read(offset, limit, bytes, why, more);
+    return file.Read(offset, limit, bytes, error, more);
 }
 
 }  // namespace panelcast

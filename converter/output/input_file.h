@@ -29,10 +29,10 @@ public:
     // Looks at what path names (following links) and opens it for reading
     // only when it is a regular file, without waiting, so that no device's
     // or FIFO's open takes effect; then looks again at what was opened,
-    // which must be that same regular file. On a fault, why
-    // says what went wrong in words ("is a FIFO, not a regular file; it is
-    // not read").
-    InputFault Open(const std::string& path, std::string& why);
+    // which must be that same regular file. On a fault, *error (when
+    // given) says what went wrong in words ("is a FIFO, not a regular file;
+    // it is not read").
+    InputFault Open(const std::string& path, std::string* error);
 
     // Whether the last Open failed because nothing has the name.
     bool Missing() const { return missing; }
@@ -48,11 +48,12 @@ public:
 
     // Reads up to limit bytes from offset on into bytes (replacing what it
     // held). *more, when given, is set when the file goes on past them.
-    InputFault Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string& why,
+    InputFault Read(std::uint64_t offset, std::size_t limit, std::string& bytes, std::string* error,
                     bool* more = nullptr);
     // Reads up to size bytes from offset on into memory the caller holds;
     // got says how many there were (fewer only where the file ends).
-    InputFault ReadInto(std::uint64_t offset, void* into, std::size_t size, std::size_t& got, std::string& why);
+    InputFault ReadInto(std::uint64_t offset, void* into, std::size_t size, std::size_t& got,
+                        std::string* error);
 
 private:
     platform::File file;
@@ -65,6 +66,6 @@ private:
 
 // Opens path and reads up to limit bytes from offset on, as above.
 InputFault ReadInput(const std::string& path, std::uint64_t offset, std::size_t limit, std::string& bytes,
-                     std::string& why, bool* more = nullptr);
+                     std::string* error, bool* more = nullptr);
 
 }  // namespace panelcast

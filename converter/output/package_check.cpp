@@ -56,9 +56,9 @@ std::size_t FindBadUtf8(std::string_view bytes, std::size_t& units) {
 
 // Reads at most limit bytes of path. A FIFO or a device in the package is
 // refused by ReadInput, so the check never blocks on it or reads it without end.
-std::optional<std::string> ReadWhole(const std::string& path, std::uintmax_t limit, std::string& why) {
+std::optional<std::string> ReadWhole(const std::string& path, std::uintmax_t limit, std::string* error) {
     std::string bytes;
-    if (ReadInput(path, 0, static_cast<std::size_t>(limit), bytes, why) != InputFault::None)
+    if (ReadInput(path, 0, static_cast<std::size_t>(limit), bytes, error) != InputFault::None)
         return std::nullopt;
     return bytes;
 }
@@ -107,7 +107,7 @@ public:
         } else if (index->size > kIndexReadLimit) {
             Add(ProblemKind::Failure, 0, kIndexFileName,
                 "the index is too large to read (" + std::to_string(index->size) + " bytes)");
-        } else if (std::string why; auto text = ReadWhole(PathOf(kIndexFileName), index->size, why)) {
+        } else if (std::string why; auto text = ReadWhole(PathOf(kIndexFileName), index->size, &why)) {
             // The names stand in the local code page (Windows' ANSI code
             // page), as the writer writes them; read as the files' names.
             indexText = platform::NameFromLocalCodePage(*text);
@@ -347,8 +347,7 @@ private:
     // The size in the header of a DOB image of the folder, when it has one.
     std::optional<std::pair<int, int>> DobSizeOf(const std::string& name) const {
         if (name.find('/') != std::string::npos || !RegularFile(name)) return std::nullopt;
-        std::string why;
-        const auto head = ReadWhole(PathOf(name), 2, why);
+        const auto head = ReadWhole(PathOf(name), 2, nullptr);
         if (!head || head->size() < 2) return std::nullopt;
         return std::pair<int, int>{static_cast<std::uint8_t>((*head)[0]),
                                    static_cast<std::uint8_t>((*head)[1])};
@@ -378,7 +377,7 @@ private:
         const std::uint64_t size = info->size;
         if (isPicture) {
             std::string why;
-            const auto head = ReadWhole(path, 2, why);
+            const auto head = ReadWhole(path, 2, &why);
             if (!head) return "cannot be read: " + why;
             const auto width = head->size() > 0 ? static_cast<std::uint8_t>((*head)[0]) : 0;
             const auto height = head->size() > 1 ? static_cast<std::uint8_t>((*head)[1]) : 0;
@@ -388,7 +387,7 @@ private:
             return "is " + std::to_string(size) + " bytes, far more than a page of " +
                    std::to_string(kPageCells) + " units";
         std::string why;
-        const auto bytes = ReadWhole(path, size, why);
+        const auto bytes = ReadWhole(path, size, &why);
         if (!bytes) return "cannot be read: " + why;
         std::size_t units = 0;
         const std::size_t bad = FindBadUtf8(*bytes, units);

@@ -435,7 +435,7 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
     // One appender at a time in this process; the folder's lock keeps other
     // runs out.
     std::unique_lock hold(appendLock);
-    auto append = appender.Begin([this](std::string* reason) { return OpenedFolder(reason); }, error);
+    auto append = appender.Begin([this](std::string* error) { return OpenedFolder(error); }, error);
     if (!append) return false;
     const std::uint64_t start = append->start;
     {
@@ -620,7 +620,7 @@ void OutputFolderWriter::DropItem() {
     for (const auto& name : files) RemoveFile(name);
     if (indexStart < 0) return;
     std::unique_lock hold(appendLock);
-    appender.CutBack(indexStart, [this](std::string* reason) { return OpenedFolder(reason); });
+    appender.CutBack(indexStart, [this](std::string* error) { return OpenedFolder(error); });
 }
 
 }  // namespace panelcast

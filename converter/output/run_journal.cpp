@@ -141,7 +141,7 @@ std::optional<std::size_t> PutBackUnfinished(const Folder& dir, const std::strin
     // than that is read as far as this.
     constexpr std::size_t kJournalReadLimit = std::size_t{256} << 20;
     std::string text, why;
-    if (ReadInput(outputDir + kJournalName, 0, kJournalReadLimit, text, why) != InputFault::None) {
+    if (ReadInput(outputDir + kJournalName, 0, kJournalReadLimit, text, &why) != InputFault::None) {
         // Its scratch files may be all that is left of files it
         // replaced: they stay, with the journal, and this run keeps none.
         if (reporter)

@@ -129,8 +129,8 @@ void SettingsFile::Look() {
     const auto before = platform::InfoOfPath(path, platform::Links::Follow, error);
     std::string read, why;
     InputFile file;
-    InputFault fault = file.Open(path, why);
-    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, read, why, &more);
+    InputFault fault = file.Open(path, &why);
+    if (fault == InputFault::None) fault = file.Read(0, kProfileReadLimit, read, &why, &more);
     if (fault == InputFault::CannotOpen && file.Missing()) {
         seen.reset();
         told.clear();

@@ -99,7 +99,7 @@ std::string Utf16Shape(std::string_view head) {
 // 0 bytes follows that within kZeroWindow. Refuses a text longer than
 // kTextByteLimit. head is the file's start, for the words of a refusal.
 bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::string_view head,
-              std::string& bytes, std::string& error) {
+              std::string& bytes, std::string* error) {
     bytes.clear();
     std::string piece;
     for (;;) {
@@ -109,8 +109,9 @@ bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::strin
         const std::size_t zero = stopAtZero ? piece.find('\0') : std::string::npos;
         bytes.append(piece, 0, zero);
         if (bytes.size() > kTextByteLimit) {
-            error = "holds more than " + std::to_string(kTextByteLimit) +
-                    " bytes of text, more than a text may have; none of it is written";
+            if (error)
+                *error = "holds more than " + std::to_string(kTextByteLimit) +
+                         " bytes of text, more than a text may have; none of it is written";
             return false;
         }
         if (zero == std::string::npos) {
@@ -121,10 +122,11 @@ bool ReadText(InputFile& file, std::uint64_t offset, bool stopAtZero, std::strin
         std::string after;
         if (file.Read(zeroAt + 1, kZeroWindow, after, error) != InputFault::None) return false;
         if (after.find_first_not_of('\0') == std::string::npos) return true;
-        error = "is not a text: a 0 byte at byte " + std::to_string(zeroAt);
+        if (!error) return false;
+        *error = "is not a text: a 0 byte at byte " + std::to_string(zeroAt);
         if (const std::string utf16 = Utf16Shape(head); !utf16.empty())
-            error += "; if it is " + utf16.substr(0, 6) + " without a byte-order mark, set " +
-                     kCodePageVariable + "=" + utf16;
+            *error += "; if it is " + utf16.substr(0, 6) + " without a byte-order mark, set " +
+                      kCodePageVariable + "=" + utf16;
         return false;
     }
 }
@@ -165,8 +167,8 @@ TextPager::TextPager(std::string currentDir, Reporter& reporter, PackageWriter* 
       writer(writer ? *writer : *ownWriter) {}
 
 TextEncoding TextPager::DetectTextEncoding(const std::string& path) {
-    std::string head, why;
-    if (ReadInput(path, 0, 3, head, why) != InputFault::None) return TextEncoding::Missing;
+    std::string head;
+    if (ReadInput(path, 0, 3, head, nullptr) != InputFault::None) return TextEncoding::Missing;
     return EncodingOfHead(head);
 }
 
@@ -194,12 +196,12 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened, const s
     InputFile own;
     InputFile& file = opened ? *opened : own;
     std::string head, error;
-    switch (opened ? InputFault::None : file.Open(path, error)) {
+    switch (opened ? InputFault::None : file.Open(path, &error)) {
         case InputFault::None: break;
         case InputFault::NotRegularFile: reporter.Report({path, error}); return;
         default: reporter.Report({path, kCantFindFile}); return;
     }
-    if (file.Read(0, kSignatureBytes, head, error) != InputFault::None) {
+    if (file.Read(0, kSignatureBytes, head, &error) != InputFault::None) {
         reporter.Report({path, error});
         return;
     }
@@ -237,7 +239,7 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened, const s
     const bool wideText = wide && kind == TextEncoding::Ansi;
     const unsigned offset = utf16 ? 2 : kind == TextEncoding::Utf8 ? 3 : 0;
     std::string bytes;
-    if (!ReadText(file, offset, !utf16 && !wideText, head, bytes, error)) {
+    if (!ReadText(file, offset, !utf16 && !wideText, head, bytes, &error)) {
         reporter.Report({path, error});
         return;
     }

@@ -24,7 +24,7 @@ NewUserFile::~NewUserFile() {
     if (folder.IsOpen()) pending.Discard(folder);
 }
 
-std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::string& error) {
+std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::string* error) {
     // On Windows either slash separates, and the folder of "C:\x.png" is
     // the drive's root "C:\", not "C:" (the drive's current folder).
     const auto slash = path.find_last_of(kPathSeparators);
@@ -36,52 +36,53 @@ std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::str
     platform::SystemError failure;
     auto folder = platform::Folder::Open(parent, platform::Links::Follow, failure);
     if (!folder) {
-        error = "cannot create the file: " + platform::Describe(failure);
+        if (error) *error = "cannot create the file: " + platform::Describe(failure);
         return std::nullopt;
     }
     if (const auto there = folder->InfoOf(name, platform::Links::Refuse, failure)) {
         if (there->kind == platform::FileKind::Link) {
-            error = "is a symbolic link; it is not written through";
+            if (error) *error = "is a symbolic link; it is not written through";
             return std::nullopt;
         }
         if (there->kind == platform::FileKind::Folder) {
-            error =
-                "cannot create the file: " + platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
+            if (error)
+                *error = "cannot create the file: " +
+                         platform::Describe(platform::ErrorOf(platform::Fault::IsFolder));
             return std::nullopt;
         }
         if (there->kind != platform::FileKind::Regular) {
-            error = "is not a regular file; nothing is written to it";
+            if (error) *error = "is not a regular file; nothing is written to it";
             return std::nullopt;
         }
     } else if (failure.fault != platform::Fault::NotFound) {
-        error = "cannot create the file: " + platform::Describe(failure);
+        if (error) *error = "cannot create the file: " + platform::Describe(failure);
         return std::nullopt;
     }
     auto pending = ScratchFile::Create(*folder, "." + name + ".panelcast-", 6, failure);
     if (pending) return NewUserFile(std::move(*folder), name, std::move(*pending));
-    error = "cannot create the file: " + platform::Describe(failure);
+    if (error) *error = "cannot create the file: " + platform::Describe(failure);
     return std::nullopt;
 }
 
-bool NewUserFile::Commit(std::string& error) {
+bool NewUserFile::Commit(std::string* error) {
     platform::SystemError failure;
     if (!pending.Close(failure)) {
-        error = "cannot write the file whole: " + platform::Describe(failure);
+        if (error) *error = "cannot write the file whole: " + platform::Describe(failure);
         return false;
     }
     if (!pending.Publish(folder, name, failure)) {
-        error = "cannot create the file: " + platform::Describe(failure);
+        if (error) *error = "cannot create the file: " + platform::Describe(failure);
         return false;
     }
     return true;
 }
 
-bool WriteUserFile(const std::string& path, const void* data, std::size_t size, std::string& error) {
+bool WriteUserFile(const std::string& path, const void* data, std::size_t size, std::string* error) {
     auto created = NewUserFile::Create(path, error);
     if (!created) return false;
     platform::SystemError failure;
     if (!created->File().WriteAll(data, size, failure)) {
-        error = "cannot write the file whole: " + platform::Describe(failure);
+        if (error) *error = "cannot write the file whole: " + platform::Describe(failure);
         return false;
     }
     return created->Commit(error);

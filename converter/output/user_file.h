@@ -28,7 +28,7 @@ bool HasFileExtension(const std::string& path, std::string_view extension);
 // the object does.
 class NewUserFile {
 public:
-    static std::optional<NewUserFile> Create(const std::string& path, std::string& error);
+    static std::optional<NewUserFile> Create(const std::string& path, std::string* error);
     ~NewUserFile();
     NewUserFile(NewUserFile&& other) noexcept;
     NewUserFile& operator=(NewUserFile&&) = delete;
@@ -39,7 +39,7 @@ public:
     platform::File& File() { return pending.File(); }
     // The hidden file is complete (and closed by its writer, when it took it
     // over): it takes the name.
-    bool Commit(std::string& error);
+    bool Commit(std::string* error);
 
 private:
     NewUserFile(platform::Folder folder, std::string name, ScratchFile pending);
@@ -50,6 +50,6 @@ private:
 };
 
 // Writes data whole as path, as NewUserFile does.
-bool WriteUserFile(const std::string& path, const void* data, std::size_t size, std::string& error);
+bool WriteUserFile(const std::string& path, const void* data, std::size_t size, std::string* error);
 
 }  // namespace panelcast

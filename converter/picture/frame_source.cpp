@@ -26,7 +26,7 @@ public:
         }
         const std::size_t length = frame.dataEnd - frame.dataAt;
         std::string blocks;
-        if (file->Read(frame.dataAt, length, blocks, why) != InputFault::None) return std::nullopt;
+        if (file->Read(frame.dataAt, length, blocks, &why) != InputFault::None) return std::nullopt;
         // A write while the blocks were read may have mixed two files.
         if (blocks.size() != length || file->Changed()) {
             why = changed;

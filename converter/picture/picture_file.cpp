@@ -19,10 +19,10 @@ PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture, s
     std::string head, why;
     if (!file) {
         file = std::make_unique<InputFile>();
-        if (file->Open(path, why) != InputFault::None) return PictureFileRead::NotAPicture;
+        if (file->Open(path, nullptr) != InputFault::None) return PictureFileRead::NotAPicture;
     }
     if (file->Size() == 0) return PictureFileRead::NotAPicture;
-    if (file->Read(0, kSignatureBytes, head, why) != InputFault::None || head.empty())
+    if (file->Read(0, kSignatureBytes, head, nullptr) != InputFault::None || head.empty())
         return PictureFileRead::NotAPicture;
     picture.read = true;
     picture.format = PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
@@ -52,9 +52,8 @@ PictureFileRead ReadPictureFile(const std::string& path, PictureFile& picture, s
     const std::size_t kept = std::min<std::size_t>(head.size(), static_cast<std::size_t>(size));
     std::memcpy(picture.bytes.get(), head.data(), kept);
     std::size_t got = 0;
-    if (kept < size &&
-        file->ReadInto(kept, picture.bytes.get() + kept, static_cast<std::size_t>(size) - kept, got, why) !=
-            InputFault::None)
+    if (kept < size && file->ReadInto(kept, picture.bytes.get() + kept, static_cast<std::size_t>(size) - kept,
+                                      got, &why) != InputFault::None)
         return refuse(why);
     if (kept + got != size) return refuse("the file has changed while it was read");
     picture.size = static_cast<std::uint32_t>(size);

@@ -42,7 +42,8 @@ int ReadPacket(void* opaque, std::uint8_t* into, int size) {
     auto* input = static_cast<ClipInput*>(opaque);
     if (input->at >= input->file->Size()) return AVERROR_EOF;
     std::size_t got = 0;
-    if (input->file->ReadInto(input->at, into, static_cast<std::size_t>(size), got, input->why) != InputFault::None)
+    if (input->file->ReadInto(input->at, into, static_cast<std::size_t>(size), got, &input->why) !=
+        InputFault::None)
         return AVERROR(EIO);
     if (got == 0) return AVERROR_EOF;
     input->at += got;

@@ -117,7 +117,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png) != CAIRO_STATUS_SUCCESS)
         return fail("cannot encode the PNG");
     std::string writeError;
-    if (!WriteUserFile(path, png.data(), png.size(), writeError)) return fail(writeError);
+    if (!WriteUserFile(path, png.data(), png.size(), &writeError)) return fail(writeError);
     return true;
 }
 

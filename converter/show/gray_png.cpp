@@ -34,7 +34,7 @@ bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::stri
         return fail("cannot encode the PNG: " + why);
     }
     std::string writeError;
-    const bool written = WriteUserFile(path, png, pngSize, writeError);
+    const bool written = WriteUserFile(path, png, pngSize, &writeError);
     g_free(png);
     return written || fail(writeError);
 }

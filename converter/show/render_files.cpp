@@ -30,8 +30,8 @@ bool RenderDobToPng(const std::string& dobPath, const std::string& pngPath, int 
     InputFile in;
     std::string bytes, why;
     bool more = false;
-    if (in.Open(dobPath, why) != InputFault::None ||
-        in.Read(0, kDobReadLimit, bytes, why, &more) != InputFault::None)
+    if (in.Open(dobPath, &why) != InputFault::None ||
+        in.Read(0, kDobReadLimit, bytes, &why, &more) != InputFault::None)
         return fail(dobPath, why);
 
     DobImage image;

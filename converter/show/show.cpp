@@ -39,7 +39,7 @@ bool ContinuesText(const ShowEntry& previous, const ShowEntry& entry) {
 
 bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes, std::string* error) {
     std::string why;
-    if (ReadInput(path, 0, limit, bytes, why) == InputFault::None) return true;
+    if (ReadInput(path, 0, limit, bytes, &why) == InputFault::None) return true;
     if (error) *error = path + ": " + why;
     return false;
 }

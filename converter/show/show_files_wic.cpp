@@ -101,7 +101,7 @@ private:
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path) {
-        auto made = NewUserFile::Create(path, failure);
+        auto made = NewUserFile::Create(path, &failure);
         if (!made) return;
         created.emplace(std::move(*made));
         platform::SystemError error;
@@ -134,7 +134,7 @@ public:
             savedErrno = errno;
         }
         file = nullptr;
-        if (written) return created->Commit(why);
+        if (written) return created->Commit(&why);
         why = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }

@@ -28,7 +28,7 @@ int WriteToFile(GifFileType* gif, const GifByteType* data, int length) {
 // is removed again.
 struct ShowGifEncoder::State {
     explicit State(const std::string& path) {
-        auto made = NewUserFile::Create(path, failure);
+        auto made = NewUserFile::Create(path, &failure);
         if (!made) return;
         created.emplace(std::move(*made));
         platform::SystemError error;
@@ -100,7 +100,7 @@ struct ShowGifEncoder::State {
             savedErrno = errno;
         }
         file = nullptr;
-        if (written) return created->Commit(failure);
+        if (written) return created->Commit(&failure);
         failure = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }

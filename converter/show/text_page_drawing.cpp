@@ -29,7 +29,7 @@ bool ReadTextPage(const std::string& path, std::u16string& units, std::string* e
     };
     std::string bytes, why;
     bool more = false;
-    if (ReadInput(path, 0, kPageReadLimit, bytes, why, &more) != InputFault::None) return fail(why);
+    if (ReadInput(path, 0, kPageReadLimit, bytes, &why, &more) != InputFault::None) return fail(why);
     if (more) return fail("is far more than a page of " + std::to_string(kPageCells) + " units");
     units = Utf8ToUtf16(bytes);
     // The decoder turns each malformed sequence into U+FFFD, so only valid

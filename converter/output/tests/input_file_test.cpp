@@ -36,9 +36,9 @@ TEST(InputFileTest, AFifoIsNeverOpened) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer is in its open
     InputFile file;
-    std::string why;
-    EXPECT_EQ(file.Open(fifo, why), InputFault::NotRegularFile);
-    EXPECT_EQ(why, "is a FIFO, not a regular file; it is not read");
+    std::string error;
+    EXPECT_EQ(file.Open(fifo, &error), InputFault::NotRegularFile);
+    EXPECT_EQ(error, "is a FIFO, not a regular file; it is not read");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(writerOpened) << "the FIFO was opened";
     // Lets the writer go.
@@ -53,17 +53,20 @@ TEST(InputFileTest, OpensARegularFileAlsoThroughALinkAndNothingElse) {
     fs::create_symlink("a.txt", dir / "link.txt");
     fs::create_directory(dir / "folder.txt");
     InputFile file;
-    std::string why, bytes;
-    ASSERT_EQ(file.Open(dir / "link.txt", why), InputFault::None) << why;
+    std::string error, bytes;
+    ASSERT_EQ(file.Open(dir / "link.txt", &error), InputFault::None) << error;
     EXPECT_EQ(file.Size(), 3u);
-    ASSERT_EQ(file.Read(0, 10, bytes, why), InputFault::None);
+    ASSERT_EQ(file.Read(0, 10, bytes, &error), InputFault::None);
     EXPECT_EQ(bytes, "abc");
-    EXPECT_EQ(file.Open(dir / "folder.txt", why), InputFault::CannotOpen);
+    EXPECT_EQ(file.Open(dir / "folder.txt", &error), InputFault::CannotOpen);
     EXPECT_FALSE(file.Missing());
-    EXPECT_EQ(file.Open(dir / "none.txt", why), InputFault::CannotOpen);
+    EXPECT_EQ(file.Open(dir / "none.txt", &error), InputFault::CannotOpen);
     EXPECT_TRUE(file.Missing());
-    EXPECT_EQ(file.Open("/dev/null", why), InputFault::NotRegularFile);
-    EXPECT_EQ(why, "is a character device, not a regular file; it is not read");
+    EXPECT_EQ(file.Open("/dev/null", &error), InputFault::NotRegularFile);
+    EXPECT_EQ(error, "is a character device, not a regular file; it is not read");
+    // A caller that wants no words passes none.
+    EXPECT_EQ(file.Open(dir / "none.txt", nullptr), InputFault::CannotOpen);
+    EXPECT_EQ(file.Read(0, 10, bytes, nullptr), InputFault::CannotRead);
 }
 
 // Memory follows the file, not the limit; a file that grew after its open
@@ -72,18 +75,18 @@ TEST(InputFileTest, ReadsWhatTheFileHoldsUpToTheLimit) {
     TempDir dir;
     WriteFile(dir / "index", "a.dob,5\n");
     InputFile file;
-    std::string why, bytes;
-    ASSERT_EQ(file.Open(dir / "index", why), InputFault::None) << why;
-    ASSERT_EQ(file.Read(0, std::size_t{64} << 20, bytes, why), InputFault::None) << why;
+    std::string error, bytes;
+    ASSERT_EQ(file.Open(dir / "index", &error), InputFault::None) << error;
+    ASSERT_EQ(file.Read(0, std::size_t{64} << 20, bytes, &error), InputFault::None) << error;
     EXPECT_EQ(bytes, "a.dob,5\n");
     EXPECT_LT(bytes.capacity(), std::size_t{1} << 20);
 
     WriteFile(dir / "index", std::string(100000, 'x'));  // the same file, longer now
     bool more = false;
-    ASSERT_EQ(file.Read(0, 70000, bytes, why, &more), InputFault::None) << why;
+    ASSERT_EQ(file.Read(0, 70000, bytes, &error, &more), InputFault::None) << error;
     EXPECT_EQ(bytes.size(), 70000u);
     EXPECT_TRUE(more);
-    ASSERT_EQ(file.Read(2, 200000, bytes, why, &more), InputFault::None) << why;
+    ASSERT_EQ(file.Read(2, 200000, bytes, &error, &more), InputFault::None) << error;
     EXPECT_EQ(bytes.size(), 99998u);
     EXPECT_FALSE(more);
 }
