@@ -40,7 +40,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     int boxWidth = 0, boxHeight = 0;
     if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
     const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
-    if (const std::string why = sheet.TooLarge(show.entries.size()); !why.empty()) return fail(why);
+    if (std::string why; !sheet.Fits(show.entries.size(), &why)) return fail(why);
 
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width, sheet.height), DestroySurface);

@@ -89,7 +89,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
     int boxWidth = 0, boxHeight = 0;
     if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
     const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
-    if (const std::string why = sheet.TooLarge(show.entries.size()); !why.empty()) return fail(why);
+    if (std::string why; !sheet.Fits(show.entries.size(), &why)) return fail(why);
 
     SheetBitmap bitmap(sheet.width, sheet.height);
     if (!bitmap.Made()) return fail("not enough memory for the contact sheet");
@@ -163,7 +163,7 @@ bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::
             const std::uint8_t* source = bitmap.Row(y);
             for (int x = 0; x < sheet.width; ++x) std::memcpy(row + 3 * x, source + 4 * x, 3);
         },
-        why);
+        &why);
     cleanUp();
     return written || fail(why);
 }

@@ -59,11 +59,14 @@ SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight) {
     return layout;
 }
 
-std::string SheetLayout::TooLarge(std::size_t entries) const {
+bool SheetLayout::Fits(std::size_t entries, std::string* error) const {
     if (width <= kMaxSide && height <= kMaxSide && static_cast<long long>(width) * height <= kMaxSheetPixels)
-        return {};
-    return "a contact sheet of " + std::to_string(entries) + " entries would be " + std::to_string(width) +
-           " x " + std::to_string(height) + " pixels, too large for one picture; a GIF shows them all";
+        return true;
+    if (error)
+        *error = "a contact sheet of " + std::to_string(entries) + " entries would be " +
+                 std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, too large for one picture; a GIF shows them all";
+    return false;
 }
 
 }  // namespace panelcast

@@ -62,8 +62,8 @@ struct SheetLayout {
     // Where a picture of width x height goes in tile index: centred in its box.
     int PictureLeft(std::size_t index, int width) const;
     int PictureTop(std::size_t index, int height) const;
-    // Empty when a sheet of this size can be drawn, else why not.
-    std::string TooLarge(std::size_t entries) const;
+    // Whether a sheet of this size can be drawn; if not, *error says why.
+    bool Fits(std::size_t entries, std::string* error) const;
 };
 SheetLayout LayoutSheet(std::size_t count, int boxWidth, int boxHeight);
 

@@ -126,7 +126,7 @@ public:
     // says what it was.
     bool WriteFailed() const { return file && std::ferror(file); }
 
-    bool Close(std::string& why) {
+    bool Close(std::string* error) {
         bool written = !std::ferror(file) && std::fflush(file) == 0;
         int savedErrno = errno;
         if (std::fclose(file) != 0 && written) {
@@ -134,8 +134,10 @@ public:
             savedErrno = errno;
         }
         file = nullptr;
-        if (written) return created->Commit(&why);
-        why = std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
+        if (written) return created->Commit(error);
+        if (error)
+            *error =
+                std::string("cannot write the file whole: ") + std::strerror(savedErrno ? savedErrno : EIO);
         return false;
     }
 
@@ -190,16 +192,16 @@ HRESULT SetFrameTiming(IWICBitmapFrameEncode* frame, std::uint32_t delay) {
 
 }  // namespace
 
-bool WritePngWithWic(const std::string& path, int width, int height, PngPixels pixels, const PngRowFiller& fill,
-                     std::string& why) {
+bool WritePngWithWic(const std::string& path, int width, int height, PngPixels pixels,
+                     const PngRowFiller& fill, std::string* error) {
     OutputFile out(path);
     if (!out.Open()) {
-        why = out.Failure();
+        if (error) *error = out.Failure();
         return false;
     }
     IWICImagingFactory* factory = WicFactory();
     if (!factory) {
-        why = "cannot encode the PNG: the Windows Imaging Component does not start";
+        if (error) *error = "cannot encode the PNG: the Windows Imaging Component does not start";
         return false;
     }
     const UINT bytesPerPixel = pixels == PngPixels::Gray ? 1 : 3;
@@ -227,11 +229,13 @@ bool WritePngWithWic(const std::string& path, int width, int height, PngPixels p
         if (SUCCEEDED(result)) result = encoder->Commit();
     }
     if (FAILED(result)) {
-        why = out.WriteFailed() ? std::string("cannot write the file whole: ") + std::strerror(errno ? errno : EIO)
-                                : "cannot encode the PNG: the Windows Imaging Component says " + HresultText(result);
+        if (error)
+            *error = out.WriteFailed()
+                         ? std::string("cannot write the file whole: ") + std::strerror(errno ? errno : EIO)
+                         : "cannot encode the PNG: the Windows Imaging Component says " + HresultText(result);
         return false;
     }
-    return out.Close(why);
+    return out.Close(error);
 }
 
 bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::string* error) {
@@ -242,7 +246,7 @@ bool WriteGrayPng(const GrayPicture& picture, const std::string& path, std::stri
             const auto* levels = picture.levels.data() + static_cast<std::size_t>(y) * picture.width;
             for (int x = 0; x < picture.width; ++x) row[x] = GrayOfLevel(levels[x]);
         },
-        why);
+        &why);
     if (!written && error) *error = path + ": " + why;
     return written;
 }
@@ -316,7 +320,7 @@ struct ShowGifEncoder::State {
         encoder.Reset();
         palette.Reset();
         if (FAILED(result)) return Fail(result);
-        return out.Close(failure);
+        return out.Close(&failure);
     }
 };
 

@@ -16,8 +16,8 @@ using PngRowFiller = std::function<void(int y, std::uint8_t* row)>;
 enum class PngPixels { Gray, Bgr };
 
 // Writes a width x height PNG whose rows fill gives, a band at a time. On
-// failure says why in why (without the path) and leaves no file behind.
-bool WritePngWithWic(const std::string& path, int width, int height, PngPixels pixels, const PngRowFiller& fill,
-                     std::string& why);
+// failure says why in *error (without the path) and leaves no file behind.
+bool WritePngWithWic(const std::string& path, int width, int height, PngPixels pixels,
+                     const PngRowFiller& fill, std::string* error);
 
 }  // namespace panelcast

@@ -22,7 +22,7 @@ struct GrayPng {
 inline GrayPng ReadGrayPng(const std::string& path) {
     ReadPicture picture;
     std::string why;
-    if (!ReadPng(path, picture, why)) {
+    if (!ReadPng(path, picture, &why)) {
         ADD_FAILURE() << path << ": " << why;
         return {};
     }

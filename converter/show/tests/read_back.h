@@ -20,8 +20,8 @@ struct ReadGif {
     bool loops = false;       // a NETSCAPE2.0 block that loops for ever
 };
 
-// False (with why) when the file does not read as one.
-bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why);
-bool ReadGifFile(const std::string& path, ReadGif& gif, std::string& why);
+// False (with *error) when the file does not read as one.
+bool ReadPng(const std::string& path, ReadPicture& picture, std::string* error);
+bool ReadGifFile(const std::string& path, ReadGif& gif, std::string* error);
 
 }  // namespace testing_support

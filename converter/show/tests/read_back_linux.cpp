@@ -9,13 +9,13 @@
 
 namespace testing_support {
 
-bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why) {
-    GError* error = nullptr;
-    std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error),
+bool ReadPng(const std::string& path, ReadPicture& picture, std::string* error) {
+    GError* gerror = nullptr;
+    std::unique_ptr<GdkPixbuf, void (*)(void*)> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &gerror),
                                                        g_object_unref);
     if (!pixbuf) {
-        why = error ? error->message : "?";
-        if (error) g_error_free(error);
+        if (error) *error = gerror ? gerror->message : "?";
+        if (gerror) g_error_free(gerror);
         return false;
     }
     picture.width = gdk_pixbuf_get_width(pixbuf.get());
@@ -33,11 +33,11 @@ bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why) {
     return true;
 }
 
-bool ReadGifFile(const std::string& path, ReadGif& gif, std::string& why) {
+bool ReadGifFile(const std::string& path, ReadGif& gif, std::string* error) {
     int code = 0;
     GifFileType* file = DGifOpenFileName(path.c_str(), &code);
     if (!file || DGifSlurp(file) != GIF_OK) {
-        why = GifErrorString(file ? file->Error : code);
+        if (error) *error = GifErrorString(file ? file->Error : code);
         if (file) DGifCloseFile(file, &code);
         return false;
     }

@@ -27,30 +27,30 @@ std::wstring Wide(const std::string& utf8) {
 // The process's factory, the one the code under test uses.
 IWICImagingFactory* Factory() { return panelcast::WicFactory(); }
 
-bool Decoder(const std::string& path, Com<IWICBitmapDecoder>& decoder, std::string& why) {
+bool Decoder(const std::string& path, Com<IWICBitmapDecoder>& decoder, std::string* error) {
     if (!Factory()) {
-        why = "no WIC";
+        if (error) *error = "no WIC";
         return false;
     }
     if (FAILED(Factory()->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
                                                     WICDecodeMetadataCacheOnDemand, decoder.Out()))) {
-        why = "WIC does not decode it";
+        if (error) *error = "WIC does not decode it";
         return false;
     }
     return true;
 }
 
-bool ReadFrame(IWICBitmapFrameDecode* frame, ReadPicture& picture, std::string& why) {
+bool ReadFrame(IWICBitmapFrameDecode* frame, ReadPicture& picture, std::string* error) {
     UINT width = 0, height = 0;
     Com<IWICBitmapSource> bgra;
     if (FAILED(frame->GetSize(&width, &height)) ||
         FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame, bgra.Out()))) {
-        why = "WIC does not convert the frame";
+        if (error) *error = "WIC does not convert the frame";
         return false;
     }
     std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
     if (FAILED(bgra->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()))) {
-        why = "WIC does not copy the pixels";
+        if (error) *error = "WIC does not copy the pixels";
         return false;
     }
     picture.width = static_cast<int>(width);
@@ -68,27 +68,28 @@ bool ReadFrame(IWICBitmapFrameDecode* frame, ReadPicture& picture, std::string& 
 
 }  // namespace
 
-bool ReadPng(const std::string& path, ReadPicture& picture, std::string& why) {
+bool ReadPng(const std::string& path, ReadPicture& picture, std::string* error) {
     Com<IWICBitmapDecoder> decoder;
     Com<IWICBitmapFrameDecode> frame;
-    if (!Decoder(path, decoder, why)) return false;
+    if (!Decoder(path, decoder, error)) return false;
     if (FAILED(decoder->GetFrame(0, frame.Out()))) {
-        why = "no frame";
+        if (error) *error = "no frame";
         return false;
     }
-    return ReadFrame(frame.Get(), picture, why);
+    return ReadFrame(frame.Get(), picture, error);
 }
 
-bool ReadGifFile(const std::string& path, ReadGif& gif, std::string& why) {
+bool ReadGifFile(const std::string& path, ReadGif& gif, std::string* error) {
     Com<IWICBitmapDecoder> decoder;
-    if (!Decoder(path, decoder, why)) return false;
+    if (!Decoder(path, decoder, error)) return false;
     UINT count = 0;
     decoder->GetFrameCount(&count);
     bool allDelays = true;
     for (UINT i = 0; i < count; ++i) {
         Com<IWICBitmapFrameDecode> frame;
         ReadPicture picture;
-        if (FAILED(decoder->GetFrame(i, frame.Out())) || !ReadFrame(frame.Get(), picture, why)) return false;
+        if (FAILED(decoder->GetFrame(i, frame.Out())) || !ReadFrame(frame.Get(), picture, error))
+            return false;
         gif.frames.push_back(picture);
         Com<IWICMetadataQueryReader> metadata;
         PROPVARIANT value;

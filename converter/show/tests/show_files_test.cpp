@@ -34,7 +34,7 @@ TEST(ShowFilesTest, RenderDrawsEachDobPixelAsItsGray) {
     std::string error;
     ASSERT_TRUE(panelcast::RenderDobToPng((dir.Path() / "adv" / "p.dob").string(), dir / "p.png", 3, &error)) << error;
     ReadPicture png;
-    ASSERT_TRUE(testing_support::ReadPng(dir / "p.png", png, error)) << error;
+    ASSERT_TRUE(testing_support::ReadPng(dir / "p.png", png, &error)) << error;
     ASSERT_EQ(png.width, 21);
     ASSERT_EQ(png.height, 9);
     for (int y = 0; y < png.height; ++y)
@@ -59,7 +59,7 @@ TEST(ShowFilesTest, RenderDrawsATextPageInGraysOnItsCells) {
     std::string error;
     ASSERT_TRUE(panelcast::RenderTextPageToPng(dir / "n-01.txt", dir / "n.png", 16, &error)) << error;
     ReadPicture png;
-    ASSERT_TRUE(testing_support::ReadPng(dir / "n.png", png, error)) << error;
+    ASSERT_TRUE(testing_support::ReadPng(dir / "n.png", png, &error)) << error;
     EXPECT_EQ(png.width, 11 * 16);
     EXPECT_EQ(png.height, 5 * 16);
     int inked = 0;
@@ -90,7 +90,7 @@ TEST(ShowFilesTest, TheGifHasAFrameForEachEntryWithItsDelay) {
     ASSERT_TRUE(panelcast::WriteShowGif(show, {}, dir / "show.gif", nullptr, &error)) << error;
 
     ReadGif gif;
-    ASSERT_TRUE(testing_support::ReadGifFile(dir / "show.gif", gif, error)) << error;
+    ASSERT_TRUE(testing_support::ReadGifFile(dir / "show.gif", gif, &error)) << error;
     ASSERT_EQ(gif.frames.size(), 3u);
     const auto expected = [](int x, int y, bool longOne) {
         if (longOne) return x >= 1 && x < 4 && y >= 1 && y < 3 ? Gray(Pattern(x - 1, y - 1)) : 255;
@@ -123,7 +123,7 @@ TEST(ShowFilesTest, TheContactSheetHoldsEveryEntryInItsTile) {
     std::string error;
     ASSERT_TRUE(panelcast::WriteContactSheet(show, {}, dir / "sheet.png", nullptr, &error)) << error;
     ReadPicture png;
-    ASSERT_TRUE(testing_support::ReadPng(dir / "sheet.png", png, error)) << error;
+    ASSERT_TRUE(testing_support::ReadPng(dir / "sheet.png", png, &error)) << error;
     const panelcast::SheetLayout sheet = panelcast::LayoutSheet(2, 6, 5);
     ASSERT_EQ(png.width, sheet.width);
     ASSERT_EQ(png.height, sheet.height);
