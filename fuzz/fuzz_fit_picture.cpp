@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!IsFormat(format, "PNG") && !IsFormat(format, "TIFF")) return 0;
     const PictureSize box{64, 48};
     std::string reason;
-    const auto fitted = DecodeFitted(data, size, box.width, box.height, &reason);
+    const auto fitted = DecodeFitted(data, size, box.width, box.height, reason);
     FUZZ_CHECK(fitted || !reason.empty());
     if (!fitted) return 0;
     const PixelRows rows = fitted->Rows();

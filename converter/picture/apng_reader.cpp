@@ -114,7 +114,7 @@ bool DecodeFramePng(const std::string& png, std::vector<std::uint8_t>& pixels, i
         reason = "the PNG data is damaged";
         return false;
     }
-    auto raster = DecodeRasterAs(*format, bytes, png.size(), &reason, DecodeRequest{false});
+    auto raster = DecodeRasterAs(*format, bytes, png.size(), reason, DecodeRequest{false});
     if (!raster) return false;
     const PixelRows rows = raster->Rows();
     width = rows.width, height = rows.height, channels = rows.alpha ? 4 : 3;
@@ -138,13 +138,13 @@ public:
     }
     bool CutsGifFrames() const override { return false; }
 
-    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& why) override {
+    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& reason) override {
         const auto number = static_cast<std::int64_t>(frame.dataAt);
         if (number < current) Restart();
         while (current < number) {
             if (current >= 0) Dispose(layout.frames[static_cast<std::size_t>(current)]);
-            if (!Compose(layout.frames[static_cast<std::size_t>(current + 1)], why)) {
-                why = "the PNG data of frame " + std::to_string(current + 2) + " is damaged: " + why;
+            if (!Compose(layout.frames[static_cast<std::size_t>(current + 1)], reason)) {
+                reason = "the PNG data of frame " + std::to_string(current + 2) + " is damaged: " + reason;
                 Restart();
                 return false;
             }
@@ -183,7 +183,7 @@ private:
         }
     }
 
-    bool Compose(const ApngFrame& frame, std::string& why) {
+    bool Compose(const ApngFrame& frame, std::string& reason) {
         const std::size_t length = std::size_t{frame.width} * 4;
         if (frame.dispose == kDisposePrevious) {
             saved.resize(length * frame.height);
@@ -191,12 +191,12 @@ private:
                 std::memcpy(saved.data() + y * length, Pixel(frame.left, frame.top + y), length);
         }
         int width = 0, height = 0, channels = 0;
-        if (!DecodeFramePng(FramePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), layout, frame), pixels,
-                            width, height, channels, why))
+        if (!DecodeFramePng(FramePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), layout, frame),
+                            pixels, width, height, channels, reason))
             return false;
         if (static_cast<std::uint32_t>(width) != frame.width || static_cast<std::uint32_t>(height) != frame.height ||
             (channels != 3 && channels != 4)) {
-            why = "it decodes to another size than its frame control chunk says";
+            reason = "it decodes to another size than its frame control chunk says";
             return false;
         }
         for (std::uint32_t y = 0; y < frame.height; ++y) {

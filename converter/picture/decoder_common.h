@@ -16,7 +16,6 @@
 
 namespace panelcast::decoding {
 
-void SetReason(std::string* reason, std::string text);
 std::string SizeText(std::int64_t width, std::int64_t height);
 // Over kMaxPicturePixels.
 std::string TooLargeReason(std::int64_t width, std::int64_t height);
@@ -38,8 +37,8 @@ inline constexpr const char* kNoFormatReason =
 
 // A decoder takes a bitmap's colour table and row buffers from its header
 // before it knows the picture's size, so a header that cannot be right is
-// refused first. Empty when the header may be right.
-std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted);
+// refused first: false, with the reason.
+bool BmpHeaderMayBeRight(const std::uint8_t* data, std::size_t size, bool fitted, std::string& reason);
 
 // What the byte stream tells before any decoder sees it: a decoder may draw
 // a picture cut short without a word, and makes a pass over the whole
@@ -47,7 +46,7 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitt
 // walked (for the ends-early verdict after decoding); false, with the
 // reason, for a JPEG of too many scans or an animated WebP.
 bool WalkBeforeDecoding(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
-                        PictureStream& walked, std::string* reason);
+                        PictureStream& walked, std::string& reason);
 
 std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows);
 

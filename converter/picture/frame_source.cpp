@@ -17,19 +17,19 @@ public:
     FileFrames(std::unique_ptr<InputFile> file, std::string head, std::int32_t globalColorTableSize)
         : file(std::move(file)), head(std::move(head)), globalColorTableSize(globalColorTableSize) {}
 
-    std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo& frame, std::string& why) const override {
+    std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo& frame, std::string& reason) const override {
         // What the scan found holds only for the file as it was.
         const std::string changed = "the file has changed since it was read";
         if (frame.dataEnd <= frame.dataAt || file->Changed()) {
-            why = changed;
+            reason = changed;
             return std::nullopt;
         }
         const std::size_t length = frame.dataEnd - frame.dataAt;
         std::string blocks;
-        if (file->Read(frame.dataAt, length, blocks, &why) != InputFault::None) return std::nullopt;
+        if (file->Read(frame.dataAt, length, blocks, &reason) != InputFault::None) return std::nullopt;
         // A write while the blocks were read may have mixed two files.
         if (blocks.size() != length || file->Changed()) {
-            why = changed;
+            reason = changed;
             return std::nullopt;
         }
         // The header and the frame's blocks, walked again: the frame is cut

@@ -18,19 +18,20 @@ class FrameSource {
 public:
     virtual ~FrameSource() = default;
     // frame (as the scan found it) cut out as a standalone GIF. Nothing when
-    // it cannot be: why then says what went wrong when it is to be reported
+    // it cannot be: reason then says what went wrong when it is to be reported
     // (the file has changed, or cannot be read), and is empty when the bytes
     // just no longer make a frame.
-    virtual std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo& frame, std::string& why) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo& frame,
+                                                         std::string& reason) const = 0;
 
     // Whether the frames are a GIF's, cut out with Cut and decoded as GIFs.
     // The sources of other animations (animation_source.h) decode their
     // frames themselves, each the whole screen, with Decode.
     virtual bool CutsGifFrames() const { return true; }
     // frame decoded; rows point at the source's pixels until the next call.
-    // False, with why, when it cannot be read or decoded.
-    virtual bool Decode(const FrameInfo&, PixelRows&, std::string& why) {
-        why = "its frames are read as GIF frames";
+    // False, with reason, when it cannot be read or decoded.
+    virtual bool Decode(const FrameInfo&, PixelRows&, std::string& reason) {
+        reason = "its frames are read as GIF frames";
         return false;
     }
 };

@@ -150,20 +150,17 @@ using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
 // the reason. A TIFF that loader does not read (tiles among them) is read
 // through libtiff into tiffPage instead.
 PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
-                           SizeGuard& guard, std::string* reason, std::unique_ptr<RasterPicture>& tiffPage) {
+                           SizeGuard& guard, std::string& reason, std::unique_ptr<RasterPicture>& tiffPage) {
     const std::string name = format.name;
     if (std::strcmp(format.loader, "bmp") == 0) {
-        if (std::string fault = BmpHeaderFault(data, size, guard.fitted); !fault.empty()) {
-            SetReason(reason, std::move(fault));
-            return nullptr;
-        }
+        if (!BmpHeaderMayBeRight(data, size, guard.fitted, reason)) return nullptr;
     }
     // Some loaders tell the size only once they have inflated or decoded
     // the whole picture: it is read from the header first.
     if (const DeclaredSize declared = DeclaredSizeOf(format, data, size);
         declared.read == HeaderRead::Size) {
         if (Refuses(guard, declared.width, declared.height)) {
-            SetReason(reason, RefusalReason(guard));
+            reason = RefusalReason(guard);
             return nullptr;
         }
         // The loader's pixels, four bytes each at most.
@@ -176,8 +173,8 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     // must never be picked.
     std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new_with_type(format.loader, nullptr));
     if (!loader) {
-        SetReason(reason, "no decoder for " + name + " pictures is installed (install the Debian package " +
-                              format.package + ")");
+        reason = "no decoder for " + name + " pictures is installed (install the Debian package " +
+                 format.package + ")";
         return nullptr;
     }
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &guard);
@@ -191,7 +188,7 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     if (why.empty() && error && error->message) why = error->message;
     g_clear_error(&error);
     if (guard.refused) {
-        SetReason(reason, RefusalReason(guard));
+        reason = RefusalReason(guard);
         return nullptr;
     }
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
@@ -200,11 +197,11 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
     if (pixbuf == nullptr && name == "TIFF") {
         std::string tiffReason;
         tiffPage = ReadTiffFirstPage(data, size, tiffReason);
-        if (!tiffPage) SetReason(reason, tiffReason);
+        if (!tiffPage) reason = tiffReason;
         return nullptr;
     }
     if (pixbuf == nullptr) {
-        SetReason(reason, "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why));
+        reason = "the " + name + " data is damaged" + (why.empty() ? "" : ": " + why);
         return nullptr;
     }
     return PixbufPtr(static_cast<GdkPixbuf*>(g_object_ref(pixbuf)));
@@ -213,7 +210,7 @@ PixbufPtr DecodeWithLoader(const PictureFormat& format, const std::uint8_t* data
 // A plain BMP (bmp_reader.h) within the bounds the loader is held to; null
 // for any other, which the loader decodes or refuses with the reason.
 std::unique_ptr<RasterPicture> ReadPlainBmpWithin(const std::uint8_t* data, std::size_t size, SizeGuard& guard) {
-    if (!BmpHeaderFault(data, size, guard.fitted).empty()) return nullptr;
+    if (std::string refused; !BmpHeaderMayBeRight(data, size, guard.fitted, refused)) return nullptr;
     const auto layout = PlainBmpLayoutOf(data, size);
     if (!layout || Refuses(guard, layout->width, layout->height)) return nullptr;
     guard.held = DecodeMemoryHold(guard.memory, std::uint64_t{3} * static_cast<std::uint64_t>(layout->width) *
@@ -325,7 +322,7 @@ private:
 // and GdkPixbuf's scaling give. byRows is false for a picture that is not
 // read so: the loader reads it, and says what is wrong with it.
 PixbufPtr FitByRows(const PictureFormat& format, const std::uint8_t* data, std::size_t size, PictureSize box,
-                    bool endsEarly, SizeGuard& guard, std::string* reason, bool& byRows) {
+                    bool endsEarly, SizeGuard& guard, std::string& reason, bool& byRows) {
     byRows = false;
     const bool png = IsFormat(&format, "PNG");
     if (!png && !IsFormat(&format, "TIFF")) return nullptr;
@@ -336,11 +333,11 @@ PixbufPtr FitByRows(const PictureFormat& format, const std::uint8_t* data, std::
         byRows = true;
         std::string why;
         if (!ReadPngRows(data, size, sink, why)) {
-            SetReason(reason, !sink.Reason().empty() ? sink.Reason() : endsEarly ? kEndsEarlyReason : why);
+            reason = !sink.Reason().empty() ? sink.Reason() : endsEarly ? kEndsEarlyReason : why;
             return nullptr;
         }
         if (endsEarly) {
-            SetReason(reason, kEndsEarlyReason);
+            reason = kEndsEarlyReason;
             return nullptr;
         }
         return sink.Take();
@@ -351,7 +348,7 @@ PixbufPtr FitByRows(const PictureFormat& format, const std::uint8_t* data, std::
         return sink.Take();
     case TiffRows::Stopped:
         byRows = true;
-        SetReason(reason, sink.Reason());
+        reason = sink.Reason();
         return nullptr;
     case TiffRows::NotByRows:
     case TiffRows::Failed:
@@ -374,7 +371,7 @@ PixelRows RasterPicture::Rows() const {
 }
 
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
-                                              std::size_t size, std::string* reason,
+                                              std::size_t size, std::string& reason,
                                               const DecodeRequest& request) {
     const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
     const bool isJpeg = std::strcmp(format.loader, "jpeg") == 0;
@@ -401,7 +398,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         JpegInfo info;
         std::string why;
         if (!jpeg.ReadInfo(info, why)) {
-            SetReason(reason, why);
+            reason = why;
             return nullptr;
         }
         const int orientation = request.upright ? info.orientation : 1;
@@ -414,17 +411,17 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         if (info.rgbOutput) {
             const std::uint64_t bytes = ScaledJpegDecodeBytes(info, denom);
             if (fit && bytes > kMaxDecodeBytes) {
-                SetReason(reason, TooLargeToFitReason(info.width, info.height, bytes) +
-                                      (info.buffersWholeImage ? " (a progressive JPEG is held whole)" : ""));
+                reason = TooLargeToFitReason(info.width, info.height, bytes) +
+                         (info.buffersWholeImage ? " (a progressive JPEG is held whole)" : "");
                 return nullptr;
             }
             // Unfitted, the bounds the loader's guard sets (OnSizePrepared).
             if (!fit && std::int64_t{info.width} * info.height > kMaxPicturePixels) {
-                SetReason(reason, TooLargeReason(info.width, info.height));
+                reason = TooLargeReason(info.width, info.height);
                 return nullptr;
             }
             if (!fit && request.maxSide > 0 && (info.width > request.maxSide || info.height > request.maxSide)) {
-                SetReason(reason, OverSideReason(info.width, info.height, request.maxSide));
+                reason = OverSideReason(info.width, info.height, request.maxSide);
                 return nullptr;
             }
             guard.held = DecodeMemoryHold(guard.memory, bytes);
@@ -433,13 +430,13 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             const JpegSize scaled = ScaledJpegSize(info, denom);
             decoded.reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, info.cmyk, 8, scaled.width, scaled.height));
             if (!decoded) {
-                SetReason(reason, "there is not enough memory to decode the picture");
+                reason = "there is not enough memory to decode the picture";
                 return nullptr;
             }
             const JpegTarget into{gdk_pixbuf_get_pixels(decoded.get()),
                                   static_cast<std::size_t>(gdk_pixbuf_get_rowstride(decoded.get())), info.cmyk};
             if (!jpeg.Decode(denom, into, kMaxDecodeBytes, why, request.processors)) {
-                SetReason(reason, why);
+                reason = why;
                 return nullptr;
             }
         } else {
@@ -450,7 +447,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             if (!decoded) return nullptr;
         }
         if (stream.endsEarly) {
-            SetReason(reason, kEndsEarlyReason);
+            reason = kEndsEarlyReason;
             return nullptr;
         }
         pixbuf = ScaleAndTurn(std::move(decoded), target, orientation);
@@ -466,7 +463,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
             if (tiffPage) return tiffPage;
             if (!pixbuf) return nullptr;
             if (stream.endsEarly) {
-                SetReason(reason, kEndsEarlyReason);
+                reason = kEndsEarlyReason;
                 return nullptr;
             }
             // The TIFF loader gives the orientation as an option; the WebP
@@ -481,11 +478,11 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         }
     }
     if (!pixbuf) {
-        SetReason(reason, "there is not enough memory to fit the picture to the panel");
+        reason = "there is not enough memory to fit the picture to the panel";
         return nullptr;
     }
     if (!IsPlainRgb(pixbuf.get())) {
-        SetReason(reason, std::string("the ") + format.name + " picture has pixels of a kind that is not read");
+        reason = std::string("the ") + format.name + " picture has pixels of a kind that is not read";
         return nullptr;
     }
     // A BMP is drawn opaque: many writers leave the fourth byte of 32-bit

@@ -101,38 +101,37 @@ struct DecodeRequest {
     DecodeMemory* memory = nullptr;
 };
 
-// Nothing when the bytes are no picture the decoder reads; then reason, when
-// given, says why in words for people ("the PNG data is damaged: ..."). BMP
-// pixels come out opaque whatever their fourth byte holds. With upright, a
+// Nothing when the bytes are no picture the decoder reads; then reason says
+// why in words for people ("the PNG data is damaged: ..."). BMP pixels come
+// out opaque whatever their fourth byte holds. With upright, a
 // picture that records how the camera was held (EXIF orientation) is turned
 // to stand as it was taken.
-std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size,
-                                              std::string* reason = nullptr, bool upright = false);
+std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size, std::string& reason,
+                                              bool upright = false);
 
 // As DecodePicture, keeping the decoder's pixels. Null, with reason, on the
 // same faults; a format whose pixels are not 8-bit RGB is refused.
-std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size,
-                                            std::string* reason = nullptr, bool upright = false);
+std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size, std::string& reason,
+                                            bool upright = false);
 // As DecodeRaster, the data read as format whatever it starts with. Where
 // the format's loader is not installed, reason names the Debian package
 // that installs it.
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
-                                              std::size_t size, std::string* reason,
+                                              std::size_t size, std::string& reason,
                                               const DecodeRequest& request);
 
 // As DecodeRaster with upright, fitted into boxWidth x boxHeight as it is
 // decoded (DecodeRequest's fitWidth and fitHeight).
 std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_t size, int boxWidth,
-                                            int boxHeight, std::string* reason = nullptr);
+                                            int boxHeight, std::string& reason);
 
 // A standalone GIF of one frame, as the walker cuts it out. Its screen is
 // narrowed to the frame and the frame moved to the screen's corner before it
 // is decoded, so decoding costs what the frame holds, not what the logical
 // screen would: the result has the size of the frame's image descriptor.
-std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory,
-                                               std::string* reason = nullptr);
+std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string& reason);
 // As DecodeGifFrame, keeping the decoder's pixels.
 std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory,
-                                                    std::string* reason = nullptr);
+                                                    std::string& reason);
 
 }  // namespace panelcast

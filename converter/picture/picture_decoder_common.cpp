@@ -18,10 +18,6 @@ std::int64_t Magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-void SetReason(std::string* reason, std::string text) {
-    if (reason) *reason = std::move(text);
-}
-
 std::string SizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
@@ -43,11 +39,15 @@ std::string TooLargeToFitByRowsReason(std::int64_t width, std::int64_t height) {
            " pixels that are fitted";
 }
 
-std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitted) {
+bool BmpHeaderMayBeRight(const std::uint8_t* data, std::size_t size, bool fitted, std::string& reason) {
     // +10 pixel offset, +14 header size, +18 width, +22 height (+20 for the
     // 12-byte OS/2 header), +46 colours used.
-    if (size < 26) return "the BMP file ends inside its header";
-    if (Le32At(data + 10) > size) return "the BMP header places its pixels past the end of the file";
+    auto refuse = [&reason](std::string why) {
+        reason = std::move(why);
+        return false;
+    };
+    if (size < 26) return refuse("the BMP file ends inside its header");
+    if (Le32At(data + 10) > size) return refuse("the BMP header places its pixels past the end of the file");
     const std::uint32_t header = Le32At(data + 14);
     std::int64_t width = 0, height = 0;
     if (header == 12) {
@@ -57,16 +57,16 @@ std::string BmpHeaderFault(const std::uint8_t* data, std::size_t size, bool fitt
                header == 108 || header == 124) {
         // A palette of more colours than the file has bytes for.
         if (header >= 40 && (size < 50 || std::uint64_t{Le32At(data + 46)} * 4 > size))
-            return "the BMP header asks for a colour table larger than the file";
+            return refuse("the BMP header asks for a colour table larger than the file");
         width = Magnitude(static_cast<std::int32_t>(Le32At(data + 18)));
         height = Magnitude(static_cast<std::int32_t>(Le32At(data + 22)));
     } else {
-        return "the BMP header has a size (" + std::to_string(header) + ") no BMP has";
+        return refuse("the BMP header has a size (" + std::to_string(header) + ") no BMP has");
     }
-    if (!fitted && width * height > kMaxPicturePixels) return TooLargeReason(width, height);
+    if (!fitted && width * height > kMaxPicturePixels) return refuse(TooLargeReason(width, height));
     if (fitted && width * height > kMaxFittedDecodePixels)
-        return TooLargeToFitReason(width, height, static_cast<std::uint64_t>(width * height) * 4);
-    return {};
+        return refuse(TooLargeToFitReason(width, height, static_cast<std::uint64_t>(width * height) * 4));
+    return true;
 }
 
 std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows) {
@@ -86,16 +86,16 @@ std::unique_ptr<DecodedPicture> PixelsOf(const PixelRows& rows) {
 }
 
 bool WalkBeforeDecoding(const PictureFormat& format, const std::uint8_t* data, std::size_t size,
-                        PictureStream& walked, std::string* reason) {
+                        PictureStream& walked, std::string& reason) {
     if (std::strcmp(format.loader, "png") == 0) walked = WalkPng(data, size);
     if (std::strcmp(format.loader, "jpeg") == 0) walked = WalkJpeg(data, size);
     if (walked.scans > kMaxJpegScans) {
-        SetReason(reason, "the JPEG has more than " + std::to_string(kMaxJpegScans) +
-                              " scans, more than are decoded (a progressive JPEG has about ten)");
+        reason = "the JPEG has more than " + std::to_string(kMaxJpegScans) +
+                 " scans, more than are decoded (a progressive JPEG has about ten)";
         return false;
     }
     if (std::strcmp(format.loader, "webp") == 0 && IsAnimatedWebP(data, size)) {
-        SetReason(reason, "it is an animated WebP, and animated WebPs are not converted on Windows");
+        reason = "it is an animated WebP, and animated WebPs are not converted on Windows";
         return false;
     }
     return true;
@@ -110,21 +110,21 @@ const char* RasterFormatOf(const std::uint8_t* data, std::size_t size) {
     return format ? format->name : nullptr;
 }
 
-std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size, std::string* reason,
+std::unique_ptr<RasterPicture> DecodeRaster(const std::uint8_t* data, std::size_t size, std::string& reason,
                                             bool upright) {
     const PictureFormat* format = PictureFormatOf(data, size);
     if (format == nullptr) {
-        SetReason(reason, kNoFormatReason);
+        reason = kNoFormatReason;
         return nullptr;
     }
     return DecodeRasterAs(*format, data, size, reason, DecodeRequest{upright});
 }
 
 std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_t size, int boxWidth,
-                                            int boxHeight, std::string* reason) {
+                                            int boxHeight, std::string& reason) {
     const PictureFormat* format = PictureFormatOf(data, size);
     if (format == nullptr) {
-        SetReason(reason, kNoFormatReason);
+        reason = kNoFormatReason;
         return nullptr;
     }
     DecodeRequest request{true};
@@ -133,7 +133,7 @@ std::unique_ptr<RasterPicture> DecodeFitted(const std::uint8_t* data, std::size_
     return DecodeRasterAs(*format, data, size, reason, request);
 }
 
-std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size, std::string* reason,
+std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::size_t size, std::string& reason,
                                               bool upright) {
     const auto raster = DecodeRaster(data, size, reason, upright);
     if (!raster) return nullptr;
@@ -141,14 +141,14 @@ std::unique_ptr<DecodedPicture> DecodePicture(const std::uint8_t* data, std::siz
 }
 
 std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> frameMemory,
-                                                    std::string* reason) {
+                                                    std::string& reason) {
     // Logical screen descriptor: +6 width, +8 height, +10 packed byte.
     // Image descriptor: +1 left, +3 top, +5 width, +7 height.
     GifStream stream;
     stream.gifData = frameMemory.data();
     stream.gifSize = static_cast<std::uint32_t>(frameMemory.size());
     if (frameMemory.size() < 13) {
-        SetReason(reason, "the frame ends inside its header");
+        reason = "the frame ends inside its header";
         return nullptr;
     }
     const std::uint8_t packed = frameMemory[10];
@@ -156,18 +156,18 @@ std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> fr
     stream.gifPos = stream.FirstBlockPos();
     while (stream.BlockKind() != GifBlockKind::Image) {
         if (!stream.SkipBlock()) {
-            SetReason(reason, "the frame has no image");
+            reason = "the frame has no image";
             return nullptr;
         }
     }
     const std::uint32_t at = stream.gifPos;
     if (std::uint64_t{at} + 9 > frameMemory.size()) {
-        SetReason(reason, "the frame ends inside its image descriptor");
+        reason = "the frame ends inside its image descriptor";
         return nullptr;
     }
     const std::uint32_t width = Le16At(&frameMemory[at + 5]), height = Le16At(&frameMemory[at + 7]);
     if (width == 0 || height == 0) {
-        SetReason(reason, "the frame is " + SizeText(width, height));
+        reason = "the frame is " + SizeText(width, height);
         return nullptr;
     }
     std::memcpy(&frameMemory[6], &frameMemory[at + 5], 4);
@@ -175,7 +175,7 @@ std::unique_ptr<RasterPicture> DecodeGifFrameRaster(std::vector<std::uint8_t> fr
     return DecodeRaster(frameMemory.data(), frameMemory.size(), reason);
 }
 
-std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+std::unique_ptr<DecodedPicture> DecodeGifFrame(std::vector<std::uint8_t> frameMemory, std::string& reason) {
     const auto raster = DecodeGifFrameRaster(std::move(frameMemory), reason);
     if (!raster) return nullptr;
     return PixelsOf(raster->Rows());

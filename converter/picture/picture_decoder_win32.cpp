@@ -264,7 +264,7 @@ PixelRows RasterPicture::Rows() const {
 }
 
 std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const std::uint8_t* data,
-                                              std::size_t size, std::string* reason,
+                                              std::size_t size, std::string& reason,
                                               const DecodeRequest& request) {
     const std::string name = format.name;
     const bool isBmp = std::strcmp(format.loader, "bmp") == 0;
@@ -289,15 +289,12 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     };
     const GUID* container = ContainerOf(format.loader);
     if (container == nullptr) {
-        SetReason(reason, NoDecoderReason(format));
+        reason = NoDecoderReason(format);
         return nullptr;
     }
     std::vector<std::uint8_t> bmpCopy;
     if (isBmp) {
-        if (std::string fault = BmpHeaderFault(data, size, fit); !fault.empty()) {
-            SetReason(reason, std::move(fault));
-            return nullptr;
-        }
+        if (!BmpHeaderMayBeRight(data, size, fit, reason)) return nullptr;
         // The 52- and 56-byte headers hold the colour masks of bit fields
         // where a 40-byte header is followed by them, which is the one that
         // every BMP decoder reads (Wine's reads no other with masks). The
@@ -311,17 +308,17 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     }
     if (std::int64_t width = 0, height = 0; HeaderSize(format.loader, data, size, width, height)) {
         if (width * height > limit) {
-            SetReason(reason, tooLarge(width, height));
+            reason = tooLarge(width, height);
             return nullptr;
         }
         if (overSide(width, height)) {
-            SetReason(reason, overSideReason(width, height));
+            reason = overSideReason(width, height);
             return nullptr;
         }
     }
     IWICImagingFactory* factory = WicFactory();
     if (factory == nullptr) {
-        SetReason(reason, "the Windows Imaging Component cannot be started");
+        reason = "the Windows Imaging Component cannot be started";
         return nullptr;
     }
     const std::string damaged = "the " + name + " data is damaged";
@@ -329,22 +326,22 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     Com<IWICBitmapDecoder> decoder;
     bool installed = true;
     if (!OpenDecoder(factory, *container, data, size, stream, decoder, installed)) {
-        SetReason(reason, installed ? damaged : NoDecoderReason(format));
+        reason = installed ? damaged : NoDecoderReason(format);
         return nullptr;
     }
     Com<IWICBitmapFrameDecode> frame;
     UINT width = 0, height = 0;
     if (!PickFrame(decoder.Get(), std::strcmp(format.loader, "ico") == 0, frame) ||
         FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0) {
-        SetReason(reason, damaged);
+        reason = damaged;
         return nullptr;
     }
     if (std::int64_t{width} * height > limit) {
-        SetReason(reason, tooLarge(width, height));
+        reason = tooLarge(width, height);
         return nullptr;
     }
     if (overSide(width, height)) {
-        SetReason(reason, overSideReason(width, height));
+        reason = overSideReason(width, height);
         return nullptr;
     }
     // WIC applies no EXIF orientation (and Wine's WIC does not tell it):
@@ -364,7 +361,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
         FAILED(converter->Initialize(frame.Get(), scaled ? GUID_WICPixelFormat32bppPBGRA : GUID_WICPixelFormat32bppBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
-        SetReason(reason, std::string("the ") + format.name + " picture has pixels of a kind that is not read");
+        reason = std::string("the ") + format.name + " picture has pixels of a kind that is not read";
         return nullptr;
     }
     IWICBitmapSource* source = converter.Get();
@@ -376,7 +373,7 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
         if (FAILED(factory->CreateBitmapScaler(scaler.Out())) ||
             FAILED(scaler->Initialize(converter.Get(), static_cast<UINT>(target.width),
                                       static_cast<UINT>(target.height), WICBitmapInterpolationModeFant))) {
-            SetReason(reason, "there is not enough memory to fit the picture to the panel");
+            reason = "there is not enough memory to fit the picture to the panel";
             return nullptr;
         }
         source = scaler.Get();
@@ -385,13 +382,13 @@ std::unique_ptr<RasterPicture> DecodeRasterAs(const PictureFormat& format, const
     pixels->width = target.width;
     pixels->height = target.height;
     if (!CopyBgra(source, static_cast<UINT>(target.width), static_cast<UINT>(target.height), pixels->bytes)) {
-        SetReason(reason, damaged);
+        reason = damaged;
         return nullptr;
     }
     // Given only once the decoder has made a picture of the data: when it
     // fails, its own reason says more.
     if (walked.endsEarly) {
-        SetReason(reason, kEndsEarlyReason);
+        reason = kEndsEarlyReason;
         return nullptr;
     }
     ToRgba(pixels->bytes, scaled, isGif);

@@ -75,7 +75,7 @@ std::unique_ptr<DecodedPicture> FitOnScreen(const DecodedPicture& source, const 
 }
 
 // The frame of a one-frame GIF, by giflib when it is sound.
-std::unique_ptr<DecodedPicture> DecodeStill(std::vector<std::uint8_t> frameMemory, std::string* reason) {
+std::unique_ptr<DecodedPicture> DecodeStill(std::vector<std::uint8_t> frameMemory, std::string& reason) {
     FramePixels pixels;
     if (DecodeSoundGifFrame(frameMemory, pixels)) return decoding::PixelsOf(pixels.rows);
     return DecodeGifFrame(std::move(frameMemory), reason);
@@ -113,7 +113,7 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
         // Unfitted, a picture is written as it is, and a DOB image holds no
         // larger one.
         if (!fit) request.maxSide = kMaxDobSide;
-        loaded.raster = DecodeRasterAs(format, data, size, &reason, request);
+        loaded.raster = DecodeRasterAs(format, data, size, reason, request);
         if (!loaded.raster) return false;
         loaded.width = loaded.raster->Width();
         loaded.height = loaded.raster->Height();
@@ -150,9 +150,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
         auto frameMemory = stream.CutFrame(frame);
         if (!frameMemory) continue;
         if (found == 1) {
-            still = DecodeStill(std::move(*frameMemory), &frameReason);
+            still = DecodeStill(std::move(*frameMemory), frameReason);
             if (!still) continue;
-        } else if (!DecodeGifFrameRaster(std::move(*frameMemory), &frameReason)) {
+        } else if (!DecodeGifFrameRaster(std::move(*frameMemory), frameReason)) {
             continue;
         }
         loaded.frames.push_back(frame);
@@ -190,17 +190,21 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
     return true;
 }
 
-bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels, std::string& why) {
+bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels,
+                 std::string& reason) {
     // An animation of another kind composes its whole-screen frames itself.
     if (!loaded.source->CutsGifFrames()) {
-        if (loaded.source->Decode(frame, pixels.rows, why)) return true;
-        if (why.empty()) why = "it does not decode";
+        if (loaded.source->Decode(frame, pixels.rows, reason)) return true;
+        if (reason.empty()) reason = "it does not decode";
         return false;
     }
-    auto frameMemory = loaded.source->Cut(frame, why);
+    auto frameMemory = loaded.source->Cut(frame, reason);
     if (!frameMemory) return false;
     if (DecodeSoundGifFrame(*frameMemory, pixels)) return true;
-    pixels.raster = DecodeGifFrameRaster(std::move(*frameMemory));
+    // A frame that no longer decodes is not drawn, and is no fault to
+    // report: reason stays empty.
+    std::string decoderReason;
+    pixels.raster = DecodeGifFrameRaster(std::move(*frameMemory), decoderReason);
     if (!pixels.raster) return false;
     pixels.rows = pixels.raster->Rows();
     return true;

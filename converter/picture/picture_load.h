@@ -42,8 +42,9 @@ bool LoadPicture(const PictureFormat& format, const std::uint8_t* data, std::uin
                  std::string& reason);
 
 // Decodes frame of an animation as it plays into pixels. False when it
-// cannot be read (why says so, for the report) or does not decode (why
+// cannot be read (reason says so, for the report) or does not decode (reason
 // empty).
-bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels, std::string& why);
+bool DecodeFrame(const LoadedPicture& loaded, const FrameInfo& frame, FramePixels& pixels,
+                 std::string& reason);
 
 }  // namespace panelcast

@@ -170,7 +170,7 @@ public:
     // The frame on screen at ms into the clip (the last one that starts by
     // then, or the clip's last), in held. Times only go forward; Rewind
     // starts from the beginning again.
-    bool FrameAt(std::int64_t ms, std::string& why) {
+    bool FrameAt(std::int64_t ms, std::string& reason) {
         const std::int64_t until = startTime + av_rescale_q(ms, AVRational{1, 1000}, timeBase);
         for (;;) {
             if (hasPending) {
@@ -183,18 +183,18 @@ public:
             }
             if (ended) {
                 if (hasHeld) return true;
-                why = "the clip holds no frame that decodes";
+                reason = "the clip holds no frame that decodes";
                 return false;
             }
-            if (!Next(why)) return false;
+            if (!Next(reason)) return false;
         }
     }
     const AVFrame& Held() const { return *held; }
 
-    bool Rewind(std::string& why) {
+    bool Rewind(std::string& reason) {
         const int error = av_seek_frame(format.get(), stream, startTime, AVSEEK_FLAG_BACKWARD);
         if (error < 0) {
-            why = Describe(error);
+            reason = Describe(error);
             return false;
         }
         avcodec_flush_buffers(codec.get());
@@ -217,7 +217,7 @@ private:
     }
 
     // Decodes the next frame into pending; ended at the clip's end.
-    bool Next(std::string& why) {
+    bool Next(std::string& reason) {
         for (;;) {
             const int got = avcodec_receive_frame(codec.get(), decoded.get());
             if (got == 0) {
@@ -236,7 +236,7 @@ private:
                 return true;
             }
             if (got != AVERROR(EAGAIN)) {
-                why = "its video does not decode: " + Describe(got);
+                reason = "its video does not decode: " + Describe(got);
                 return false;
             }
             if (flushing) {
@@ -250,7 +250,7 @@ private:
                 continue;
             }
             if (read < 0) {
-                why = input.why.empty() ? "it cannot be read: " + Describe(read) : input.why;
+                reason = input.why.empty() ? "it cannot be read: " + Describe(read) : input.why;
                 return false;
             }
             if (packet->stream_index == stream) {
@@ -259,7 +259,7 @@ private:
                 // A damaged packet is the decoder's to pass over; it says so
                 // only for data it cannot take at all.
                 if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-                    why = "its video does not decode: " + Describe(sent);
+                    reason = "its video does not decode: " + Describe(sent);
                     return false;
                 }
             } else {
@@ -294,16 +294,16 @@ public:
     }
     bool CutsGifFrames() const override { return false; }
 
-    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& why) override {
+    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& reason) override {
         const std::int64_t number = frame.dataAt;
         if (number <= current && !(number == current && ready)) {
-            if (!clip->Rewind(why)) return false;
+            if (!clip->Rewind(reason)) return false;
         }
         if (number == current && ready) return Rows(rows);
         ready = false;
         current = number;
-        if (!clip->FrameAt(number * std::int64_t{step}, why)) return false;
-        if (!Scale(clip->Held(), why)) return false;
+        if (!clip->FrameAt(number * std::int64_t{step}, reason)) return false;
+        if (!Scale(clip->Held(), reason)) return false;
         ready = true;
         return Rows(rows);
     }
@@ -320,21 +320,21 @@ private:
     }
 
     // The decoder's picture to the fitted size in one step, then turned.
-    bool Scale(const AVFrame& picture, std::string& why) {
+    bool Scale(const AVFrame& picture, std::string& reason) {
         const int turns = clip->Turns();
         const int scaledWidth = turns % 2 ? height : width, scaledHeight = turns % 2 ? width : height;
         scale.reset(sws_getCachedContext(scale.release(), picture.width, picture.height,
                                          static_cast<AVPixelFormat>(picture.format), scaledWidth, scaledHeight,
                                          AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
         if (!scale) {
-            why = "its frames cannot be scaled";
+            reason = "its frames cannot be scaled";
             return false;
         }
         std::uint8_t* target = turns == 0 ? rgb.data() : (turned.resize(rgb.size()), turned.data());
         std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
         int strides[4] = {scaledWidth * 3, 0, 0, 0};
         if (sws_scale(scale.get(), picture.data, picture.linesize, 0, picture.height, planes, strides) != scaledHeight) {
-            why = "its frames cannot be scaled";
+            reason = "its frames cannot be scaled";
             return false;
         }
         if (turns == 0) return true;

@@ -36,7 +36,7 @@ public:
     }
     bool CutsGifFrames() const override { return false; }
 
-    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& why) override {
+    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& reason) override {
         const auto number = static_cast<std::int64_t>(frame.dataAt);
         // The decoder composes in order: a frame before the one it holds is
         // reached from the first again.
@@ -49,7 +49,8 @@ public:
             if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
                 WebPAnimDecoderReset(decoder.get());
                 current = -1;
-                why = "the WebP data of frame " + std::to_string(number + 1) + " or one before it is damaged";
+                reason =
+                    "the WebP data of frame " + std::to_string(number + 1) + " or one before it is damaged";
                 return false;
             }
             ++current;

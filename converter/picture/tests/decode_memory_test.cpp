@@ -65,7 +65,7 @@ TEST(DecodeMemory, ADecodeAsksForWhatItHoldsAndGivesItBack) {
         std::string reason;
         const PictureFormat* format = PictureFormatOf(test.bytes.data(), test.bytes.size());
         ASSERT_NE(format, nullptr) << test.name;
-        EXPECT_NE(DecodeRasterAs(*format, test.bytes.data(), test.bytes.size(), &reason, request), nullptr)
+        EXPECT_NE(DecodeRasterAs(*format, test.bytes.data(), test.bytes.size(), reason, request), nullptr)
             << test.name << ": " << reason;
         EXPECT_EQ(memory.taken, std::vector<std::uint64_t>{test.asked}) << test.name;
         EXPECT_EQ(memory.held, 0u) << test.name;

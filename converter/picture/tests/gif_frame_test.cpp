@@ -81,8 +81,9 @@ TEST(GifFrame, SoundFramesGiveTheSystemDecodersPixels) {
         const Bytes gif = EncodeWithGiflib(shape);
         FramePixels pixels;
         ASSERT_TRUE(DecodeSoundGifFrame(gif, pixels)) << shape.name;
-        const auto reference = DecodeGifFrameRaster(gif);
-        ASSERT_TRUE(reference) << shape.name;
+        std::string reason;
+        const auto reference = DecodeGifFrameRaster(gif, reason);
+        ASSERT_TRUE(reference) << shape.name << ": " << reason;
         const PixelRows want = reference->Rows();
         ASSERT_EQ(pixels.rows.width, want.width) << shape.name;
         ASSERT_EQ(pixels.rows.height, want.height) << shape.name;

@@ -35,10 +35,11 @@ void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
 class BmpDecoding : public testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpDecoding, GivesThePixelsTopRowFirst) {
+    std::string reason;
     const std::vector<std::uint32_t> source = {kOpaque | 0xFFFFFF, kOpaque | 0x000000, kOpaque | 0xFF0000,
                                                kOpaque | 0x00FF00, kOpaque | 0x0000FF, kOpaque | 0x808080};
     const auto bytes = BuildBmp(3, 2, source, GetParam().kind);
-    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    const auto picture = DecodePicture(bytes.data(), bytes.size(), reason);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 3);
     EXPECT_EQ(picture->height, 2);
@@ -63,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Many writers leave the fourth byte of 32-bit pixels 0; read as alpha it
 // would make the whole picture vanish.
 TEST(PictureDecoder, BitmapPixelsAreOpaqueWhateverTheirFourthByte) {
+    std::string reason;
     const auto bytes = BuildBmp(2, 1, {0x80FF0000, 0x00000000}, BmpKind::Bitfields32);
-    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    const auto picture = DecodePicture(bytes.data(), bytes.size(), reason);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{kOpaque | 0xFF0000, kOpaque | 0x000000}));
 }
@@ -92,53 +94,58 @@ TEST(PictureDecoder, DecodesOnThreadsThatComeAndGo) {
         std::vector<std::thread> workers;
         for (int i = 0; i < 3; ++i)
             workers.emplace_back([&] {
-                if (DecodePicture(bytes.data(), bytes.size())) ++decoded;
+                std::string reason;
+                if (DecodePicture(bytes.data(), bytes.size(), reason)) ++decoded;
             });
         for (auto& worker : workers) worker.join();
     }
     done = true;
     busy.join();
-    EXPECT_TRUE(DecodePicture(bytes.data(), bytes.size()));
+    std::string reason;
+    EXPECT_TRUE(DecodePicture(bytes.data(), bytes.size(), reason)) << reason;
     EXPECT_EQ(decoded, 300);
 }
 
 TEST(PictureDecoder, ReadsPngWithItsAlpha) {
+    std::string reason;
     const std::vector<std::uint32_t> pixels = {0xFF102030, 0x00000000, 0x80FFFFFF, 0xFF000000};
     const auto bytes = testing_support::BuildPng(2, 2, pixels);
-    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    const auto picture = DecodePicture(bytes.data(), bytes.size(), reason);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 2);
     EXPECT_EQ(picture->pixels, pixels);
 }
 
 TEST(PictureDecoder, SomethingThatIsNoPictureDoesNotDecode) {
+    std::string reason;
     const std::string text = "Just a line of text.\n";
-    EXPECT_FALSE(DecodePicture(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    EXPECT_FALSE(DecodePicture(nullptr, 0));
+    EXPECT_FALSE(DecodePicture(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), reason));
+    EXPECT_FALSE(DecodePicture(nullptr, 0, reason));
     // A bitmap cut short in its header.
     auto bytes = BuildBmp(16, 16, std::vector<std::uint32_t>(256, kOpaque));
     bytes.resize(30);
-    EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size()));
+    EXPECT_FALSE(DecodePicture(bytes.data(), bytes.size(), reason));
 }
 
 // Headers that would make the loader reserve far more memory than the file
 // could ever fill are refused before the loader sees them.
 TEST(PictureDecoder, ImplausibleHeadersDoNotDecode) {
+    std::string reason;
     auto bytes = BuildBmp(4, 4, std::vector<std::uint32_t>(16, kOpaque));
-    ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size()));
+    ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size(), reason));
     auto header = bytes;
     header[14] = 0x2F, header[15] = 0x00, header[16] = 0x70, header[17] = 0x00;  // header size
-    EXPECT_FALSE(DecodePicture(header.data(), header.size()));
+    EXPECT_FALSE(DecodePicture(header.data(), header.size(), reason));
     auto huge = bytes;
     huge[18] = 0x00, huge[19] = 0x00, huge[20] = 0x01, huge[21] = 0x00;  // 65536 wide
     huge[22] = 0x00, huge[23] = 0x02, huge[24] = 0x00, huge[25] = 0x00;  // 512 high
-    EXPECT_FALSE(DecodePicture(huge.data(), huge.size()));
+    EXPECT_FALSE(DecodePicture(huge.data(), huge.size(), reason));
     auto offset = bytes;
     offset[12] = 0x46, offset[13] = 0xFF;  // pixels 4 GB into a file of a few bytes
-    EXPECT_FALSE(DecodePicture(offset.data(), offset.size()));
+    EXPECT_FALSE(DecodePicture(offset.data(), offset.size(), reason));
     auto palette = bytes;
     palette[46] = palette[47] = palette[48] = palette[49] = 0xB4;  // colours used
-    EXPECT_FALSE(DecodePicture(palette.data(), palette.size()));
+    EXPECT_FALSE(DecodePicture(palette.data(), palette.size(), reason));
 }
 
 // A 4 x 3 screen with a 2 x 2 frame at (1, 1) whose index 2 is transparent.
@@ -154,8 +161,9 @@ std::vector<std::uint8_t> FrameGif() {
 }
 
 TEST(PictureDecoder, WholeGifStaysOnItsScreenTransparentAroundTheFrame) {
+    std::string reason;
     const auto bytes = FrameGif();
-    const auto picture = DecodePicture(bytes.data(), bytes.size());
+    const auto picture = DecodePicture(bytes.data(), bytes.size(), reason);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 4);
     ASSERT_EQ(picture->height, 3);
@@ -177,7 +185,8 @@ TEST(PictureDecoder, WholeGifStaysOnItsScreenTransparentAroundTheFrame) {
 }
 
 TEST(PictureDecoder, CutOutFrameIsDecodedAtItsOwnSize) {
-    const auto frame = DecodeGifFrame(FrameGif());
+    std::string reason;
+    const auto frame = DecodeGifFrame(FrameGif(), reason);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 2);
     EXPECT_EQ(frame->height, 2);
@@ -185,12 +194,11 @@ TEST(PictureDecoder, CutOutFrameIsDecodedAtItsOwnSize) {
               (std::vector<std::uint32_t>{kOpaque | 0xFF0000, 0, kOpaque | 0x0000FF, kOpaque | 0xFF0000}));
     // A frame far outside a huge screen costs only its own pixels.
     GifFrameSpec far = testing_support::FrameSpec(60000, 60000, 1, 1, {1});
-    const auto lone = DecodeGifFrame(BuildGif(65535, 65535, {0xFFFFFF, 0x000000}, {far}));
+    const auto lone = DecodeGifFrame(BuildGif(65535, 65535, {0xFFFFFF, 0x000000}, {far}), reason);
     ASSERT_TRUE(lone);
     EXPECT_EQ(lone->pixels, (std::vector<std::uint32_t>{kOpaque | 0x000000}));
     GifFrameSpec empty = testing_support::FrameSpec(0, 0, 0, 2, {});
-    std::string reason;
-    EXPECT_FALSE(DecodeGifFrame(BuildGif(4, 3, {0xFFFFFF, 0x000000}, {empty}), &reason));
+    EXPECT_FALSE(DecodeGifFrame(BuildGif(4, 3, {0xFFFFFF, 0x000000}, {empty}), reason));
     EXPECT_EQ(reason, "the frame is 0 x 2 pixels");
 }
 
@@ -213,7 +221,7 @@ TEST_P(RasterSignature, NamesTheFormatOrNone) {
     if (c.format == nullptr) {
         EXPECT_EQ(format, nullptr);
         std::string reason;
-        EXPECT_FALSE(DecodePicture(data, c.bytes.size(), &reason));
+        EXPECT_FALSE(DecodePicture(data, c.bytes.size(), reason));
         EXPECT_NE(reason.find("no picture format"), std::string::npos) << reason;
     } else {
         ASSERT_NE(format, nullptr);
@@ -245,7 +253,7 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
     // A PNG header of 30000 x 30000 followed by nothing more.
     const auto png = testing_support::BuildPngWithoutPixels(30000, 30000);
     std::string reason;
-    EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));
+    EXPECT_FALSE(DecodePicture(png.data(), png.size(), reason));
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
 
     // A JPEG start of frame of 30000 x 30000 (baseline, three components).
@@ -254,7 +262,7 @@ TEST(PictureDecoder, RefusesAnOversizedPictureBeforeItsPixels) {
                                             0x01, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11,
                                             0x03, 0x11, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
     reason.clear();
-    EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), &reason));
+    EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), reason));
     EXPECT_NE(reason.find("30000 x 30000 pixels, more than"), std::string::npos) << reason;
 }
 
@@ -309,7 +317,7 @@ TEST(PictureDecoder, FittedDecodeIsBoundedByMemory) {
     };
     for (const Case& c : cases) {
         std::string reason;
-        EXPECT_FALSE(DecodeFitted(c.bytes.data(), c.bytes.size(), 255, 255, &reason)) << c.name;
+        EXPECT_FALSE(DecodeFitted(c.bytes.data(), c.bytes.size(), 255, 255, reason)) << c.name;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     }
 }
@@ -318,7 +326,7 @@ TEST(PictureDecoder, DamagedPictureSaysWhy) {
     auto png = testing_support::BuildPng(2, 2, std::vector<std::uint32_t>(4, kOpaque));
     png[20] ^= 1;  // the header no longer matches its checksum
     std::string reason;
-    EXPECT_FALSE(DecodePicture(png.data(), png.size(), &reason));
+    EXPECT_FALSE(DecodePicture(png.data(), png.size(), reason));
     EXPECT_EQ(reason.rfind("the PNG data is damaged", 0), 0u) << reason;
 }
 

@@ -256,7 +256,7 @@ TEST(PictureDecoder, RefusesWhatTheHeaderDeclaresBeforeTheLoader) {
         if (c.fit) request.fitWidth = request.fitHeight = 255;
         request.maxSide = c.fit ? 0 : 255;
         std::string reason;
-        EXPECT_FALSE(DecodeRasterAs(*format, c.bytes.data(), c.bytes.size(), &reason, request)) << c.name;
+        EXPECT_FALSE(DecodeRasterAs(*format, c.bytes.data(), c.bytes.size(), reason, request)) << c.name;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     }
 }

@@ -203,7 +203,7 @@ TEST_P(FittedByRows, GivesTheLoadersPictureScaled) {
     g_object_unref(loader);
 
     std::string reason;
-    const auto fitted = DecodeFitted(c.bytes.data(), c.bytes.size(), 255, 255, &reason);
+    const auto fitted = DecodeFitted(c.bytes.data(), c.bytes.size(), 255, 255, reason);
     ASSERT_TRUE(fitted) << reason;
     const PixelRows rows = fitted->Rows();
     ASSERT_EQ(rows.width, target.width);

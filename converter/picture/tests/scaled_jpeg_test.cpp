@@ -422,13 +422,13 @@ Loaded Load(const Bytes& jpeg, bool fit) {
     Loaded loaded{fit, 0, {}};
     std::unique_ptr<RasterPicture> picture;
     if (fit) {
-        picture = DecodeFitted(jpeg.data(), jpeg.size(), 64, 64, &loaded.reason);
+        picture = DecodeFitted(jpeg.data(), jpeg.size(), 64, 64, loaded.reason);
     } else {
         DecodeRequest request{true};
         request.maxSide = 255;
         const PictureFormat* format = PictureFormatOf(jpeg.data(), jpeg.size());
         if (format == nullptr) return loaded;
-        picture = DecodeRasterAs(*format, jpeg.data(), jpeg.size(), &loaded.reason, request);
+        picture = DecodeRasterAs(*format, jpeg.data(), jpeg.size(), loaded.reason, request);
     }
     if (picture) loaded.width = picture->Width();
     return loaded;
@@ -473,8 +473,8 @@ TEST(ScaledJpeg, FittedDecodeIsTheSameWithRestartMarkers) {
     const Bytes plain = EncodeJpeg({Kind::Yuv420, 600, 1200});
     const Bytes marked = EncodeJpeg({Kind::Yuv420, 600, 1200, false, 1});
     std::string reason;
-    const auto a = DecodeFitted(plain.data(), plain.size(), 64, 64, &reason);
-    const auto b = DecodeFitted(marked.data(), marked.size(), 64, 64, &reason);
+    const auto a = DecodeFitted(plain.data(), plain.size(), 64, 64, reason);
+    const auto b = DecodeFitted(marked.data(), marked.size(), 64, 64, reason);
     ASSERT_TRUE(a && b) << reason;
     const PixelRows ra = a->Rows(), rb = b->Rows();
     ASSERT_EQ(ra.width, 32);
