@@ -64,6 +64,13 @@ std::optional<NewUserFile> NewUserFile::Create(const std::string& path, std::str
     return std::nullopt;
 }
 
+std::FILE* NewUserFile::ToStream(std::string* error) {
+    platform::SystemError failure;
+    std::FILE* stream = File().ToStream("wb", failure);
+    if (!stream && error) *error = "cannot create the file: " + platform::Describe(failure);
+    return stream;
+}
+
 bool NewUserFile::Commit(std::string* error) {
     platform::SystemError failure;
     if (!pending.Close(failure)) {

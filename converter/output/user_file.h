@@ -5,6 +5,7 @@
 // link planted there must not lead the output elsewhere) and never into
 // anything but a regular file.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
 
     // The hidden file, open for writing.
     platform::File& File() { return pending.File(); }
+    // The hidden file handed over to a C stream for writing, which its
+    // writer closes before Commit; null with the reason.
+    std::FILE* ToStream(std::string* error);
     // The hidden file is complete (and closed by its writer, when it took it
     // over): it takes the name.
     bool Commit(std::string* error);

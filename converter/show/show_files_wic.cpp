@@ -104,10 +104,8 @@ public:
         auto made = NewUserFile::Create(path, &failure);
         if (!made) return;
         created.emplace(std::move(*made));
-        platform::SystemError error;
-        file = created->File().ToStream("wb", error);
+        file = created->ToStream(&failure);
         if (!file) {
-            failure = "cannot create the file: " + platform::Describe(error);
             created.reset();
             return;
         }
