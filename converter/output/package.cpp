@@ -8,7 +8,7 @@ namespace {
 
 // The name as the index writes it: in the local code page, as the device's
 // original software wrote it. The writer refuses a name the code page
-// cannot hold before any line of it is made (NameOutsideCodePage).
+// cannot hold before any line of it is made (NameFitsCodePage).
 std::string IndexName(std::string_view name) {
     return platform::NameInLocalCodePage(name).value_or(std::string(name));
 }

@@ -42,10 +42,12 @@ bool IsIndexableName(std::string_view name) {
            name.find_first_of(std::string_view("/\n\r,\0", 5)) == std::string_view::npos;
 }
 
-std::string NameOutsideCodePage(std::string_view name) {
-    if (platform::NameInLocalCodePage(name)) return {};
-    return "its name holds characters that " + platform::LocalCodePageName() +
-           ", the code page the index is written in, cannot hold";
+bool NameFitsCodePage(std::string_view name, std::string* error) {
+    if (platform::NameInLocalCodePage(name)) return true;
+    if (error)
+        *error = "its name holds characters that " + platform::LocalCodePageName() +
+                 ", the code page the index is written in, cannot hold";
+    return false;
 }
 
 OutputFolderWriter::OutputFolderWriter(std::string currentDir, Opening opening)
@@ -184,7 +186,7 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         if (error) *error = std::string("cannot create the file: ") + kUnindexableName;
         return false;
     }
-    if (const std::string why = NameOutsideCodePage(name); !why.empty()) {
+    if (std::string why; !NameFitsCodePage(name, &why)) {
         if (error) *error = "cannot create the file: " + why;
         return false;
     }

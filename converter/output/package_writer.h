@@ -87,10 +87,10 @@ bool IsIndexableName(std::string_view name);
 // Why a name is not one, for messages.
 inline constexpr const char* kUnindexableName =
     "its name holds a line feed, a carriage return, a comma or a separator, which the index cannot carry";
-// Why the index cannot write name in the local code page (on Windows its
-// ANSI code page: "its name holds characters that CP1252, the code page the
-// index is written in, cannot hold"); empty when it can.
-std::string NameOutsideCodePage(std::string_view name);
+// Whether the index can write name in the local code page (on Windows its
+// ANSI code page); if not, *error says why ("its name holds characters that
+// CP1252, the code page the index is written in, cannot hold").
+bool NameFitsCodePage(std::string_view name, std::string* error);
 
 class OutputFolderWriter final : public PackageWriter {
 public:

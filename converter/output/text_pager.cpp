@@ -223,10 +223,10 @@ void TextPager::PageTextFile(const std::string& path, InputFile* opened, const s
                                                          kUnindexableName + "; the text is not converted"});
         return;
     }
-    if (const std::string first = FileNameOf(TextPagePath(currentDir, pageName, 1));
-        !NameOutsideCodePage(first).empty()) {
-        reporter.Report({writer.OutputDir() + first,
-                         "cannot create the file: " + NameOutsideCodePage(first) + "; the text is not converted"});
+    if (std::string first = FileNameOf(TextPagePath(currentDir, pageName, 1)), why;
+        !NameFitsCodePage(first, &why)) {
+        reporter.Report(
+            {writer.OutputDir() + first, "cannot create the file: " + why + "; the text is not converted"});
         return;
     }
     TextEncoding kind = EncodingOfHead(head);
