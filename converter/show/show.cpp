@@ -6,6 +6,7 @@
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
 #include "converter/output/package_check.h"
+#include "converter/output/show_edit.h"
 #include "converter/output/text_pager.h"
 
 namespace panelcast {
@@ -28,15 +29,6 @@ std::uint32_t LeadingMilliseconds(std::string_view time) {
     return static_cast<std::uint32_t>(value);
 }
 
-// A text page goes on the item of the page before it when it is the next
-// page of the same text.
-bool ContinuesText(const ShowEntry& previous, const ShowEntry& entry) {
-    const auto page = ParseNumberedName(entry.name, ".txt");
-    const auto previousPage = ParseNumberedName(previous.name, ".txt");
-    return page && previousPage && page->stem == previousPage->stem &&
-           page->number == previousPage->number + 1;
-}
-
 bool ReadBytes(const std::string& path, std::size_t limit, std::string& bytes, std::string* error) {
     std::string why;
     if (ReadInput(path, 0, limit, bytes, &why) == InputFault::None) return true;
@@ -55,7 +47,7 @@ std::string PathOf(const Show& show, const ShowEntry& entry) {
 bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* errors,
               std::size_t* errorCount) {
     show = {folder, {}};
-    std::size_t previousLine = 0;
+    IndexEntry previous;
     bool faulty = false;
     const PackageCheck check = CheckPackage(folder, [&](const IndexEntry& played, const PackageCheck& sofar) {
         // A package with errors is not shown: its entries are not kept.
@@ -69,17 +61,8 @@ bool ReadShow(const std::string& folder, Show& show, std::vector<std::string>* e
         entry.time = played.time;
         entry.milliseconds = LeadingMilliseconds(played.time);
         entry.picture = EndsWith(played.name, ".dob");
-        if (show.entries.empty()) {
-            entry.startsItem = true;
-        } else {
-            const ShowEntry& previous = show.entries.back();
-            // A gap in the line numbers is the empty line that closes a
-            // picture group.
-            const bool closed = played.line > previousLine + 1;
-            entry.startsItem = entry.picture ? (closed || !previous.picture)
-                                             : (previous.picture || !ContinuesText(previous, entry));
-        }
-        previousLine = played.line;
+        entry.startsItem = show.entries.empty() || StartsShowItem(previous, played);
+        previous = played;
         show.entries.push_back(std::move(entry));
     });
     if (errorCount) *errorCount = check.Count(ProblemKind::Failure);
