@@ -7,6 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "lengthtool/about_dialog.h"
 #include "lengthtool/ansi_length.h"
@@ -82,6 +85,15 @@ LengthDialog::LengthDialog(wxWindow* parent)
     bodyBox = new wxTextCtrl(this, ToInt(Id::BodyText), wxEmptyString, at(7, 19), size(309, 185),
                              wxTE_MULTILINE | wxHSCROLL | wxTE_DONTWRAP | wxVSCROLL,
                              wxTextValidator(wxFILTER_NONE, &bodyText));
+    // What a screen reader says for the box: it has no label of its own.
+    bodyBox->SetName(kBodyAccessibleName);
+#ifdef __WXGTK__
+    // The text view inside the box's scrolled window is what ATK reads.
+    if (AtkObject* accessible = gtk_widget_get_accessible(bodyBox->GetConnectWidget())) {
+        atk_object_set_name(accessible, kBodyAccessibleName);
+        atk_object_set_role(accessible, ATK_ROLE_TEXT);
+    }
+#endif
     resultLine = new wxStaticText(this, ToInt(Id::ResultLine), wxEmptyString, at(7, 210),
                                   size(210, 12), wxALIGN_LEFT | wxST_NO_AUTORESIZE);
     // Above the text box, where there is room for two lines.

@@ -17,6 +17,10 @@ class wxTextCtrl;
 
 namespace tallybox {
 
+// The name assistive technologies read for the text box, which they take
+// for an editable text.
+inline constexpr const char* kBodyAccessibleName = "XML body";
+
 // The one window of Tallybox: a text box for the XML body, the OK button
 // that measures it, and the result line.
 //

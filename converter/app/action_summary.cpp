@@ -42,6 +42,61 @@ std::string SummarizeAction(const std::string& source, const Show& show, std::si
     return line;
 }
 
+std::string ItemLength(const ShowItem& item) {
+    const std::size_t count = item.entries.size();
+    switch (item.kind) {
+        case ShowItemKind::Still:
+            return "";
+        case ShowItemKind::Animation:
+            return std::to_string(count) + " frames";
+        case ShowItemKind::Text:
+            return std::to_string(count) + (count == 1 ? " page" : " pages");
+    }
+    return "";
+}
+
+std::string ItemTimeText(const ShowItem& item) {
+    const std::string time = ItemTime(item) + " ms";
+    switch (item.kind) {
+        case ShowItemKind::Still:
+            return time;
+        case ShowItemKind::Animation:
+            return time + " at the end";
+        case ShowItemKind::Text:
+            return time + " a page";
+    }
+    return time;
+}
+
+std::string SummarizeShowEdit(const ShowEdit& edit, const std::vector<ShowItem>& before,
+                              const std::vector<ShowItem>& after) {
+    if (edit.item >= before.size()) return {};
+    const ShowItem& item = before[edit.item];
+    const std::string name = ItemName(item);
+    switch (edit.action) {
+        case ShowEdit::Action::Remove: {
+            const std::string length = ItemLength(item);
+            return "removed " + name + (length.empty() ? std::string() : " (" + length + ")");
+        }
+        case ShowEdit::Action::MoveUp:
+        case ShowEdit::Action::MoveDown: {
+            const std::size_t place = edit.action == ShowEdit::Action::MoveUp ? edit.item : edit.item + 2;
+            return name + " moved " + (edit.action == ShowEdit::Action::MoveUp ? "up" : "down") + " to " +
+                   std::to_string(place) + " of " + std::to_string(after.size());
+        }
+        case ShowEdit::Action::SetTime:
+            return edit.item < after.size() ? name + ": " + ItemTimeText(after[edit.item]) : name;
+    }
+    return {};
+}
+
+std::string SummarizeShow(const Show& show, std::size_t items) {
+    std::uint64_t milliseconds = 0;
+    for (const ShowEntry& entry : show.entries) milliseconds += entry.milliseconds;
+    return "playing the show: " + std::to_string(items) + (items == 1 ? " item, " : " items, ") +
+           std::to_string((milliseconds + 500) / 1000) + " s";
+}
+
 std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell) {
     std::vector<PanelFrame> frames;
     DrawOptions options;
@@ -53,6 +108,19 @@ std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, in
         PanelFrame frame;
         frame.milliseconds = entry.milliseconds;
         if (!DrawEntry(show, entry, options, frame.picture, nullptr)) return {};
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<PanelFrame> DrawEntries(const Show& show, std::size_t first, std::size_t count, int cell) {
+    std::vector<PanelFrame> frames;
+    DrawOptions options;
+    options.cell = cell;
+    for (std::size_t k = first; k < show.entries.size() && k - first < count; ++k) {
+        PanelFrame frame;
+        frame.milliseconds = show.entries[k].milliseconds;
+        if (!DrawEntry(show, show.entries[k], options, frame.picture, nullptr)) return {};
         frames.push_back(std::move(frame));
     }
     return frames;

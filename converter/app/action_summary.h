@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/output/show_edit.h"
 #include "converter/show/gray_picture.h"
 #include "converter/show/show.h"
 
@@ -22,6 +23,19 @@ Show ReadPackage(const std::string& folder);
 // nothing was added" when there are none.
 std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first);
 
+// How the show list's items read in its columns: "2 pages", "12 frames",
+// "" for a still; "3000 ms", "1500 ms at the end", "6000 ms a page".
+std::string ItemLength(const ShowItem& item);
+std::string ItemTimeText(const ShowItem& item);
+// The line for an edit of the show list made on before (the items it was
+// made on) giving after: "removed clip (12 frames)", "notes moved up to 1
+// of 4", "photo: 2500 ms".
+std::string SummarizeShowEdit(const ShowEdit& edit, const std::vector<ShowItem>& before,
+                              const std::vector<ShowItem>& after);
+// The line for Play show: "playing the show: 4 items, 21 s", the sum of
+// the index's display times.
+std::string SummarizeShow(const Show& show, std::size_t items);
+
 // One picture of the preview and how long the panel shows it.
 struct PanelFrame {
     GrayPicture picture;
@@ -32,6 +46,12 @@ struct PanelFrame {
 // animation, a still, or the first page of a text; drawn at scale 1 and text
 // cells of cell pixels. Nothing when an entry cannot be drawn.
 std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell = kDefaultCell);
+
+// Every one of count entries from first on (fewer when the show ends
+// before), each page of a text too, drawn as DrawAddedEntries draws them:
+// an item of the show list, or the whole show as it plays.
+std::vector<PanelFrame> DrawEntries(const Show& show, std::size_t first, std::size_t count,
+                                    int cell = kDefaultCell);
 
 // Where the package's last item begins (its first page or frame): what the
 // preview shows once an action is done. show.entries.size() when it has none.

@@ -2,8 +2,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/display.h>
-#include <wx/dnd.h>
 #include <wx/iconbndl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -17,9 +15,12 @@
 #include "converter/app/about_dialog.h"
 #include "converter/app/action_summary.h"
 #include "converter/app/file_dialog.h"
+#include "converter/app/file_drop.h"
+#include "converter/app/manual_link.h"
 #include "converter/app/message_box.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_window.h"
+#include "converter/app/show_list.h"
 #include "converter/app/resources/panelcast16.xpm"
 #include "converter/app/resources/panelcast32.xpm"
 #include "converter/output/package.h"
@@ -47,8 +48,6 @@ std::string CurrentDirectory() {
 constexpr int kBusyPollMs = 250;
 // How often a waiting action looks whether the animation has ended.
 constexpr int kWaitPollMs = 20;
-// Between the preview's room and the buttons below it, in dialog units.
-constexpr int kRoomAboveButtons = 8;
 
 ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
                                  ConverterDialogSeams givenSeams)
@@ -130,6 +129,8 @@ void ConverterDialog::CreateControls() {
     // Created in tab order, which is the order they stand in from left to
     // right; the preview takes no focus.
     previewWindow = new PreviewWindow(this, kIdPreview, at(20, 16), sized(44, 36));
+    showList = new ShowList(this, {[this](std::size_t item) { OnShowItemChosen(item); },
+                                   [this](const ShowEdit& edit) { OnShowEdit(edit); }, [this] { OnPlayShow(); }});
     statusLine = new wxStaticText(this, kIdStatusLine, wxEmptyString, at(20, 202), sized(344, 9),
                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     // Panel or original, one click (or Alt+R) away.
@@ -145,15 +146,14 @@ void ConverterDialog::CreateControls() {
     add->SetFocus();
 
     // The smallest window still has every button on screen, in its order.
-    SetMinClientSize(wxSize(ButtonsWidth(ConvertDialogToPixels(wxSize(kNarrowGap, 0)).x),
-                            sized(0, kSmallestHeight).y));
+    SetMinClientSize(LeastClientSize(*this));
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         LayOut();
         event.Skip();
     });
     LayOut();
     previewWindow->ShowPicture(&session->Preview());
-    previewWindow->SetOnClick([this] { seams.openWebPage(kWebPageAddress); });
+    previewWindow->SetOnClick([this] { OpenManual(); });
     session->Preview().SetWindow(previewWindow);
 
     Bind(
@@ -184,73 +184,22 @@ void ConverterDialog::CreateControls() {
         wxEVT_MENU, [this](wxCommandEvent& event) { OnTextOptionsMenu(event.GetId()); }, kIdWrapWords);
     // An animation still converting plays to its end first.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { AfterPlayback([this] { EndDialog(); }); });
-    FitOnScreen(LoadWindowSize());
-    SetUpDropTarget();
-}
-
-namespace {
-
-// The buttons below the preview, in their order, with their sizes and where
-// they stand in a window of the first size (in dialog units).
-struct ButtonPlace {
-    int id;
-    int x, y, width, height;
-};
-constexpr ButtonPlace kButtons[] = {
-    {kIdOriginal, 20, 216, 48, 15}, {kIdAdd, 87, 216, 48, 15},   {kIdDeleteAll, 139, 216, 48, 15},
-    {kIdConvert, 189, 216, 48, 15}, {kIdAbout, 241, 215, 50, 16}, {kIdOptions, 316, 216, 48, 15},
-};
-
-}  // namespace
-
-int ConverterDialog::ButtonsWidth(int gap) const {
-    int width = 0;
-    for (const ButtonPlace& place : kButtons) width += ConvertDialogToPixels(wxSize(place.width, 0)).x;
-    return width + gap * static_cast<int>(std::size(kButtons) + 1);
+    const WindowSize stored = LoadWindowSize();
+    SetClientSize(OpeningClientSize(*this, wxSize(stored.width, stored.height)));
+    LayOut();
+    Centre();
+    AcceptDroppedFiles(*this, [this](const std::vector<std::string>& paths) { OnDrop(paths); });
+    FillShowList();
 }
 
 void ConverterDialog::LayOut() {
     if (!statusLine) return;
-    const wxSize client = GetClientSize();
-    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxSize(x, y)); };
-    // The line and the buttons keep their distance from the bottom; the
-    // preview gets the rest.
-    const int lift = client.y - du(0, kDefaultHeight).y;
-    const int margin = du(20, 0).x;
-    statusLine->SetSize(margin, du(0, 202).y + lift, std::max(1, client.x - 2 * margin), du(0, 9).y);
-    const bool wide = client.x >= du(kDefaultWidth, 0).x;
-    // Narrower than at first: the buttons close up, evenly, in their order.
-    const int gap = wide ? 0
-                         : std::max(1, (client.x - ButtonsWidth(0)) / static_cast<int>(std::size(kButtons) + 1));
-    int left = gap;
-    for (const ButtonPlace& place : kButtons) {
-        wxWindow* button = FindWindow(place.id);
-        if (!button) continue;
-        const wxSize size = du(place.width, place.height);
-        int x = left;
-        if (wide) {
-            x = du(place.x, 0).x;
-            // Options stays at the right edge, as far in as Original is.
-            if (place.id == kIdOptions) x = client.x - margin - size.x;
-        }
-        button->SetSize(x, du(0, place.y).y + lift, size.x, size.y);
-        left = x + size.x + gap;
-    }
-    previewWindow->SetRoom(PreviewRoom());
-}
-
-void ConverterDialog::FitOnScreen(const WindowSize& stored) {
-    wxSize wanted = stored.width > 0 ? wxSize(stored.width, stored.height)
-                                     : ConvertDialogToPixels(wxSize(kDefaultWidth, kDefaultHeight));
-    // The frame around the client area is on screen too.
-    const wxSize frame = GetSize() - GetClientSize();
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    wanted.x = std::min(wanted.x, area.width - frame.x);
-    wanted.y = std::min(wanted.y, area.height - frame.y);
-    SetClientSize(wanted.GetWidth() > 0 && wanted.GetHeight() > 0 ? wanted : GetClientSize());
-    LayOut();
-    Centre();
+    const DialogPlaces places = PlaceDialog(*this, GetClientSize());
+    statusLine->SetSize(places.statusLine);
+    for (const auto& [id, place] : places.buttons)
+        if (wxWindow* button = FindWindow(id)) button->SetSize(place);
+    showList->SetSize(places.showList);
+    previewWindow->SetRoom(places.previewRoom.GetSize());
 }
 
 void ConverterDialog::EndDialog() {
@@ -274,6 +223,9 @@ void ConverterDialog::EndDialog() {
 }
 
 void ConverterDialog::ShowBox(const MessageBoxText& box) {
+    // The boxes of the start-up batch come before the dialog's modal loop:
+    // they come over the window, not over an empty screen.
+    if (!IsShown() && !closing) Show();
     seams.showBox(this, box);
     if (closing) CallAfter([this] { EndDialog(); });
 }
@@ -313,15 +265,7 @@ void ConverterDialog::RunStartUp() {
               (batch.started < items.size() ? " (cancelled)" : ""));
 }
 
-wxSize ConverterDialog::PreviewRoom() const {
-    const wxPoint corner = ConvertDialogToPixels(wxPoint(20, 16));
-    int buttonsTop = GetClientSize().y;
-    for (int id : {kIdAbout, kIdAdd, kIdConvert, kIdDeleteAll, kIdOptions, kIdStatusLine, kIdOriginal})
-        if (const wxWindow* button = FindWindow(id))
-            buttonsTop = std::min(buttonsTop, button->GetPosition().y);
-    const int gap = ConvertDialogToPixels(wxSize(0, kRoomAboveButtons)).y;
-    return wxSize(GetClientSize().x - 2 * corner.x, buttonsTop - gap - corner.y);
-}
+wxSize ConverterDialog::PreviewRoom() const { return PlaceDialog(*this, GetClientSize()).previewRoom.GetSize(); }
 
 void ConverterDialog::AfterPlayback(std::function<void()> action) {
     session->Waiter().After(std::move(action));
@@ -354,6 +298,7 @@ void ConverterDialog::UpdateButtons() {
         if (!on && button == focus) focusedButton = id;
         button->Enable(on);
     }
+    showList->EnableEditing(on);
     if (on && focusedButton != wxID_NONE) {
         if (wxWindow* button = FindWindow(focusedButton)) button->SetFocus();
         focusedButton = wxID_NONE;
@@ -415,6 +360,7 @@ void ConverterDialog::ShowEmpty() {
     // The empty preview keeps its own size; a picture fills the room.
     previewWindow->SetSize(ConvertDialogToPixels(wxSize(44, 36)));
     previewWindow->Refresh(false);
+    FillShowList();
 }
 
 void ConverterDialog::ShowPackage() {
@@ -424,21 +370,73 @@ void ConverterDialog::ShowPackage() {
         ShowEmpty();
         return;
     }
-    ShowEntries(show, last);
+    ShowFrames(DrawAddedEntries(show, last));
+    FillShowList();
 }
 
-void ConverterDialog::ShowEntries(const panelcast::Show& show, std::size_t first) {
+void ConverterDialog::ShowFrames(const std::vector<PanelFrame>& frames) {
     std::vector<wxImage> images;
     std::vector<std::uint32_t> times;
-    for (const PanelFrame& frame : DrawAddedEntries(show, first)) {
-        wxImage image(frame.picture.width, frame.picture.height, false);
-        unsigned char* rgb = image.GetData();
-        for (std::size_t i = 0; i < frame.picture.levels.size(); ++i)
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = GrayOfLevel(frame.picture.levels[i]);
-        images.push_back(std::move(image));
+    for (const PanelFrame& frame : frames) {
+        images.push_back(PanelImage(frame.picture));
         times.push_back(frame.milliseconds);
     }
     previewWindow->ShowFrames(std::move(images), std::move(times));
+}
+
+void ConverterDialog::FillShowList(std::optional<std::size_t> select) {
+    // Read together, so that the list's items are the show's entries.
+    const panelcast::Show show = ReadPackage(session->OutputFolder());
+    showList->Fill(show, session->ShowItems(), select);
+}
+
+void ConverterDialog::OnShowItemChosen(std::size_t item) {
+    AfterPlayback([this, item] {
+        const panelcast::Show show = ReadPackage(session->OutputFolder());
+        if (item >= showList->Items().size()) return;
+        previewWindow->ShowPicture(&session->Preview());
+        ShowFrames(DrawEntries(show, showList->FirstEntryOf(item), showList->Items()[item].entries.size()));
+    });
+}
+
+void ConverterDialog::OnShowEdit(const ShowEdit& edit) {
+    if (session->RefusedWhileScriptRuns("nothing is changed; change it again")) return;
+    AfterPlayback([this, edit] {
+        MessageQueue::Gathering gathering(*messages);
+        const std::vector<ShowItem> before = showList->Items();
+        wxBusyCursor busy;
+        const bool made = session->EditShow(edit);
+        const std::vector<ShowItem> after = session->ShowItems();
+        std::optional<std::size_t> select = edit.item;
+        if (made && edit.action == ShowEdit::Action::MoveUp) select = edit.item - 1;
+        if (made && edit.action == ShowEdit::Action::MoveDown) select = edit.item + 1;
+        if (made) SetStatus(SummarizeShowEdit(edit, before, after));
+        if (after.empty()) {
+            ShowEmpty();
+            return;
+        }
+        // The item now at the edit's place is selected, and so previewed.
+        FillShowList(std::min(*select, after.size() - 1));
+    });
+}
+
+void ConverterDialog::OnPlayShow() {
+    AfterPlayback([this] {
+        const panelcast::Show show = ReadPackage(session->OutputFolder());
+        if (show.entries.empty()) return;
+        previewWindow->ShowPicture(&session->Preview());
+        ShowFrames(DrawEntries(show, 0, show.entries.size()));
+        SetStatus(SummarizeShow(show, showList->Items().size()));
+    });
+}
+
+void ConverterDialog::OpenManual() {
+    const std::string address = ManualAddress();
+    if (address.empty()) {
+        SetStatus("the manual (window.md) is not installed beside the program");
+        return;
+    }
+    seams.openWebPage(address);
 }
 
 void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) {
@@ -450,31 +448,12 @@ void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) 
         return;
     }
     SetStatus(SummarizeAction(source, show, entriesBefore));
+    FillShowList();
     if (entriesBefore >= show.entries.size()) return;
     // As the panel shows it, read back from the package: a still, a text's
     // first page, an animation's frames looping.
-    ShowEntries(show, entriesBefore);
+    ShowFrames(DrawAddedEntries(show, entriesBefore));
 }
-
-namespace {
-
-// Hands the paths dropped onto the window to the dialog.
-class DropTarget final : public wxFileDropTarget {
-public:
-    explicit DropTarget(std::function<void(const std::vector<std::string>&)> dropped)
-        : dropped(std::move(dropped)) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
-        std::vector<std::string> paths;
-        for (const wxString& name : names) paths.push_back(name.utf8_string());
-        dropped(paths);
-        return true;
-    }
-
-private:
-    std::function<void(const std::vector<std::string>&)> dropped;
-};
-
-}  // namespace
 
 void ConverterDialog::OnDrop(const std::vector<std::string>& paths) {
     if (scriptRunning) {
@@ -499,10 +478,6 @@ void ConverterDialog::OnDrop(const std::vector<std::string>& paths) {
             }
             EndAction(item.path, outcome);
         });
-}
-
-void ConverterDialog::SetUpDropTarget() {
-    SetDropTarget(new DropTarget([this](const std::vector<std::string>& paths) { OnDrop(paths); }));
 }
 
 void ConverterDialog::OnOriginal(bool original) {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/app/action_summary.h"
 #include "converter/app/converter_session.h"
+#include "converter/app/dialog_layout.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/options_menu.h"
 #include "converter/app/picture_settings.h"
@@ -28,6 +30,7 @@ namespace panelcast {
 class MessageBoxReporter;
 struct Show;
 class PreviewWindow;
+class ShowList;
 
 // Control ids of the main dialog (those of its options menu are in
 // options_menu.h).
@@ -42,17 +45,6 @@ enum ConverterDialogId : int {
     kIdOriginal = 1014,
 };
 
-// The window's first client size, in dialog units, and the least height it
-// may be made (the width is the buttons').
-inline constexpr int kDefaultWidth = 384;
-inline constexpr int kDefaultHeight = 250;
-inline constexpr int kSmallestHeight = 120;
-// The least room between two buttons of the narrowest window.
-inline constexpr int kNarrowGap = 2;
-
-// The web page a click on the preview opens.
-inline constexpr const char* kWebPageAddress = "https://www.example.com/panelcast/";
-
 // What the dialog asks of its user and of the desktop; the tests put their
 // own in place of the modal windows. An empty member takes the real one.
 struct ConverterDialogSeams {
@@ -65,7 +57,7 @@ struct ConverterDialogSeams {
     // Without either, the real box: an icon for its kind, and every line
     // under its details when the text leaves some out.
     std::function<void(wxWindow* parent, const MessageBoxText& box)> showBox;
-    // Opens a web page in the user's browser.
+    // Opens a web page (the manual, a file URL) in the user's browser.
     std::function<void(const std::string& address)> openWebPage;
     // Shows the About box. Without one, the real box, which closing the
     // program ends.
@@ -97,6 +89,15 @@ public:
     // Files and folders dropped onto the window, converted one after the
     // other (see ConverterSession::DroppedItems).
     void OnDrop(const std::vector<std::string>& paths);
+    // The show list: an item chosen previews it (a text page by page, an
+    // animation at its times); an edit (Remove, Up, Down, a time set) goes
+    // into the package once a converting animation is in; Play show plays
+    // the whole package as the panel does.
+    void OnShowItemChosen(std::size_t item);
+    void OnShowEdit(const ShowEdit& edit);
+    void OnPlayShow();
+    ShowList& ShowItems() { return *showList; }
+
     // The Original button: the preview shows the picture in its own colours
     // while it is pressed, else as the panel shows it.
     void OnOriginal(bool original);
@@ -117,7 +118,7 @@ public:
     wxString StatusLine() const;
     const std::string& CurrentDir() const { return currentDir; }
     // The preview's rectangle in client coordinates: where the hand shows
-    // and a click opens the web page.
+    // and a click opens the manual.
     wxRect LinkArea() const;
 
     // Shown in a message box once the action under way is done, or, from
@@ -131,8 +132,8 @@ public:
     // True from Convert until the packaging script has ended; Add, DeleteAll
     // and Convert are off meanwhile.
     bool IsScriptRunning() const { return scriptRunning; }
-    // The most room the preview may take: down to the buttons, and as far
-    // from the right edge as it is from the left.
+    // The most room the preview may take: down to the buttons, and up to
+    // the show list beside it.
     wxSize PreviewRoom() const;
 
 private:
@@ -143,14 +144,9 @@ private:
     void UpdateButtons();
     void EndDialog();
     void CreateControls();
-    void SetUpDropTarget();
     // Places the line and the buttons for the window's size and gives the
     // preview the room above them.
     void LayOut();
-    // The width of the buttons side by side with gap pixels around each.
-    int ButtonsWidth(int gap) const;
-    // The stored size (or the first one), no larger than the screen.
-    void FitOnScreen(const WindowSize& stored);
     void ShowBox(const MessageBoxText& box);
     void ShowAbout();
     void OnCharHook(wxKeyEvent& event);
@@ -167,12 +163,16 @@ private:
     // source was refused: the preview goes back to empty and the line says so.
     void LeaveOut(const std::string& source);
     // The preview shows what the package holds once an action is done: its
-    // last item as the panel shows it, or the empty panel.
+    // last item as the panel shows it, or the empty panel; the show list is
+    // read again.
     void ShowPackage();
+    // Reads the show list again from adv, selecting the item at select.
+    void FillShowList(std::optional<std::size_t> select = {});
     // The empty panel, with nothing of a picture before left on it.
     void ShowEmpty();
-    // Shows the entries of show from first on, as the panel shows them.
-    void ShowEntries(const panelcast::Show& show, std::size_t first);
+    // Shows frames in the preview, as the panel shows them.
+    void ShowFrames(const std::vector<PanelFrame>& frames);
+    void OpenManual();
     void SetStatus(const std::string& text);
     void ScriptEnded(const ScriptEnd& end);
 
@@ -201,6 +201,7 @@ private:
     StartUpProgress* progress = nullptr;
     wxPoint menuAt = wxDefaultPosition;  // where the options menu pops up next
     PreviewWindow* previewWindow = nullptr;
+    ShowList* showList = nullptr;
     wxStaticText* statusLine = nullptr;
     // Lets reports queued from the playback thread find out whether the
     // dialog is still there; lives exactly as long as the dialog.

@@ -266,6 +266,27 @@ void ConverterSession::DeleteAll() {
     if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
 }
 
+std::vector<ShowItem> ConverterSession::ShowItems() const {
+    std::vector<ShowItem> items;
+    ReadShowItems(OutputFolder(), items, nullptr);
+    return items;
+}
+
+bool ConverterSession::EditShow(const ShowEdit& edit) {
+    if (RefusedWhileScriptRuns("nothing is changed; change it again")) return false;
+    // The frames of an animation still converting would be written into
+    // the index the edit replaces.
+    preview.WaitForPlayback();
+    if (!OutputFolderReady(/*create=*/false)) return false;
+    bool made = false;
+    std::string reason = "the output folder is not open";
+    job.Folder().EditSettled(
+        [&](const platform::Folder& dir) { made = ApplyShowEdit(dir, OutputFolder(), edit, &reason); });
+    // An edit made whose files could not all go says which stayed.
+    if (!reason.empty()) reporter.Report({OutputFolder(), reason, made ? ProblemKind::Warning : ProblemKind::Failure});
+    return made;
+}
+
 std::string ConverterSession::StemOf(const panelcast::ConvertItem& item) {
     const bool picture = item.kind == ConvertKind::FolderPicture ||
                          (item.kind == ConvertKind::File && IsPictureFile(item.path));

@@ -17,6 +17,7 @@
 #include "converter/output/package.h"
 #include "converter/output/package_writer.h"
 #include "converter/output/report.h"
+#include "converter/output/show_edit.h"
 #include "converter/output/text_pager.h"
 #include "converter/picture/picture_ctrl.h"
 #include "converter/platform/process.h"
@@ -169,6 +170,16 @@ public:
     // Refuses an action that would write into the output folder while the
     // script packs it: reported, true.
     bool RefusedWhileScriptRuns(const std::string& action);
+
+    // The package's items as the show list shows them, read from adv: none
+    // when it has none or has errors.
+    std::vector<ShowItem> ShowItems() const;
+    // Makes edit to the package (an item removed, moved, or given another
+    // display time; see ApplyShowEdit) under the folder's lock, once a
+    // running animation is in. Refused, reported, while the script packs
+    // the folder, when another run holds it, or when the package has
+    // changed or has errors; nothing is changed then.
+    bool EditShow(const ShowEdit& edit);
 
     // What every picture converted from now on is converted with (an
     // animation still playing finishes with the options it began with).

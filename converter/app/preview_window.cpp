@@ -176,4 +176,12 @@ void PreviewWindow::OnLeftDown(wxMouseEvent& event) {
     event.Skip();
 }
 
+wxImage PanelImage(const GrayPicture& picture) {
+    wxImage image(picture.width, picture.height, false);
+    unsigned char* rgb = image.GetData();
+    for (std::size_t i = 0; i < picture.levels.size(); ++i)
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = GrayOfLevel(picture.levels[i]);
+    return image;
+}
+
 }  // namespace panelcast

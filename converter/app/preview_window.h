@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "converter/picture/picture_ctrl.h"
+#include "converter/show/gray_picture.h"
 
 namespace panelcast {
 
@@ -85,6 +86,9 @@ private:
 // The name assistive technologies read for the preview, which they take for
 // an image.
 inline constexpr const char* kPreviewAccessibleName = "Preview of the panel";
+
+// A picture in the panel's grays as a wxImage.
+wxImage PanelImage(const GrayPicture& picture);
 
 // The picture of our pointing hand, 32 x 32, with its hot spot at the index
 // finger's tip (12, 1) set as the image's cursor options.

@@ -410,6 +410,14 @@ void OutputFolderWriter::SettleAll() {
     if (folder && replaced.empty()) journal.End(*folder);
 }
 
+bool OutputFolderWriter::EditSettled(const std::function<void(const Folder&)>& edit) {
+    SettleAll();
+    std::lock_guard hold(lock);
+    if (!folder) return false;
+    edit(*folder);
+    return true;
+}
+
 void OutputFolderWriter::RollBackUnfinished() {
     std::vector<std::string> names;
     {

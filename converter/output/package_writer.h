@@ -155,6 +155,11 @@ public:
     // So is everything written so far (an animation the window played has no
     // end of its own but the next item): for before the package is packed.
     void SettleAll();
+    // Runs edit on the open folder once everything written so far is
+    // settled (SettleAll): for a change of the whole package made while this
+    // writer holds the folder's lock (the window's show list). False when no
+    // folder is open.
+    bool EditSettled(const std::function<void(const platform::Folder&)>& edit);
     // Takes every file out again that is not yet in the package for good,
     // putting back what it replaced: for a run that stops half-way.
     void RollBackUnfinished();

@@ -46,7 +46,7 @@ std::vector<ShowItem> GroupShowItems(const std::vector<IndexEntry>& entries) {
     return items;
 }
 
-bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std::string& reason) {
+bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std::string* error) {
     std::vector<IndexEntry> entries;
     const PackageCheck check = CheckPackage(folder, [&](const IndexEntry& entry, const PackageCheck&) {
         entries.push_back(entry);
@@ -55,7 +55,7 @@ bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std:
     if (!check.Sound()) {
         for (const CheckFinding& finding : check.findings)
             if (finding.severity == ProblemKind::Failure) {
-                reason = DescribeFinding(folder, finding);
+                if (error) *error = DescribeFinding(folder, finding);
                 break;
             }
         return false;
@@ -128,11 +128,11 @@ std::vector<std::string> FilesToDelete(const ShowItem& removed, const std::vecto
 }
 
 bool EditItems(std::vector<ShowItem>& items, const ShowEdit& edit, std::vector<std::string>& removedFiles,
-               std::string& reason) {
+               std::string* error) {
     removedFiles.clear();
     if (edit.item >= items.size() || items[edit.item].entries.size() != edit.lines ||
         items[edit.item].entries.front().name != edit.firstFile) {
-        reason = "the show has changed since it was read; nothing is changed";
+        if (error) *error = "the show has changed since it was read; nothing is changed";
         return false;
     }
     ShowItem& item = items[edit.item];
@@ -145,21 +145,21 @@ bool EditItems(std::vector<ShowItem>& items, const ShowEdit& edit, std::vector<s
         }
         case ShowEdit::Action::MoveUp:
             if (edit.item == 0) {
-                reason = ItemName(item) + " is the first item already";
+                if (error) *error = ItemName(item) + " is the first item already";
                 return false;
             }
             std::swap(items[edit.item - 1], item);
             return true;
         case ShowEdit::Action::MoveDown:
             if (edit.item + 1 >= items.size()) {
-                reason = ItemName(item) + " is the last item already";
+                if (error) *error = ItemName(item) + " is the last item already";
                 return false;
             }
             std::swap(items[edit.item + 1], item);
             return true;
         case ShowEdit::Action::SetTime:
             if (!IsDisplayTime(edit.time)) {
-                reason = "\"" + edit.time + "\" is no display time: give whole milliseconds from 1 to 999999999";
+                if (error) *error = "\"" + edit.time + "\" is no display time: give whole milliseconds from 1 to 999999999";
                 return false;
             }
             if (item.kind == ShowItemKind::Animation)
@@ -172,58 +172,59 @@ bool EditItems(std::vector<ShowItem>& items, const ShowEdit& edit, std::vector<s
 }
 
 bool ApplyShowEdit(const platform::Folder& dir, const std::string& folder, const ShowEdit& edit,
-                   std::string& reason) {
+                   std::string* error) {
     std::vector<ShowItem> items;
-    if (!ReadShowItems(folder, items, reason)) {
-        reason = "the package has errors and is not edited (" + reason + ")";
+    std::string why;
+    if (!ReadShowItems(folder, items, &why)) {
+        if (error) *error = "the package has errors and is not edited (" + why + ")";
         return false;
     }
     std::vector<std::string> removedFiles;
-    if (!EditItems(items, edit, removedFiles, reason)) return false;
+    if (!EditItems(items, edit, removedFiles, error)) return false;
 
     const std::string text = IndexText(items);
-    platform::SystemError error;
-    auto scratch = ScratchFile::Create(dir, ScratchPrefixOf("new"), 10, error);
+    platform::SystemError failure;
+    auto scratch = ScratchFile::Create(dir, ScratchPrefixOf("new"), 10, failure);
     if (!scratch) {
-        reason = folder + ": the new index cannot be made: " + platform::Describe(error);
+        if (error) *error = "the new index cannot be made: " + platform::Describe(failure);
         return false;
     }
-    if (!scratch->WriteWhole(text.data(), text.size(), error) || !scratch->Publish(dir, kIndexFileName, error)) {
+    if (!scratch->WriteWhole(text.data(), text.size(), failure) ||
+        !scratch->Publish(dir, kIndexFileName, failure)) {
         scratch->Discard(dir);
-        reason = folder + ": the new index cannot be written: " + platform::Describe(error);
+        if (error) *error = "the new index cannot be written: " + platform::Describe(failure);
         return false;
     }
     // Only now that no line names them: a crash before leaves the old show
     // whole, one after leaves files of no line, which check points out.
     std::vector<std::string> stayed;
+    platform::SystemError firstFailure;
     for (const std::string& name : removedFiles)
-        if (!dir.Remove(name, error) && error.fault != platform::Fault::NotFound) stayed.push_back(name);
-    reason.clear();
-    if (!stayed.empty())
-        reason = folder + ": " + stayed.front() + " cannot be deleted: " + platform::Describe(error) +
+        if (!dir.Remove(name, failure) && failure.fault != platform::Fault::NotFound) {
+            if (stayed.empty()) firstFailure = failure;
+            stayed.push_back(name);
+        }
+    if (error) error->clear();
+    if (error && !stayed.empty())
+        *error = stayed.front() + " cannot be deleted: " + platform::Describe(firstFailure) +
                  (stayed.size() > 1 ? " (and " + std::to_string(stayed.size() - 1) + " more files)" : "");
     return true;
 }
 
-bool EditShowAt(const std::string& currentDir, const ShowEdit& edit, std::string& reason) {
+bool EditShowAt(const std::string& currentDir, const ShowEdit& edit, std::string* error) {
     const std::string folder = OutputFolderOf(currentDir);
-    std::string error;
-    auto dir = OpenRealFolder(folder, /*create=*/false, &error);
-    if (!dir) {
-        reason = folder + ": " + error;
-        return false;
-    }
-    switch (LockRealFolder(*dir, /*wait=*/false, &error)) {
+    auto dir = OpenRealFolder(folder, /*create=*/false, error);
+    if (!dir) return false;
+    switch (LockRealFolder(*dir, /*wait=*/false, error)) {
         case platform::Folder::LockResult::Taken:
             break;
         case platform::Folder::LockResult::Busy:
-            reason = folder + ": another run is writing into the output folder; nothing is changed";
+            if (error) *error = "another run is writing into the output folder; nothing is changed";
             return false;
         case platform::Folder::LockResult::Failed:
-            reason = folder + ": " + error;
             return false;
     }
-    return ApplyShowEdit(*dir, folder, edit, reason);
+    return ApplyShowEdit(*dir, folder, edit, error);
 }
 
 }  // namespace panelcast

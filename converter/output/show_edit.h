@@ -34,9 +34,9 @@ bool StartsShowItem(const IndexEntry& previous, const IndexEntry& entry);
 std::vector<ShowItem> GroupShowItems(const std::vector<IndexEntry>& entries);
 
 // Reads the package in folder (the output folder "adv") into items. False,
-// with the checker's first error as reason, when the package is not sound:
+// with the checker's first error in *error, when the package is not sound:
 // it is not edited then. A folder without an index has no items.
-bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std::string& reason);
+bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std::string* error);
 
 // What the show list names an item by: the text's or the picture's name
 // ("notes" for notes-01.txt ..., "clip" for clip-01.dob ..., "photo" for
@@ -78,23 +78,23 @@ struct ShowEdit {
 // twice lists the same files twice): what taking it out deletes.
 std::vector<std::string> FilesToDelete(const ShowItem& removed, const std::vector<ShowItem>& remaining);
 
-// Applies edit to items; false, with the reason, when it cannot be (the
-// item is not where the edit says, a move past either end, a time that is
-// no display time). removedFiles gets the files Remove deletes.
+// Applies edit to items; false, with the reason in *error, when it cannot
+// be (the item is not where the edit says, a move past either end, a time
+// that is no display time). removedFiles gets the files Remove deletes.
 bool EditItems(std::vector<ShowItem>& items, const ShowEdit& edit, std::vector<std::string>& removedFiles,
-               std::string& reason);
+               std::string* error);
 
 // Applies edit to the package in dir, the output folder opened at folder
-// (a path, as messages name it), whose lock the caller holds: reads the
+// (its path), whose lock the caller holds: reads the
 // items, writes the new index under a scratch name and renames it over the
 // old one, then deletes the files of an item taken out. False, with the
-// reason, when nothing was changed; an edit whose files could not all be
-// deleted is made, and says which stayed in reason.
+// reason (about folder) in *error, when nothing was changed; an edit whose
+// files could not all be deleted is made, and *error says which stayed.
 bool ApplyShowEdit(const platform::Folder& dir, const std::string& folder, const ShowEdit& edit,
-                   std::string& reason);
+                   std::string* error);
 
 // The same for the output folder of currentDir, opened and locked here as
 // the writers do: while another run holds its lock, nothing is changed.
-bool EditShowAt(const std::string& currentDir, const ShowEdit& edit, std::string& reason);
+bool EditShowAt(const std::string& currentDir, const ShowEdit& edit, std::string* error);
 
 }  // namespace panelcast

@@ -4,6 +4,9 @@
 #include "lengthtool/length_dialog.h"
 
 #include <gtest/gtest.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -272,6 +275,18 @@ TEST_F(LengthDialogTest, WindowHasItsFixedLayout)
 
     CheckOpenAndEnd();
     EXPECT_EQ(RunModal(), wxID_OK);
+}
+
+// Assistive technologies find the text box as an editable text with a name.
+TEST_F(LengthDialogTest, TheTextBoxHasAnAccessibleNameAndRole)
+{
+    EXPECT_EQ(Utf8(Body()->GetName()), kBodyAccessibleName);
+#ifdef __WXGTK__
+    AtkObject* accessible = gtk_widget_get_accessible(Body()->GetConnectWidget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_STREQ(atk_object_get_name(accessible), kBodyAccessibleName);
+    EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_TEXT);
+#endif
 }
 
 TEST_F(LengthDialogTest, TextBoxHasTheFocusSoCtrlVPastesAtOnce)

@@ -31,11 +31,13 @@
 #include "converter/app/about_dialog.h"
 #include "converter/app/converter_dialog.h"
 #include "converter/app/file_dialog.h"
+#include "converter/app/manual_link.h"
 #include "converter/app/message_box.h"
 #include "converter/app/options_menu.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_fit.h"
 #include "converter/app/preview_window.h"
+#include "converter/app/show_list.h"
 #include "converter/app/tests/gui_test_support.h"
 #include "converter/output/package_writer.h"
 #include "tests/support/test_support.h"
@@ -264,7 +266,7 @@ TEST_F(DialogTest, ThePreviewLinkAreaFollowsThePictureSize) {
     EXPECT_EQ(empty, wxRect(dialog->ConvertDialogToPixels(wxPoint(20, 16)),
                             dialog->ConvertDialogToPixels(wxSize(44, 36))));
     clickAt(empty.GetPosition() + wxPoint(empty.width - 2, empty.height - 2));
-    EXPECT_EQ(opened, std::vector<std::string>{kWebPageAddress}) << "a click opens the page with no picture";
+    EXPECT_EQ(opened, std::vector<std::string>{ManualAddress()}) << "a click opens the manual with no picture";
 
     Add(source / "small.bmp");
     testing_support::RunFor(std::chrono::milliseconds(100));
@@ -1017,6 +1019,7 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     };
     const Control controls[] = {
         {kIdPreview, "", {}},
+        {kIdShowList, "", {}},
         {kIdStatusLine, "", {}},
         {kIdOriginal, "O&riginal", {48, 15}},
         {kIdAdd, "&Add", {48, 15}},
@@ -1070,6 +1073,45 @@ TEST_F(DialogTest, WindowHasItsCaptionButtonsAndLayout) {
     EXPECT_FALSE(dialog->PreviewArea().AcceptsFocus());
     EXPECT_TRUE(dialog->PreviewArea().GetCursor().IsOk()) << "the hand over the preview";
     EXPECT_FALSE(dialog->GetCursor().IsOk()) << "the default cursor elsewhere";
+}
+
+// The manual a click opens is the program's own: installed with it, else
+// the source tree's, as a file URL.
+TEST(Manual, IsTheInstalledPageElseTheProjectsAsAFileAddress) {
+    TempDir prefix;
+    const fs::path bin = prefix.Path() / "bin";
+    fs::create_directories(bin);
+    EXPECT_EQ(FindManual(bin.string(), (prefix.Path() / "none").string()), "") << "none is there";
+    const std::string docs = PANELCAST_PROJECT_DOCS;
+    EXPECT_EQ(FindManual(bin.string(), docs), docs + "/window.md") << "the source tree's";
+    const fs::path installed = fs::path(InstalledManualFrom(bin.string())).lexically_normal();
+    EXPECT_EQ(installed, prefix.Path() / "share" / "doc" / "panelcast" / "window.md");
+    fs::create_directories(installed.parent_path());
+    WriteFile(installed, "# manual");
+    EXPECT_EQ(fs::path(FindManual(bin.string(), docs)).lexically_normal(), installed) << "the installed first";
+
+    const std::string address = FileAddress(docs + "/window.md");
+    EXPECT_EQ(address.rfind("file:", 0), 0u) << address;
+    EXPECT_NE(address.find("docs/window.md"), std::string::npos) << address;
+    EXPECT_EQ(ManualAddress(), address) << "the test program is in the build tree";
+}
+
+// The boxes of the start-up batch come once the window is shown, so they
+// stand over it and not over an empty screen.
+TEST_F(DialogTest, StartUpBoxesComeOverTheShownWindow) {
+    bool shownUnderTheBox = false;
+    ConverterDialogSeams seams = Seams();
+    seams.showMessage = [&](wxWindow* parent, const wxString& text) {
+        messages.push_back(text.utf8_string());
+        shownUnderTheBox = parent == dialog.get() && parent->IsShown();
+    };
+    dialog = std::make_unique<ConverterDialog>(
+        std::vector<std::string>{"panelcast", (source.Path() / "missing").string()}, seams);
+    EXPECT_FALSE(dialog->IsShown());
+    dialog->RunStartUp();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(shownUnderTheBox);
+    dialog->Hide();
 }
 
 TEST(PreviewCursor, IsOurOwnHandWithItsHotSpotAtTheFingerTip) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,6 +79,23 @@ double Brightness(const std::string& id) {
 }
 
 // Synthetic key events are ignored by GTK: focus the window, then type.
+// Whether the middle of window below lies inside window above on the
+// screen (xdotool's geometry of each).
+bool CentredOver(const std::string& below, const std::string& above) {
+    auto geometry = [](const std::string& id) {
+        std::map<std::string, int> values;
+        for (const std::string& line : Lines(Output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"))) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+        return values;
+    };
+    auto box = geometry(below), window = geometry(above);
+    const int x = box["X"] + box["WIDTH"] / 2, y = box["Y"] + box["HEIGHT"] / 2;
+    return window["WIDTH"] > 0 && x >= window["X"] && x < window["X"] + window["WIDTH"] && y >= window["Y"] &&
+           y < window["Y"] + window["HEIGHT"];
+}
+
 void Keys(const std::string& id, const std::string& keys) {
     Output("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --delay 50 " + keys);
 }
@@ -129,16 +147,17 @@ TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEnds
     Program program(work.Path(), {source.Path().string()});
     ASSERT_TRUE(program.Started());
 
-    // The box after the batch comes before the window.
+    // The box after the batch comes over the window, which shows once the
+    // batch is done.
     const std::string box = WaitForWindow("panelcast");
     ASSERT_FALSE(box.empty()) << "no box says what the batch left out";
-    EXPECT_TRUE(WindowsNamed("Panelcast").empty()) << "the window shows once the batch is done";
+    const std::string window = WaitForWindow("Panelcast");
+    ASSERT_FALSE(window.empty()) << "the window did not appear under the box";
+    EXPECT_TRUE(CentredOver(box, window)) << "the box stands over the window";
     EXPECT_GT(Brightness(box), 0.3) << "the box is drawn";
     Keys(box, "Return");
     EXPECT_TRUE(WaitUntilGone("panelcast"));
 
-    const std::string window = WaitForWindow("Panelcast");
-    ASSERT_FALSE(window.empty()) << "the window did not appear";
     EXPECT_GT(Brightness(window), 0.3) << "the window is drawn";
     const fs::path adv = work.Path() / "adv";
     EXPECT_FALSE(fs::exists(adv / "stale.dob"));
@@ -168,8 +187,8 @@ TEST_F(ProgramTest, ConvertsItsFolderSaysWhatItLeftOutAnswersEnterWithAddAndEnds
     EXPECT_EQ(program.WaitForExit(10s), 0) << "the program must end by itself with success";
 }
 
-// A source folder that is not there, or no folder, is said in a box before
-// the window shows; nothing is converted.
+// A source folder that is not there, or no folder, is said in a box over
+// the window; nothing is converted.
 TEST_F(ProgramTest, ASourceThatIsNoFolderIsSaidInABox) {
     testing_support::WriteFile(source / "plain-file", "x");
     for (const fs::path& argument : {source.Path() / "missing", source.Path() / "plain-file"}) {
@@ -178,10 +197,10 @@ TEST_F(ProgramTest, ASourceThatIsNoFolderIsSaidInABox) {
         ASSERT_TRUE(program.Started());
         const std::string box = WaitForWindow("panelcast");
         ASSERT_FALSE(box.empty()) << "no box";
-        EXPECT_TRUE(WindowsNamed("Panelcast").empty());
-        Keys(box, "Return");
         const std::string window = WaitForWindow("Panelcast");
         ASSERT_FALSE(window.empty());
+        EXPECT_TRUE(CentredOver(box, window));
+        Keys(box, "Return");
         EXPECT_EQ(testing_support::FileNames(work.Path() / "adv"), std::vector<std::string>{});
         Keys(window, "Escape");
         EXPECT_EQ(program.WaitForExit(10s), 0);

@@ -14,6 +14,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "converter/cli/tests/gray_png.h"
+#include "converter/output/show_edit.h"
 #include "converter/show/show_files.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/package_builder.h"
@@ -143,6 +144,43 @@ TEST(CliPreviewTest, GifHasAFramePerEntryForItsDisplayTime) {
     EXPECT_TRUE(Holds(gif.frames[2], frame, (200 - 42) / 2, (100 - 40) / 2));
     EXPECT_EQ(gif.frames[2].At(0, 0), 255);
     EXPECT_TRUE(Holds(gif.frames[4], Rendered(dir, "notes-01.txt", ""), (200 - 176) / 2, (100 - 80) / 2));
+}
+
+// The window's show list rewrites the index a convert wrote: check calls the
+// result sound and preview plays it in the new order at the new times.
+TEST(CliPreviewTest, PlaysAShowEditedAfterAConvertInItsNewOrder) {
+    TempDir dir;
+    WriteFile(dir / "still.bmp", testing_support::GrayBmp(20, 10));
+    WriteFile(dir / "anim.gif", testing_support::AnimatedGif(3, 0));
+    WriteFile(dir / "notes.txt", std::string(60, 'x'));
+    auto run = RunCli(dir, "convert still.bmp anim.gif notes.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    using Action = panelcast::ShowEdit::Action;
+    auto edit = [&](Action action, std::size_t item, const std::string& time = {}) {
+        std::vector<panelcast::ShowItem> items;
+        std::string reason;
+        ASSERT_TRUE(panelcast::ReadShowItems(dir / "adv", items, &reason)) << reason;
+        EXPECT_TRUE(panelcast::EditShowAt(dir.Path().string(), panelcast::ShowEdit::Of(action, items, item, time),
+                                          &reason))
+            << reason;
+    };
+    edit(Action::MoveUp, 2);
+    edit(Action::MoveUp, 1);
+    edit(Action::SetTime, 1, "2000");
+    edit(Action::Remove, 2);
+    EXPECT_EQ(testing_support::ReadFile(dir / "adv/advertising.index"),
+              "notes-01.txt,6000\nnotes-02.txt,6000\nstill.dob,2000\n\n");
+
+    run = RunCli(dir, "check");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    run = RunCli(dir, "preview -o show.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Gif gif = DecodeGif(dir / "show.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.delays, (std::vector<int>{600, 600, 200}));
+    EXPECT_TRUE(Holds(gif.frames[0], Rendered(dir, "notes-01.txt", ""), 0, 0));
+    EXPECT_TRUE(Holds(gif.frames[2], Rendered(dir, "still.dob", ""), (gif.width - 20) / 2, (gif.height - 10) / 2));
 }
 
 TEST(CliPreviewTest, ContactSheetHasATilePerEntryAndRulesBetweenItems) {

@@ -53,12 +53,12 @@ struct ShowFolder {
     std::vector<ShowItem> Items() const {
         std::vector<ShowItem> items;
         std::string reason;
-        EXPECT_TRUE(ReadShowItems(folder, items, reason)) << reason;
+        EXPECT_TRUE(ReadShowItems(folder, items, &reason)) << reason;
         return items;
     }
     // Edits items[index] as the list would, through the folder's lock.
     bool Edit(Action action, std::size_t index, const std::string& time, std::string& reason) {
-        return EditShowAt(work.Path().string(), ShowEdit::Of(action, Items(), index, time), reason);
+        return EditShowAt(work.Path().string(), ShowEdit::Of(action, Items(), index, time), &reason);
     }
 };
 
@@ -92,10 +92,10 @@ TEST(ShowItems, AnUnsoundPackageIsNotReadAndNotEdited) {
     ShowFolder show("photo.dob,3000\n\nmissing.dob,3000\n\n");
     std::vector<ShowItem> items;
     std::string reason;
-    EXPECT_FALSE(ReadShowItems(show.folder, items, reason));
+    EXPECT_FALSE(ReadShowItems(show.folder, items, &reason));
     EXPECT_NE(reason.find("missing.dob"), std::string::npos) << reason;
     const ShowEdit edit{Action::Remove, 0, "photo.dob", 1, {}};
-    EXPECT_FALSE(EditShowAt(show.work.Path().string(), edit, reason));
+    EXPECT_FALSE(EditShowAt(show.work.Path().string(), edit, &reason));
     EXPECT_NE(reason.find("has errors"), std::string::npos) << reason;
     EXPECT_EQ(show.Index(), "photo.dob,3000\n\nmissing.dob,3000\n\n");
 }
@@ -229,7 +229,7 @@ TEST(ShowEdit, RefusedEditsSayWhyAndLeaveThePackage) {
         ShowFolder show;
         const std::vector<std::string> files = show.Files();
         std::string reason;
-        EXPECT_FALSE(EditShowAt(show.work.Path().string(), refused.edit, reason));
+        EXPECT_FALSE(EditShowAt(show.work.Path().string(), refused.edit, &reason));
         EXPECT_NE(reason.find(refused.says), std::string::npos) << reason;
         EXPECT_EQ(show.Index(), kIndex);
         EXPECT_EQ(show.Files(), files);
