@@ -3,7 +3,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/iconbndl.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
@@ -14,9 +13,9 @@
 
 #include "converter/app/about_dialog.h"
 #include "converter/app/action_summary.h"
-#include "converter/app/file_dialog.h"
 #include "converter/app/file_drop.h"
 #include "converter/app/manual_link.h"
+#include "converter/app/package_view.h"
 #include "converter/app/message_box.h"
 #include "converter/app/picture_settings.h"
 #include "converter/app/preview_window.h"
@@ -29,12 +28,6 @@
 namespace panelcast {
 
 namespace {
-
-void OpenInBrowser(const std::string& address) {
-    // A page that cannot be opened is not reported.
-    wxLogNull quiet;
-    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
-}
 
 std::string CurrentDirectory() {
     platform::SystemError error;
@@ -56,16 +49,7 @@ ConverterDialog::ConverterDialog(const std::vector<std::string>& givenArguments,
       seams(std::move(givenSeams)),
       arguments(givenArguments),
       currentDir(CurrentDirectory()) {
-    if (!seams.chooseFile) seams.chooseFile = ChooseFileWithDialog;
-    if (!seams.showBox) {
-        if (seams.showMessage)
-            seams.showBox = [show = seams.showMessage](wxWindow* parent, const MessageBoxText& box) {
-                show(parent, wxString::FromUTF8(box.text));
-            };
-        else
-            seams.showBox = ShowMessageBox;
-    }
-    if (!seams.openWebPage) seams.openWebPage = OpenInBrowser;
+    FillInRealSeams(seams);
     if (!seams.popUpMenu)
         seams.popUpMenu = [this](wxWindow* parent, wxMenu& menu) { parent->PopupMenu(&menu, menuAt); };
 
@@ -189,7 +173,8 @@ void ConverterDialog::CreateControls() {
     LayOut();
     Centre();
     AcceptDroppedFiles(*this, [this](const std::vector<std::string>& paths) { OnDrop(paths); });
-    FillShowList();
+    view = std::make_unique<PackageView>(*session, *previewWindow, *showList, sized(44, 36));
+    view->FillList();
 }
 
 void ConverterDialog::LayOut() {
@@ -258,7 +243,7 @@ void ConverterDialog::RunStartUp() {
         });
     progress = nullptr;
     // The last item of the batch, an animation too, as the panel shows it.
-    ShowPackage();
+    view->ShowLast();
     const std::string source = FileNameOf(SourceFolderOf(arguments));
     SetStatus("start-up: " + std::to_string(batch.converted) + " of " + std::to_string(items.size()) +
               " files converted from " + (source.empty() ? SourceFolderOf(arguments) : source) +
@@ -350,83 +335,28 @@ void ConverterDialog::EndAction(const std::string& source, ItemOutcome outcome) 
 
 void ConverterDialog::LeaveOut(const std::string& source) {
     // Nothing of it went in: the preview must not look as if it had.
-    ShowEmpty();
+    view->ShowEmpty();
     SetStatus(FileNameOf(source) + " is left out");
 }
 
-void ConverterDialog::ShowEmpty() {
-    session->Preview().Unload();
-    previewWindow->ShowPicture(&session->Preview());
-    // The empty preview keeps its own size; a picture fills the room.
-    previewWindow->SetSize(ConvertDialogToPixels(wxSize(44, 36)));
-    previewWindow->Refresh(false);
-    FillShowList();
-}
-
-void ConverterDialog::ShowPackage() {
-    const panelcast::Show show = ReadPackage(session->OutputFolder());
-    const std::size_t last = LastItemStart(show);
-    if (last >= show.entries.size()) {
-        ShowEmpty();
-        return;
-    }
-    ShowFrames(DrawAddedEntries(show, last));
-    FillShowList();
-}
-
-void ConverterDialog::ShowFrames(const std::vector<PanelFrame>& frames) {
-    std::vector<wxImage> images;
-    std::vector<std::uint32_t> times;
-    for (const PanelFrame& frame : frames) {
-        images.push_back(PanelImage(frame.picture));
-        times.push_back(frame.milliseconds);
-    }
-    previewWindow->ShowFrames(std::move(images), std::move(times));
-}
-
-void ConverterDialog::FillShowList(std::optional<std::size_t> select) {
-    // Read together, so that the list's items are the show's entries.
-    const panelcast::Show show = ReadPackage(session->OutputFolder());
-    showList->Fill(show, session->ShowItems(), select);
-}
-
 void ConverterDialog::OnShowItemChosen(std::size_t item) {
-    AfterPlayback([this, item] {
-        const panelcast::Show show = ReadPackage(session->OutputFolder());
-        if (item >= showList->Items().size()) return;
-        previewWindow->ShowPicture(&session->Preview());
-        ShowFrames(DrawEntries(show, showList->FirstEntryOf(item), showList->Items()[item].entries.size()));
-    });
+    AfterPlayback([this, item] { view->ShowListItem(item); });
 }
 
 void ConverterDialog::OnShowEdit(const ShowEdit& edit) {
     if (session->RefusedWhileScriptRuns("nothing is changed; change it again")) return;
     AfterPlayback([this, edit] {
         MessageQueue::Gathering gathering(*messages);
-        const std::vector<ShowItem> before = showList->Items();
         wxBusyCursor busy;
+        const std::vector<ShowItem> before = showList->Items();
         const bool made = session->EditShow(edit);
-        const std::vector<ShowItem> after = session->ShowItems();
-        std::optional<std::size_t> select = edit.item;
-        if (made && edit.action == ShowEdit::Action::MoveUp) select = edit.item - 1;
-        if (made && edit.action == ShowEdit::Action::MoveDown) select = edit.item + 1;
-        if (made) SetStatus(SummarizeShowEdit(edit, before, after));
-        if (after.empty()) {
-            ShowEmpty();
-            return;
-        }
-        // The item now at the edit's place is selected, and so previewed.
-        FillShowList(std::min(*select, after.size() - 1));
+        if (const std::string said = view->Edited(edit, before, made); !said.empty()) SetStatus(said);
     });
 }
 
 void ConverterDialog::OnPlayShow() {
     AfterPlayback([this] {
-        const panelcast::Show show = ReadPackage(session->OutputFolder());
-        if (show.entries.empty()) return;
-        previewWindow->ShowPicture(&session->Preview());
-        ShowFrames(DrawEntries(show, 0, show.entries.size()));
-        SetStatus(SummarizeShow(show, showList->Items().size()));
+        if (const std::string said = view->PlayShow(); !said.empty()) SetStatus(said);
     });
 }
 
@@ -448,11 +378,7 @@ void ConverterDialog::ShowAdded(const std::string& source, ItemOutcome outcome) 
         return;
     }
     SetStatus(SummarizeAction(source, show, entriesBefore));
-    FillShowList();
-    if (entriesBefore >= show.entries.size()) return;
-    // As the panel shows it, read back from the package: a still, a text's
-    // first page, an animation's frames looping.
-    ShowFrames(DrawAddedEntries(show, entriesBefore));
+    view->ShowAdded(show, entriesBefore);
 }
 
 void ConverterDialog::OnDrop(const std::vector<std::string>& paths) {
@@ -511,7 +437,7 @@ void ConverterDialog::OnDeleteAll() {
         BeginAction();
         session->DeleteAll();
         // What stays (a file that could not be deleted) is reported.
-        ShowPackage();
+        view->ShowLast();
         SetStatus("DeleteAll: the output folder is emptied");
     });
 }
@@ -535,7 +461,7 @@ void ConverterDialog::OnConvert() {
             });
         }
         // The package the script packs (or would have packed) stays shown.
-        ShowPackage();
+        view->ShowLast();
         if (!start) {
             SetStatus(std::string(kPackagingScriptName) + " did not start");
             messages->Post(std::string(kStartFailed) + "\n" + start.reason);
@@ -570,26 +496,16 @@ void ConverterDialog::OnOptionsMenu(int id) {
     if (!IsPictureOptionId(id)) return;
     // A playing animation converts to its end with the options it began
     // with; the change comes after it, as Add does.
-    AfterPlayback([this, id] {
-        const PictureOptions options = ChoosePictureOption(id, session->PictureOptionsInUse());
-        session->SetPictureOptions(options);
-        if (!SavePictureSettings(options))
-            reporter->Report({PictureSettingsPath(),
-                              "the picture settings cannot be saved; they hold until the program ends"});
-    });
+    AfterPlayback(
+        [this, id] { session->SetPictureOptions(KeepPictureChoice(id, session->PictureOptionsInUse(), *reporter)); });
 }
 
 void ConverterDialog::OnTextOptionsMenu(int id) {
     if (!IsTextOptionId(id)) return;
     // Texts are paged on the dialog's thread, so the change holds at once;
     // it waits all the same, as every action does, for a running animation.
-    AfterPlayback([this, id] {
-        const TextOptions options = ChooseTextOption(id, session->TextOptionsInUse());
-        session->SetTextOptions(options);
-        if (!SaveTextSettings(options))
-            reporter->Report({PictureSettingsPath(),
-                              "the text settings cannot be saved; they hold until the program ends"});
-    });
+    AfterPlayback(
+        [this, id] { session->SetTextOptions(KeepTextChoice(id, session->TextOptionsInUse(), *reporter)); });
 }
 
 // A right click anywhere on the window, the preview and the buttons

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/app/action_summary.h"
 #include "converter/app/converter_session.h"
+#include "converter/app/dialog_seams.h"
 #include "converter/app/dialog_layout.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/options_menu.h"
@@ -29,6 +29,7 @@ namespace panelcast {
 
 class MessageBoxReporter;
 struct Show;
+class PackageView;
 class PreviewWindow;
 class ShowList;
 
@@ -43,27 +44,6 @@ enum ConverterDialogId : int {
     kIdOptions = 1012,
     kIdStatusLine = 1013,
     kIdOriginal = 1014,
-};
-
-// What the dialog asks of its user and of the desktop; the tests put their
-// own in place of the modal windows. An empty member takes the real one.
-struct ConverterDialogSeams {
-    // The open-file dialog: the chosen path, or nothing when cancelled.
-    std::function<std::optional<std::string>(wxWindow* parent)> chooseFile;
-    // A message box with OK, captioned with the program's name: its text
-    // alone (for tests that only read what is said) ...
-    std::function<void(wxWindow* parent, const wxString& text)> showMessage;
-    // ... or the whole box: text, the details behind it and the icon's kind.
-    // Without either, the real box: an icon for its kind, and every line
-    // under its details when the text leaves some out.
-    std::function<void(wxWindow* parent, const MessageBoxText& box)> showBox;
-    // Opens a web page (the manual, a file URL) in the user's browser.
-    std::function<void(const std::string& address)> openWebPage;
-    // Shows the About box. Without one, the real box, which closing the
-    // program ends.
-    std::function<void(wxWindow* parent)> showAbout;
-    // Pops up a menu at the mouse and runs the item chosen.
-    std::function<void(wxWindow* parent, wxMenu& menu)> popUpMenu;
 };
 
 class ConverterDialog final : public wxDialog {
@@ -162,16 +142,6 @@ private:
     void ShowAdded(const std::string& source, ItemOutcome outcome);
     // source was refused: the preview goes back to empty and the line says so.
     void LeaveOut(const std::string& source);
-    // The preview shows what the package holds once an action is done: its
-    // last item as the panel shows it, or the empty panel; the show list is
-    // read again.
-    void ShowPackage();
-    // Reads the show list again from adv, selecting the item at select.
-    void FillShowList(std::optional<std::size_t> select = {});
-    // The empty panel, with nothing of a picture before left on it.
-    void ShowEmpty();
-    // Shows frames in the preview, as the panel shows them.
-    void ShowFrames(const std::vector<PanelFrame>& frames);
     void OpenManual();
     void SetStatus(const std::string& text);
     void ScriptEnded(const ScriptEnd& end);
@@ -202,6 +172,8 @@ private:
     wxPoint menuAt = wxDefaultPosition;  // where the options menu pops up next
     PreviewWindow* previewWindow = nullptr;
     ShowList* showList = nullptr;
+    // The preview and the list, read from adv.
+    std::unique_ptr<PackageView> view;
     wxStaticText* statusLine = nullptr;
     // Lets reports queued from the playback thread find out whether the
     // dialog is still there; lives exactly as long as the dialog.

@@ -2,6 +2,8 @@
 
 #include <wx/menu.h>
 
+#include "converter/app/picture_settings.h"
+
 namespace panelcast {
 
 std::unique_ptr<wxMenu> NewOptionsMenu(const PictureOptions& options, const TextOptions& text) {
@@ -52,6 +54,21 @@ TextOptions ChooseTextOption(int id, TextOptions options) {
     if (id == kIdWrapWords)
         options.wrap = options.wrap == TextWrap::Words ? TextWrap::Cells : TextWrap::Words;
     return options;
+}
+
+PictureOptions KeepPictureChoice(int id, const PictureOptions& options, Reporter& reporter) {
+    const PictureOptions chosen = ChoosePictureOption(id, options);
+    if (!SavePictureSettings(chosen))
+        reporter.Report(
+            {PictureSettingsPath(), "the picture settings cannot be saved; they hold until the program ends"});
+    return chosen;
+}
+
+TextOptions KeepTextChoice(int id, const TextOptions& options, Reporter& reporter) {
+    const TextOptions chosen = ChooseTextOption(id, options);
+    if (!SaveTextSettings(chosen))
+        reporter.Report({PictureSettingsPath(), "the text settings cannot be saved; they hold until the program ends"});
+    return chosen;
 }
 
 }  // namespace panelcast

@@ -4,6 +4,7 @@
 // checked as it is now; and what choosing an item changes.
 #include <memory>
 
+#include "converter/output/report.h"
 #include "converter/output/text_options.h"
 #include "converter/picture/picture_options.h"
 
@@ -35,5 +36,9 @@ std::unique_ptr<wxMenu> NewOptionsMenu(const PictureOptions& picture, const Text
 // a radio item sets its own, Photo sets what most photos want.
 PictureOptions ChoosePictureOption(int id, PictureOptions options);
 TextOptions ChooseTextOption(int id, TextOptions options);
+// The same, and the options kept for the next run (the settings file); when
+// they cannot be kept, reporter is told that they hold until the program ends.
+PictureOptions KeepPictureChoice(int id, const PictureOptions& options, Reporter& reporter);
+TextOptions KeepTextChoice(int id, const TextOptions& options, Reporter& reporter);
 
 }  // namespace panelcast
