@@ -61,9 +61,9 @@ std::string ItemTimeText(const ShowItem& item) {
         case ShowItemKind::Still:
             return time;
         case ShowItemKind::Animation:
-            return time + " at the end";
+            return time + " last";
         case ShowItemKind::Text:
-            return time + " a page";
+            return time + " each";
     }
     return time;
 }

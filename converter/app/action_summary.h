@@ -24,7 +24,8 @@ Show ReadPackage(const std::string& folder);
 std::string SummarizeAction(const std::string& source, const Show& show, std::size_t first);
 
 // How the show list's items read in its columns: "2 pages", "12 frames",
-// "" for a still; "3000 ms", "1500 ms at the end", "6000 ms a page".
+// "" for a still; "3000 ms", "1500 ms last" (an animation's last frame),
+// "6000 ms each" (a text's pages).
 std::string ItemLength(const ShowItem& item);
 std::string ItemTimeText(const ShowItem& item);
 // The line for an edit of the show list made on before (the items it was

@@ -30,7 +30,7 @@ constexpr int kTop = 16;
 constexpr int kGap = 8;
 // The list's width in a window of the first size; a wider window gives it a
 // third of its width.
-constexpr int kShowListWidth = 150;
+constexpr int kShowListWidth = 168;
 
 // The width of the buttons side by side with gap pixels around each.
 int ButtonsWidth(const wxWindow& dialog, int gap) {

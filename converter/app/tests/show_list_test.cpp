@@ -88,8 +88,8 @@ protected:
 };
 
 TEST_F(ShowListTest, ListsTheItemsOfAdvAndAChosenItemPreviewsIt) {
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"still|a||3000 ms", "animation|b|3 frames|1500 ms at the end",
-                                                "text|notes|2 pages|6000 ms a page"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"still|a||3000 ms", "animation|b|3 frames|1500 ms last",
+                                                "text|notes|2 pages|6000 ms each"}));
     ASSERT_NE(List().List().GetImageList(wxIMAGE_LIST_SMALL), nullptr);
     EXPECT_EQ(List().List().GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount(), 3) << "a thumbnail each";
 
@@ -105,7 +105,7 @@ TEST_F(ShowListTest, ListsTheItemsOfAdvAndAChosenItemPreviewsIt) {
     WriteFile(work / "memo.txt", "memo");
     choices.push_back((work.Path() / "memo.txt").string());
     dialog->OnAdd();
-    EXPECT_EQ(Rows().back(), "text|memo|1 page|6000 ms a page");
+    EXPECT_EQ(Rows().back(), "text|memo|1 page|6000 ms each");
 }
 
 TEST_F(ShowListTest, RemoveMoveAndATimeRewriteTheIndexIntoASoundPackage) {
@@ -126,14 +126,14 @@ TEST_F(ShowListTest, RemoveMoveAndATimeRewriteTheIndexIntoASoundPackage) {
     List().SetTime("2500");
     EXPECT_EQ(Index(),
               "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nnotes-01.txt,2500\nnotes-02.txt,2500\n");
-    EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes: 2500 ms a page");
-    EXPECT_EQ(Rows()[2], "text|notes|2 pages|2500 ms a page");
+    EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes: 2500 ms each");
+    EXPECT_EQ(Rows()[2], "text|notes|2 pages|2500 ms each");
     ExpectSound();
 
     List().SetTime("soon");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("\"soon\" is no display time"), std::string::npos) << messages[0];
-    EXPECT_EQ(Rows()[2], "text|notes|2 pages|2500 ms a page") << "nothing changed";
+    EXPECT_EQ(Rows()[2], "text|notes|2 pages|2500 ms each") << "nothing changed";
 
     List().Select(1);
     List().Remove();
