@@ -28,97 +28,85 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
+// Cairo's image surface, with a Pango layout for the labels.
+class CairoSheet final : public SheetCanvas {
+public:
+    bool Make(const SheetLayout& sheet) override {
+        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width, sheet.height));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+        cr.reset(cairo_create(surface.get()));
+        cairo_t* c = cr.get();
+        cairo_set_source_rgb(c, 1, 1, 1);
+        cairo_paint(c);
+        label.reset(pango_cairo_create_layout(c));
+        font.reset(pango_font_description_from_string(SheetLayout::kLabelFont));
+        pango_font_description_set_absolute_size(font.get(), SheetLayout::kLabelPixels * PANGO_SCALE);
+        pango_layout_set_font_description(label.get(), font.get());
+        pango_layout_set_width(label.get(), sheet.tileWidth * PANGO_SCALE);
+        pango_layout_set_ellipsize(label.get(), PANGO_ELLIPSIZE_MIDDLE);
+        pango_layout_set_alignment(label.get(), PANGO_ALIGN_CENTER);
+        return true;
+    }
+    void Box(int left, int top, int width, int height) override {
+        cairo_t* c = cr.get();
+        cairo_set_source_rgb(c, kFrameGray, kFrameGray, kFrameGray);
+        cairo_set_line_width(c, 1);
+        cairo_rectangle(c, left - 0.5, top - 0.5, width + 1, height + 1);
+        cairo_stroke(c);
+        cairo_set_source_rgb(c, kBoxGray, kBoxGray, kBoxGray);
+        cairo_rectangle(c, left, top, width, height);
+        cairo_fill(c);
+    }
+    void BeginPixels() override {
+        cairo_surface_flush(surface.get());
+        data = cairo_image_surface_get_data(surface.get());
+        stride = cairo_image_surface_get_stride(surface.get());
+    }
+    std::uint32_t* PixelRow(int y) override {
+        return reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
+    }
+    void EndPixels() override { cairo_surface_mark_dirty(surface.get()); }
+    void Label(int left, int top, int, const std::string& name, const std::string& time) override {
+        cairo_t* c = cr.get();
+        cairo_set_source_rgb(c, kLabelGray, kLabelGray, kLabelGray);
+        const std::string text = name + "\n" + time;
+        pango_layout_set_text(label.get(), text.data(), static_cast<int>(text.size()));
+        cairo_move_to(c, left, top);
+        pango_cairo_show_layout(c, label.get());
+    }
+    void Rule(int x, int top, int height) override {
+        cairo_t* c = cr.get();
+        cairo_set_source_rgb(c, kRuleGray, kRuleGray, kRuleGray);
+        cairo_set_line_width(c, 1);
+        cairo_move_to(c, x + 0.5, top);
+        cairo_line_to(c, x + 0.5, top + height);
+        cairo_stroke(c);
+    }
+    bool Write(const std::string& path, std::string& why) override {
+        std::string png;
+        if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png) != CAIRO_STATUS_SUCCESS) {
+            why = "cannot encode the PNG";
+            return false;
+        }
+        return WriteUserFile(path, png.data(), png.size(), &why);
+    }
+
+private:
+    // Released in this order: the layout and the font, the context, the surface.
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface{nullptr, DestroySurface};
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr{nullptr, DestroyContext};
+    std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> font{nullptr, FreeFont};
+    std::unique_ptr<PangoLayout, void (*)(PangoLayout*)> label{nullptr, UnrefLayout};
+    unsigned char* data = nullptr;
+    int stride = 0;
+};
 
 }  // namespace
 
 bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
                        const ShowProgress& progress, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
-        return false;
-    };
-    int boxWidth = 0, boxHeight = 0;
-    if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
-    const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
-    if (std::string why; !sheet.Fits(show.entries.size(), &why)) return fail(why);
-
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.width, sheet.height), DestroySurface);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return fail("not enough memory for the contact sheet");
-    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), DestroyContext);
-    cairo_t* c = cr.get();
-    cairo_set_source_rgb(c, 1, 1, 1);
-    cairo_paint(c);
-
-    std::unique_ptr<PangoLayout, void (*)(PangoLayout*)> label(pango_cairo_create_layout(c), UnrefLayout);
-    std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> font(
-        pango_font_description_from_string(SheetLayout::kLabelFont), FreeFont);
-    pango_font_description_set_absolute_size(font.get(), SheetLayout::kLabelPixels * PANGO_SCALE);
-    pango_layout_set_font_description(label.get(), font.get());
-    pango_layout_set_width(label.get(), sheet.tileWidth * PANGO_SCALE);
-    pango_layout_set_ellipsize(label.get(), PANGO_ELLIPSIZE_MIDDLE);
-    pango_layout_set_alignment(label.get(), PANGO_ALIGN_CENTER);
-
-    for (std::size_t i = 0; i < show.entries.size(); ++i) {
-        const ShowEntry& entry = show.entries[i];
-        GrayPicture picture;
-        if (!DrawEntry(show, entry, options, picture, error)) return false;
-        const int tileLeft = sheet.TileLeft(i), tileTop = sheet.TileTop(i);
-        const int boxLeft = tileLeft + (sheet.tileWidth - boxWidth) / 2;
-        // A frame just outside the box, so that a white page shows its edge.
-        cairo_set_source_rgb(c, kFrameGray, kFrameGray, kFrameGray);
-        cairo_set_line_width(c, 1);
-        cairo_rectangle(c, boxLeft - 0.5, tileTop - 0.5, boxWidth + 1, boxHeight + 1);
-        cairo_stroke(c);
-        cairo_set_source_rgb(c, kBoxGray, kBoxGray, kBoxGray);
-        cairo_rectangle(c, boxLeft, tileTop, boxWidth, boxHeight);
-        cairo_fill(c);
-
-        // The picture goes in pixel for pixel, past Cairo.
-        cairo_surface_flush(surface.get());
-        unsigned char* data = cairo_image_surface_get_data(surface.get());
-        const int stride = cairo_image_surface_get_stride(surface.get());
-        const int left = sheet.PictureLeft(i, picture.width);
-        const int top = sheet.PictureTop(i, picture.height);
-        for (int y = 0; y < picture.height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(top + y) *
-                                                                    static_cast<std::size_t>(stride));
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint32_t gray =
-                    GrayOfLevel(picture.levels[static_cast<std::size_t>(y) * picture.width + x]);
-                row[left + x] = 0xFF000000u | gray << 16 | gray << 8 | gray;
-            }
-        }
-        cairo_surface_mark_dirty(surface.get());
-
-        cairo_set_source_rgb(c, kLabelGray, kLabelGray, kLabelGray);
-        const std::string text = entry.name + "\n" + TileTimeLabel(entry);
-        pango_layout_set_text(label.get(), text.data(), static_cast<int>(text.size()));
-        cairo_move_to(c, tileLeft, tileTop + boxHeight + 2);
-        pango_cairo_show_layout(c, label.get());
-
-        // The rule goes in the gap after the previous tile: before the
-        // item's first tile, or at the end of the row above when the item
-        // starts a row.
-        if (entry.startsItem && i > 0) {
-            const double x = sheet.TileLeft(i - 1) + sheet.tileWidth + SheetLayout::kGap / 2 + 0.5;
-            const int ruleTop = sheet.TileTop(i - 1);
-            cairo_set_source_rgb(c, kRuleGray, kRuleGray, kRuleGray);
-            cairo_set_line_width(c, 1);
-            cairo_move_to(c, x, ruleTop);
-            cairo_line_to(c, x, ruleTop + sheet.tileHeight);
-            cairo_stroke(c);
-        }
-        if (progress) progress(i + 1, show.entries.size());
-    }
-
-    std::string png;
-    if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png) != CAIRO_STATUS_SUCCESS)
-        return fail("cannot encode the PNG");
-    std::string writeError;
-    if (!WriteUserFile(path, png.data(), png.size(), &writeError)) return fail(writeError);
-    return true;
+    CairoSheet canvas;
+    return DrawContactSheet(canvas, show, options, path, progress, error);
 }
 
 }  // namespace panelcast

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "converter/show/show_files.h"
@@ -78,94 +79,80 @@ private:
     std::uint32_t* pixels = nullptr;
 };
 
+// The sheet as a DIB section, its labels in the face of the sheet's font.
+class GdiSheet final : public SheetCanvas {
+public:
+    ~GdiSheet() override {
+        if (bitmap && oldFont) SelectObject(bitmap->Dc(), oldFont);
+        if (font) DeleteObject(font);
+    }
+
+    bool Make(const SheetLayout& sheet) override {
+        bitmap.emplace(sheet.width, sheet.height);
+        if (!bitmap->Made()) return false;
+        width = sheet.width;
+        height = sheet.height;
+        bitmap->Fill(0, 0, width, height, 0xFF);
+        const std::wstring face = Wide(SheetLayout::kLabelFont);
+        font = CreateFontW(-SheetLayout::kLabelPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           face.c_str());
+        oldFont = font ? SelectObject(bitmap->Dc(), font) : nullptr;
+        SetTextColor(bitmap->Dc(), RGB(SheetLayout::kLabelGray, SheetLayout::kLabelGray, SheetLayout::kLabelGray));
+        SetBkMode(bitmap->Dc(), TRANSPARENT);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(bitmap->Dc(), &metrics);
+        lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : SheetLayout::kLabelPixels + 3;
+        return true;
+    }
+    void Box(int left, int top, int w, int h) override {
+        bitmap->Frame(left, top, w, h, SheetLayout::kFrameGray);
+        bitmap->Fill(left, top, w, h, SheetLayout::kBoxGray);
+    }
+    void BeginPixels() override { GdiFlush(); }
+    std::uint32_t* PixelRow(int y) override { return &bitmap->At(0, y); }
+    void EndPixels() override {}
+    // Each on a line of its own, cut in the middle when too long, as Pango's
+    // ellipsis does.
+    void Label(int left, int top, int w, const std::string& name, const std::string& time) override {
+        const std::wstring lines[] = {Wide(name), Wide(time)};
+        for (int line = 0; line < 2; ++line) {
+            RECT box{left, top + line * lineHeight, left + w, top + (line + 1) * lineHeight};
+            std::wstring text = lines[line];
+            DrawTextW(bitmap->Dc(), text.data(), static_cast<int>(text.size()), &box,
+                      DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        }
+    }
+    void Rule(int x, int top, int h) override {
+        GdiFlush();
+        bitmap->Fill(x, top, 1, h, SheetLayout::kRuleGray);
+    }
+    bool Write(const std::string& path, std::string& why) override {
+        GdiFlush();
+        const SheetBitmap& pixels = *bitmap;
+        const int w = width;
+        return WritePngWithWic(
+            path, width, height, PngPixels::Bgr,
+            [&pixels, w](int y, std::uint8_t* row) {
+                const std::uint8_t* source = pixels.Row(y);
+                for (int x = 0; x < w; ++x) std::memcpy(row + 3 * x, source + 4 * x, 3);
+            },
+            &why);
+    }
+
+private:
+    std::optional<SheetBitmap> bitmap;
+    int width = 0, height = 0, lineHeight = 0;
+    HFONT font = nullptr;
+    HGDIOBJ oldFont = nullptr;
+};
+
 }  // namespace
 
 bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
                        const ShowProgress& progress, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
-        return false;
-    };
-    int boxWidth = 0, boxHeight = 0;
-    if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
-    const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
-    if (std::string why; !sheet.Fits(show.entries.size(), &why)) return fail(why);
-
-    SheetBitmap bitmap(sheet.width, sheet.height);
-    if (!bitmap.Made()) return fail("not enough memory for the contact sheet");
-    bitmap.Fill(0, 0, sheet.width, sheet.height, 0xFF);
-
-    const std::wstring face = Wide(SheetLayout::kLabelFont);
-    HFONT font = CreateFontW(-SheetLayout::kLabelPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             face.c_str());
-    const HGDIOBJ oldFont = font ? SelectObject(bitmap.Dc(), font) : nullptr;
-    SetTextColor(bitmap.Dc(), RGB(SheetLayout::kLabelGray, SheetLayout::kLabelGray, SheetLayout::kLabelGray));
-    SetBkMode(bitmap.Dc(), TRANSPARENT);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(bitmap.Dc(), &metrics);
-    const int lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : SheetLayout::kLabelPixels + 3;
-    auto cleanUp = [&] {
-        if (oldFont) SelectObject(bitmap.Dc(), oldFont);
-        if (font) DeleteObject(font);
-    };
-
-    for (std::size_t i = 0; i < show.entries.size(); ++i) {
-        const ShowEntry& entry = show.entries[i];
-        GrayPicture picture;
-        if (!DrawEntry(show, entry, options, picture, error)) {
-            cleanUp();
-            return false;
-        }
-        const int tileLeft = sheet.TileLeft(i), tileTop = sheet.TileTop(i);
-        const int boxLeft = tileLeft + (sheet.tileWidth - boxWidth) / 2;
-        // A frame just outside the box, so that a white page shows its edge.
-        bitmap.Frame(boxLeft, tileTop, boxWidth, boxHeight, SheetLayout::kFrameGray);
-        bitmap.Fill(boxLeft, tileTop, boxWidth, boxHeight, SheetLayout::kBoxGray);
-
-        GdiFlush();
-        const int left = sheet.PictureLeft(i, picture.width);
-        const int top = sheet.PictureTop(i, picture.height);
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint32_t gray =
-                    GrayOfLevel(picture.levels[static_cast<std::size_t>(y) * picture.width + x]);
-                bitmap.At(left + x, top + y) = 0xFF000000u | gray << 16 | gray << 8 | gray;
-            }
-
-        // The name and the time, each on a line of its own, cut in the
-        // middle when too long, as Pango's ellipsis does.
-        const std::wstring lines[] = {Wide(entry.name), Wide(TileTimeLabel(entry))};
-        for (int line = 0; line < 2; ++line) {
-            RECT box{tileLeft, tileTop + boxHeight + 2 + line * lineHeight, tileLeft + sheet.tileWidth,
-                     tileTop + boxHeight + 2 + (line + 1) * lineHeight};
-            std::wstring text = lines[line];
-            DrawTextW(bitmap.Dc(), text.data(), static_cast<int>(text.size()), &box,
-                      DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
-        }
-
-        // The rule goes in the gap after the previous tile: before the
-        // item's first tile, or at the end of the row above when the item
-        // starts a row.
-        if (entry.startsItem && i > 0) {
-            GdiFlush();
-            const int x = sheet.TileLeft(i - 1) + sheet.tileWidth + SheetLayout::kGap / 2;
-            bitmap.Fill(x, sheet.TileTop(i - 1), 1, sheet.tileHeight, SheetLayout::kRuleGray);
-        }
-        if (progress) progress(i + 1, show.entries.size());
-    }
-    GdiFlush();
-
-    std::string why;
-    const bool written = WritePngWithWic(
-        path, sheet.width, sheet.height, PngPixels::Bgr,
-        [&bitmap, &sheet](int y, std::uint8_t* row) {
-            const std::uint8_t* source = bitmap.Row(y);
-            for (int x = 0; x < sheet.width; ++x) std::memcpy(row + 3 * x, source + 4 * x, 3);
-        },
-        &why);
-    cleanUp();
-    return written || fail(why);
+    GdiSheet canvas;
+    return DrawContactSheet(canvas, show, options, path, progress, error);
 }
 
 }  // namespace panelcast

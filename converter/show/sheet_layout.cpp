@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/show/gray_picture.h"
 #include "converter/show/show_files.h"
 
 namespace panelcast {
@@ -67,6 +68,52 @@ bool SheetLayout::Fits(std::size_t entries, std::string* error) const {
                  std::to_string(width) + " x " + std::to_string(height) +
                  " pixels, too large for one picture; a GIF shows them all";
     return false;
+}
+
+bool DrawContactSheet(SheetCanvas& canvas, const Show& show, const DrawOptions& options, const std::string& path,
+                      const ShowProgress& progress, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    int boxWidth = 0, boxHeight = 0;
+    if (!MeasureShow(show, options, boxWidth, boxHeight, error)) return false;
+    const SheetLayout sheet = LayoutSheet(show.entries.size(), boxWidth, boxHeight);
+    if (std::string why; !sheet.Fits(show.entries.size(), &why)) return fail(why);
+    if (!canvas.Make(sheet)) return fail("not enough memory for the contact sheet");
+
+    for (std::size_t i = 0; i < show.entries.size(); ++i) {
+        const ShowEntry& entry = show.entries[i];
+        GrayPicture picture;
+        if (!DrawEntry(show, entry, options, picture, error)) return false;
+        const int tileLeft = sheet.TileLeft(i), tileTop = sheet.TileTop(i);
+        canvas.Box(tileLeft + (sheet.tileWidth - boxWidth) / 2, tileTop, boxWidth, boxHeight);
+
+        // The picture goes in pixel for pixel.
+        const int left = sheet.PictureLeft(i, picture.width);
+        const int top = sheet.PictureTop(i, picture.height);
+        canvas.BeginPixels();
+        for (int y = 0; y < picture.height; ++y) {
+            std::uint32_t* row = canvas.PixelRow(top + y) + left;
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint32_t gray =
+                    GrayOfLevel(picture.levels[static_cast<std::size_t>(y) * picture.width + x]);
+                row[x] = 0xFF000000u | gray << 16 | gray << 8 | gray;
+            }
+        }
+        canvas.EndPixels();
+        canvas.Label(tileLeft, tileTop + boxHeight + 2, sheet.tileWidth, entry.name, TileTimeLabel(entry));
+
+        // The rule goes in the gap after the previous tile: before the
+        // item's first tile, or at the end of the row above when the item
+        // starts a row.
+        if (entry.startsItem && i > 0)
+            canvas.Rule(sheet.TileLeft(i - 1) + sheet.tileWidth + SheetLayout::kGap / 2, sheet.TileTop(i - 1),
+                        sheet.tileHeight);
+        if (progress) progress(i + 1, show.entries.size());
+    }
+    std::string why;
+    return canvas.Write(path, why) || fail(why);
 }
 
 }  // namespace panelcast

@@ -76,4 +76,33 @@ std::string TileTimeLabel(const ShowEntry& entry);
 bool WriteContactSheet(const Show& show, const DrawOptions& options, const std::string& path,
                        const ShowProgress& progress, std::string* error);
 
+// What a contact sheet is drawn on: Cairo and Pango on Linux
+// (contact_sheet.cpp), a DIB section and GDI on Windows
+// (contact_sheet_gdi.cpp).
+class SheetCanvas {
+public:
+    virtual ~SheetCanvas() = default;
+    // A white sheet of sheet's size; false when there is no memory for it.
+    virtual bool Make(const SheetLayout& sheet) = 0;
+    // A box of the box gray with a frame one pixel wide just outside it, so
+    // that a white page shows its edge.
+    virtual void Box(int left, int top, int width, int height) = 0;
+    // Row y of the sheet's pixels, 0xFFRRGGBB each, set past the drawing
+    // calls between BeginPixels and EndPixels.
+    virtual void BeginPixels() = 0;
+    virtual std::uint32_t* PixelRow(int y) = 0;
+    virtual void EndPixels() = 0;
+    // A tile's label: its name over its time, centred in width and cut in
+    // the middle when too long.
+    virtual void Label(int left, int top, int width, const std::string& name, const std::string& time) = 0;
+    // A rule one pixel wide from top down, at x.
+    virtual void Rule(int x, int top, int height) = 0;
+    // The sheet as a PNG at path; false with the reason.
+    virtual bool Write(const std::string& path, std::string& why) = 0;
+};
+
+// WriteContactSheet on canvas.
+bool DrawContactSheet(SheetCanvas& canvas, const Show& show, const DrawOptions& options, const std::string& path,
+                      const ShowProgress& progress, std::string* error);
+
 }  // namespace panelcast
