@@ -252,5 +252,26 @@ TEST(ShowEdit, WaitsForNoOtherRunAndChangesNothingWhileOneHoldsTheLock) {
     EXPECT_TRUE(show.Edit(Action::Remove, 0, "", reason)) << reason;
 }
 
+// A disk too full for the new index: the edit is refused, and the old
+// index stays byte for byte, with no scratch file beside it.
+TEST(ShowEdit, ADiskTooFullForTheNewIndexLeavesTheOldOne) {
+    TempDir work;
+    const fs::path folder = work.Path() / "adv";
+    testing_support::ScratchMount disk(folder, 5 * 4096);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    // 600 items that name one picture: an index of three of the disk's five
+    // pages, the picture a fourth.
+    std::string index;
+    for (int k = 0; k < 600; ++k) index += "photo.dob,3000\n\n";
+    testing_support::PackageBuilder(folder).Dob("photo.dob", 8, 4).Index(index);
+    std::vector<ShowItem> items;
+    std::string reason;
+    ASSERT_TRUE(ReadShowItems(folder.string(), items, &reason)) << reason;
+    EXPECT_FALSE(EditShowAt(work.Path().string(), ShowEdit::Of(Action::SetTime, items, 0, "2000"), &reason));
+    EXPECT_NE(reason.find("the new index cannot be"), std::string::npos) << reason;
+    EXPECT_EQ(ReadFile(folder / kIndexFileName), index);
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{kIndexFileName, "photo.dob"}));
+}
+
 }  // namespace
 }  // namespace panelcast
