@@ -90,11 +90,41 @@ std::string SummarizeShowEdit(const ShowEdit& edit, const std::vector<ShowItem>&
     return {};
 }
 
-std::string SummarizeShow(const Show& show, std::size_t items) {
+std::string SummarizeShow(const Show& show, std::size_t items, std::size_t played) {
     std::uint64_t milliseconds = 0;
     for (const ShowEntry& entry : show.entries) milliseconds += entry.milliseconds;
-    return "playing the show: " + std::to_string(items) + (items == 1 ? " item, " : " items, ") +
-           std::to_string((milliseconds + 500) / 1000) + " s";
+    std::string line = "playing the show: " + std::to_string(items) + (items == 1 ? " item, " : " items, ") +
+                       std::to_string((milliseconds + 500) / 1000) + " s";
+    if (played < show.entries.size())
+        line += " (the first " + std::to_string(played) + " of " + std::to_string(show.entries.size()) +
+                " entries)";
+    return line;
+}
+
+std::vector<ShowItem> ItemsOf(const Show& show) {
+    std::vector<ShowItem> items;
+    for (const ShowEntry& entry : show.entries) {
+        if (entry.startsItem || items.empty()) {
+            items.emplace_back();
+            items.back().kind = entry.picture ? ShowItemKind::Still : ShowItemKind::Text;
+        }
+        ShowItem& item = items.back();
+        item.entries.push_back({0, entry.name, entry.time});
+        if (item.kind == ShowItemKind::Still && item.entries.size() > 1) item.kind = ShowItemKind::Animation;
+    }
+    return items;
+}
+
+std::size_t EntriesWithin(const Show& show, std::size_t first, std::size_t count, std::size_t budget) {
+    std::size_t taken = 0, bytes = 0;
+    for (std::size_t k = first; k < show.entries.size() && taken < count; ++k, ++taken) {
+        int width = 0, height = 0;
+        if (!MeasureEntry(show, show.entries[k], DrawOptions{}, width, height, nullptr)) break;
+        // Drawn in RGB for the preview.
+        bytes += static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+        if (bytes > budget && taken > 0) break;
+    }
+    return taken;
 }
 
 std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, int cell) {

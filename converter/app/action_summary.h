@@ -34,8 +34,9 @@ std::string ItemTimeText(const ShowItem& item);
 std::string SummarizeShowEdit(const ShowEdit& edit, const std::vector<ShowItem>& before,
                               const std::vector<ShowItem>& after);
 // The line for Play show: "playing the show: 4 items, 21 s", the sum of
-// the index's display times.
-std::string SummarizeShow(const Show& show, std::size_t items);
+// the index's display times, and "(the first 300 of 9000 entries)" when
+// only played of them play.
+std::string SummarizeShow(const Show& show, std::size_t items, std::size_t played);
 
 // One picture of the preview and how long the panel shows it.
 struct PanelFrame {
@@ -53,6 +54,17 @@ std::vector<PanelFrame> DrawAddedEntries(const Show& show, std::size_t first, in
 // an item of the show list, or the whole show as it plays.
 std::vector<PanelFrame> DrawEntries(const Show& show, std::size_t first, std::size_t count,
                                     int cell = kDefaultCell);
+
+// The items of show, as the show list lists them and its edits name them:
+// the entries grouped where they start an item (their lines are not known).
+std::vector<ShowItem> ItemsOf(const Show& show);
+
+// How many of count entries from first on the preview plays at once: as
+// many as fit in budget bytes of pixels drawn (at least one), so that a
+// show of many thousand pictures does not take the memory.
+inline constexpr std::size_t kPlayBudget = 64u << 20;
+std::size_t EntriesWithin(const Show& show, std::size_t first, std::size_t count,
+                          std::size_t budget = kPlayBudget);
 
 // Where the package's last item begins (its first page or frame): what the
 // preview shows once an action is done. show.entries.size() when it has none.

@@ -266,12 +266,6 @@ void ConverterSession::DeleteAll() {
     if (OutputFolderReady(/*create=*/false)) ClearOutputFolder();
 }
 
-std::vector<ShowItem> ConverterSession::ShowItems() const {
-    std::vector<ShowItem> items;
-    ReadShowItems(OutputFolder(), items, nullptr);
-    return items;
-}
-
 bool ConverterSession::EditShow(const ShowEdit& edit) {
     if (RefusedWhileScriptRuns("nothing is changed; change it again")) return false;
     // The frames of an animation still converting would be written into

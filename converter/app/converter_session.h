@@ -171,9 +171,6 @@ public:
     // script packs it: reported, true.
     bool RefusedWhileScriptRuns(const std::string& action);
 
-    // The package's items as the show list shows them, read from adv: none
-    // when it has none or has errors.
-    std::vector<ShowItem> ShowItems() const;
     // Makes edit to the package (an item removed, moved, or given another
     // display time; see ApplyShowEdit) under the folder's lock, once a
     // running animation is in. Refused, reported, while the script packs

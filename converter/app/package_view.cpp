@@ -38,26 +38,28 @@ void PackageView::ShowAdded(const Show& show, std::size_t first) {
 void PackageView::FillList(std::optional<std::size_t> select) {
     // Read together, so that the list's items are the show's entries.
     const Show show = ReadPackage(session.OutputFolder());
-    list.Fill(show, session.ShowItems(), select);
+    list.Fill(show, ItemsOf(show), select);
 }
 
 void PackageView::ShowListItem(std::size_t item) {
     if (item >= list.Items().size()) return;
     const Show show = ReadPackage(session.OutputFolder());
     preview.ShowPicture(&session.Preview());
-    ShowFrames(DrawEntries(show, list.FirstEntryOf(item), list.Items()[item].entries.size()));
+    const std::size_t first = list.FirstEntryOf(item);
+    ShowFrames(DrawEntries(show, first, EntriesWithin(show, first, list.Items()[item].entries.size())));
 }
 
 std::string PackageView::PlayShow() {
     const Show show = ReadPackage(session.OutputFolder());
     if (show.entries.empty()) return {};
     preview.ShowPicture(&session.Preview());
-    ShowFrames(DrawEntries(show, 0, show.entries.size()));
-    return SummarizeShow(show, list.Items().size());
+    const std::size_t played = EntriesWithin(show, 0, show.entries.size());
+    ShowFrames(DrawEntries(show, 0, played));
+    return SummarizeShow(show, list.Items().size(), played);
 }
 
 std::string PackageView::Edited(const ShowEdit& edit, const std::vector<ShowItem>& before, bool made) {
-    const std::vector<ShowItem> after = session.ShowItems();
+    const std::vector<ShowItem> after = ItemsOf(ReadPackage(session.OutputFolder()));
     if (after.empty()) {
         ShowEmpty();
     } else {

@@ -12,15 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "converter/app/action_summary.h"
 #include "converter/app/converter_session.h"
 #include "converter/app/preview_fit.h"
 #include "converter/output/codepage.h"
 #include "converter/output/report.h"
+#include "tests/support/package_builder.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/support/test_support.h"
 #ifndef _WIN32
-#include "converter/app/action_summary.h"
 #include "tests/support/clip_bytes.h"
 #endif
 
@@ -590,6 +591,39 @@ TEST(SessionAdd, ClipIsAnAnimationAndItsLineGivesItsLength) {
     EXPECT_EQ(SummarizeAction((s.work.Path() / "clip.mp4").string(), show, 0), "clip.mp4 → 42 frames (21 s)");
 }
 #endif
+
+// The show list's items come from the show the preview reads: the same
+// items the edits read, and a show too large to hold drawn at once plays
+// as much of it as fits.
+TEST(ShowListItems, AreTheEditsItemsAndPlayWithinTheBudget) {
+    testing_support::TempDir work;
+    const fs::path folder = work.Path() / "adv";
+    testing_support::PackageBuilder(folder)
+        .Dob("a.dob", 100, 100)
+        .Dob("b-01.dob", 100, 100)
+        .Dob("b-02.dob", 100, 100)
+        .File("n-01.txt", "one")
+        .File("n-02.txt", "two")
+        .Index("a.dob,3000\n\nb-01.dob,100\nb-02.dob,1500\n\nn-01.txt,6000\nn-02.txt,6000\n");
+    const Show show = ReadPackage(folder.string());
+    std::vector<ShowItem> read;
+    std::string reason;
+    ASSERT_TRUE(ReadShowItems(folder.string(), read, &reason)) << reason;
+    const std::vector<ShowItem> listed = ItemsOf(show);
+    ASSERT_EQ(listed.size(), read.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        EXPECT_EQ(listed[k].kind, read[k].kind) << k;
+        ASSERT_EQ(listed[k].entries.size(), read[k].entries.size()) << k;
+        for (std::size_t e = 0; e < listed[k].entries.size(); ++e) {
+            EXPECT_EQ(listed[k].entries[e].name, read[k].entries[e].name);
+            EXPECT_EQ(listed[k].entries[e].time, read[k].entries[e].time);
+        }
+    }
+    EXPECT_EQ(EntriesWithin(show, 0, 5), 5u) << "all of a small show";
+    EXPECT_EQ(EntriesWithin(show, 0, 5, 2 * 100 * 100 * 3), 2u) << "the pictures that fit";
+    EXPECT_EQ(EntriesWithin(show, 1, 5, 1), 1u) << "one at least";
+    EXPECT_EQ(SummarizeShow(show, listed.size(), 2), "playing the show: 3 items, 17 s (the first 2 of 5 entries)");
+}
 
 }  // namespace
 }  // namespace panelcast
