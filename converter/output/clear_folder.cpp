@@ -8,16 +8,13 @@
 
 namespace panelcast {
 
+using platform::Describe;
 using platform::FileKind;
 using platform::Folder;
 using platform::Links;
 using platform::SystemError;
 
 namespace {
-
-std::string Reason(std::string_view what, const SystemError& error) {
-    return std::string(what) + platform::Describe(error);
-}
 
 // One folder on the way down from the one being cleared: its name in the
 // folder above, which file it is, and its subfolders still to clear.
@@ -46,7 +43,7 @@ void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter&
     const auto top = folder.Info(error);
     const auto topMount = top ? folder.MountId(error) : std::nullopt;
     if (!top || !topMount) {
-        reporter.Report({shownPath, Reason("cannot look at the folder: ", error)});
+        reporter.Report({shownPath, Describe("cannot look at the folder: ", error)});
         return;
     }
     const auto leftAlone = [&](const std::string& path) {
@@ -76,13 +73,13 @@ void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter&
                     level.pending.push_back(name);
                 } else if (!here.Remove(name, failure)) {
                     reporter.Report(
-                        {ShownPathOf(shownPath, levels, name), Reason("cannot delete the file: ", failure)});
+                        {ShownPathOf(shownPath, levels, name), Describe("cannot delete the file: ", failure)});
                 }
                 return true;
             },
             listing);
         if (!listed)
-            reporter.Report({ShownPathOf(shownPath, levels), Reason("cannot list the folder: ", listing)});
+            reporter.Report({ShownPathOf(shownPath, levels), Describe("cannot list the folder: ", listing)});
     };
     levels.push_back({"", *top, {}});
     clearFiles(levels.back());
@@ -101,7 +98,7 @@ void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter&
             if (!info || !info->SameFileAs(levels.back().identity)) {
                 reporter.Report({ShownPathOf(shownPath, levels),
                                  info ? "was moved while it was cleared; what it still holds is left"
-                                      : Reason("cannot open the folder again: ", failure)});
+                                      : Describe("cannot open the folder again: ", failure)});
                 return;
             }
             below = std::move(parent);
@@ -115,14 +112,14 @@ void ClearFolderAt(const Folder& folder, const std::string& shownPath, Reporter&
         auto child = current().OpenFolder(name, failure);
         if (!child) {
             reporter.Report(
-                {ShownPathOf(shownPath, levels, name), Reason("cannot open the folder: ", failure)});
+                {ShownPathOf(shownPath, levels, name), Describe("cannot open the folder: ", failure)});
             continue;
         }
         const auto info = child->Info(failure);
         const auto mount = info ? child->MountId(failure) : std::nullopt;
         if (!info || !mount) {
             reporter.Report(
-                {ShownPathOf(shownPath, levels, name), Reason("cannot look at the folder: ", failure)});
+                {ShownPathOf(shownPath, levels, name), Describe("cannot look at the folder: ", failure)});
             continue;
         }
         // A folder of this file system bound here has a mount of its own.

@@ -6,19 +6,12 @@
 
 namespace panelcast {
 
+using platform::Describe;
 using platform::Fault;
 using platform::File;
 using platform::FileKind;
 using platform::Folder;
 using platform::SystemError;
-
-namespace {
-
-std::string Reason(std::string_view what, const SystemError& error) {
-    return std::string(what) + platform::Describe(error);
-}
-
-}  // namespace
 
 std::optional<File> OpenIndexReplacing(const Folder& folder, const std::string& name, SystemError& error,
                                        std::uint64_t* length) {
@@ -71,7 +64,7 @@ std::optional<IndexAppender::Append> IndexAppender::Begin(const FolderOf& folder
     SystemError failure;
     append.opened = OpenIndexReplacing(*dir, kIndexFileName, failure, &append.start);
     if (!append.opened) {
-        if (error) *error = Reason("cannot open the index: ", failure);
+        if (error) *error = Describe("cannot open the index: ", failure);
         return std::nullopt;
     }
     return append;
@@ -96,17 +89,17 @@ bool IndexAppender::End(Append& append, std::string_view entries, bool whole, co
         }
         length = static_cast<long long>(append.start + (whole ? entries.size() : 0));
         if (whole) return true;
-        if (error) *error = Reason("cannot append to the index: ", failure);
+        if (error) *error = Describe("cannot append to the index: ", failure);
         return false;
     }
     SystemError closing;
     const bool closed = FileOf(append).Close(closing);
     if (!whole) {
-        if (error) *error = Reason("cannot append to the index: ", failure);
+        if (error) *error = Describe("cannot append to the index: ", failure);
         return false;
     }
     if (!closed) {
-        if (error) *error = Reason("cannot close the index: ", closing);
+        if (error) *error = Describe("cannot close the index: ", closing);
         return false;
     }
     return true;

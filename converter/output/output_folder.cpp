@@ -5,35 +5,28 @@
 
 namespace panelcast {
 
+using platform::Describe;
 using platform::Fault;
 using platform::FileKind;
 using platform::Folder;
 using platform::Links;
 using platform::SystemError;
 
-namespace {
-
-std::string Reason(std::string_view what, const SystemError& error) {
-    return std::string(what) + platform::Describe(error);
-}
-
-}  // namespace
-
 std::optional<Folder> OpenRealFolder(const std::string& path, bool create, std::string* error) {
     SystemError failure;
     auto info = platform::InfoOfPath(path, Links::Refuse, failure);
     if (!info) {
         if (failure.fault != Fault::NotFound || !create) {
-            if (error) *error = Reason("cannot open the output folder: ", failure);
+            if (error) *error = Describe("cannot open the output folder: ", failure);
             return std::nullopt;
         }
         if (!platform::MakeFolder(path, failure) && failure.fault != Fault::Exists) {
-            if (error) *error = Reason("cannot create the output folder: ", failure);
+            if (error) *error = Describe("cannot create the output folder: ", failure);
             return std::nullopt;
         }
         info = platform::InfoOfPath(path, Links::Refuse, failure);
         if (!info) {
-            if (error) *error = Reason("cannot open the output folder: ", failure);
+            if (error) *error = Describe("cannot open the output folder: ", failure);
             return std::nullopt;
         }
     }
@@ -53,7 +46,7 @@ std::optional<Folder> OpenRealFolder(const std::string& path, bool create, std::
         if (error)
             *error = failure.fault == Fault::Link || failure.fault == Fault::NotFolder
                          ? "the output folder is no longer a real folder; nothing is written"
-                         : Reason("cannot open the output folder: ", failure);
+                         : Describe("cannot open the output folder: ", failure);
         return std::nullopt;
     }
     return opened;
@@ -70,7 +63,7 @@ bool IsStillAt(const Folder& folder, const std::string& path) {
 Folder::LockResult LockRealFolder(const Folder& folder, bool wait, std::string* error) {
     SystemError failure;
     const Folder::LockResult locked = folder.Lock(wait, failure);
-    if (locked == Folder::LockResult::Failed && error) *error = Reason("cannot lock the output folder: ", failure);
+    if (locked == Folder::LockResult::Failed && error) *error = Describe("cannot lock the output folder: ", failure);
     return locked;
 }
 

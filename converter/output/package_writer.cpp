@@ -10,16 +10,13 @@
 namespace panelcast {
 namespace {
 
+using platform::Describe;
 using platform::Fault;
 using platform::File;
 using platform::FileKind;
 using platform::Folder;
 using platform::Links;
 using platform::SystemError;
-
-std::string Reason(std::string_view what, const SystemError& error) {
-    return std::string(what) + platform::Describe(error);
-}
 
 // The names an item's index entries give: of each line "NAME,TIME" the part
 // before the comma; empty lines give none.
@@ -216,17 +213,17 @@ bool OutputFolderWriter::CreateFile(std::string_view name, const void* data, std
         SystemError failure;
         auto file = ScratchFile::Create(*dir, ScratchPrefixOf("new"), 10, failure);
         if (!file) {
-            if (error) *error = Reason("cannot create the file: ", failure);
+            if (error) *error = Describe("cannot create the file: ", failure);
             return false;
         }
         if (!file->WriteWhole(data, size, failure)) {
             file->Discard(*dir);
-            if (error) *error = Reason("cannot write the file whole: ", failure);
+            if (error) *error = Describe("cannot write the file whole: ", failure);
             return false;
         }
         if (!PutInPlace(*dir, *file, fileName, failure)) {
             file->Discard(*dir);
-            if (error) *error = Reason("cannot create the file: ", failure);
+            if (error) *error = Describe("cannot create the file: ", failure);
             return false;
         }
     }
@@ -257,7 +254,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         if (!unfinished) {
             std::lock_guard hold(lock);
             if (!journal.NoteNewName(dir, name, failure)) {
-                if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
+                if (error) *error = Describe("cannot note the file in the run's journal: ", failure);
                 return false;
             }
         }
@@ -265,7 +262,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         if (file) {
             if (!WriteWholeAndClose(*file, data, size, failure)) {
                 dir.Remove(name, ignored);
-                if (error) *error = Reason("cannot write the file whole: ", failure);
+                if (error) *error = Describe("cannot write the file whole: ", failure);
                 return false;
             }
             std::lock_guard hold(lock);
@@ -274,7 +271,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
             return true;
         }
         if (failure.fault != Fault::Exists) {
-            if (error) *error = Reason("cannot create the file: ", failure);
+            if (error) *error = Describe("cannot create the file: ", failure);
             return false;
         }
         // Something came meanwhile (not through this run): it is replaced as
@@ -289,12 +286,12 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
     // that taking the item back, now or after a kill, puts it back.
     auto file = ScratchFile::Create(dir, ScratchPrefixOf("new"), 10, failure);
     if (!file) {
-        if (error) *error = Reason("cannot create the file: ", failure);
+        if (error) *error = Describe("cannot create the file: ", failure);
         return false;
     }
     if (!file->WriteWhole(data, size, failure)) {
         file->Discard(dir);
-        if (error) *error = Reason("cannot write the file whole: ", failure);
+        if (error) *error = Describe("cannot write the file whole: ", failure);
         return false;
     }
     std::string kept;
@@ -324,7 +321,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
         if (!movedAside && !journal.Note(dir, kept.empty() ? "N " + name : "O " + kept + " " + name, failure)) {
             if (!kept.empty()) dir.Remove(kept, ignored);
             file->Discard(dir);
-            if (error) *error = Reason("cannot note the file in the run's journal: ", failure);
+            if (error) *error = Describe("cannot note the file in the run's journal: ", failure);
             return false;
         }
     }
@@ -335,7 +332,7 @@ bool OutputFolderWriter::CreateInPlace(const Folder& dir, const std::string& nam
             dir.Remove(kept, ignored);
         }
         file->Discard(dir);
-        if (error) *error = Reason("cannot create the file: ", failure);
+        if (error) *error = Describe("cannot create the file: ", failure);
         return false;
     }
     std::lock_guard hold(lock);
@@ -465,7 +462,7 @@ bool OutputFolderWriter::AppendEntries(std::string_view entries, std::string* er
             }
             SystemError failure;
             if (!journal.Note(*folder, record, failure)) {
-                if (error) *error = Reason("cannot note the append in the run's journal: ", failure);
+                if (error) *error = Describe("cannot note the append in the run's journal: ", failure);
                 return false;
             }
         }

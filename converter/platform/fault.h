@@ -3,6 +3,7 @@
 // platform: the kind of failure, for the callers that act on it, and the
 // system's own number, for the sentence a message shows.
 #include <string>
+#include <string_view>
 
 namespace panelcast::platform {
 
@@ -27,6 +28,11 @@ struct SystemError {
 
 // The system's sentence for the failure ("No such file or directory").
 std::string Describe(const SystemError& error);
+// What failed, then the system's sentence: "cannot create the file: " and
+// "No such file or directory".
+inline std::string Describe(std::string_view what, const SystemError& error) {
+    return std::string(what) + Describe(error);
+}
 
 // A failure that the caller finds itself rather than a call returning it
 // (a write that took no byte, a folder where a file was wanted), with the
