@@ -1,6 +1,8 @@
 #pragma once
-// The main dialog: the preview, the line under it that says what the last
-// action did, Add, DeleteAll, Convert, About and Options. RunStartUp runs the
+// The main dialog: the preview, the show list beside it, the line under them
+// that says what the last action did, Add, DeleteAll, Convert, About and
+// Options. Its handlers are thin: the session acts, PackageView shows what
+// adv then holds, dialog_layout places the controls. RunStartUp runs the
 // start-up batch before the dialog is first shown, in a progress window of
 // its own that keeps answering.
 #include <wx/dialog.h>
@@ -13,8 +15,8 @@
 #include <vector>
 
 #include "converter/app/converter_session.h"
-#include "converter/app/dialog_seams.h"
 #include "converter/app/dialog_layout.h"
+#include "converter/app/dialog_seams.h"
 #include "converter/app/message_queue.h"
 #include "converter/app/options_menu.h"
 #include "converter/app/picture_settings.h"
@@ -28,7 +30,6 @@ class wxStaticText;
 namespace panelcast {
 
 class MessageBoxReporter;
-struct Show;
 class PackageView;
 class PreviewWindow;
 class ShowList;

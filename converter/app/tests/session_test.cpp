@@ -16,6 +16,7 @@
 #include "converter/app/converter_session.h"
 #include "converter/app/preview_fit.h"
 #include "converter/output/codepage.h"
+#include "converter/output/package_check.h"
 #include "converter/output/report.h"
 #include "tests/support/package_builder.h"
 #include "tests/support/picture_bytes.h"
@@ -591,6 +592,46 @@ TEST(SessionAdd, ClipIsAnAnimationAndItsLineGivesItsLength) {
     EXPECT_EQ(SummarizeAction((s.work.Path() / "clip.mp4").string(), show, 0), "clip.mp4 → 42 frames (21 s)");
 }
 #endif
+
+// The window's edits go through the lock it holds, after what it wrote is
+// settled: an item removed and added again, an animation moved after a
+// text, comes back whole, and the package stays sound with no scratch file
+// of the window's writer left once the session ends.
+TEST(SessionShowEdit, RemovedItemsComeBackWholeWhenAddedAgain) {
+    testing_support::TempDir work;
+    testing_support::TempDir source;
+    WriteFile(source / "anim.gif", testing_support::AnimatedGif(3, 0));
+    WriteFile(source / "notes.txt", "notes");
+    testing_support::RecordingReporter reporter;
+    {
+        ConverterSession session(work.Path().string(), reporter);
+        session.PrepareOutputFolder();
+        ASSERT_EQ(session.Add((source.Path() / "anim.gif").string()), ConverterSession::AddOutcome::Picture);
+        session.Preview().WaitForPlayback();
+        ASSERT_EQ(session.Add((source.Path() / "notes.txt").string()), ConverterSession::AddOutcome::Text);
+        const std::string folder = session.OutputFolder();
+        auto items = [&] { return ItemsOf(ReadPackage(folder)); };
+        using Action = ShowEdit::Action;
+        EXPECT_TRUE(session.EditShow(ShowEdit::Of(Action::MoveDown, items(), 0)));
+        EXPECT_EQ(ReadFile(work / "adv/advertising.index"),
+                  "notes-01.txt,6000\nanim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+        EXPECT_TRUE(session.EditShow(ShowEdit::Of(Action::Remove, items(), 1)));
+        EXPECT_FALSE(fs::exists(work.Path() / "adv" / "anim-01.dob"));
+        ASSERT_EQ(session.Add((source.Path() / "anim.gif").string()), ConverterSession::AddOutcome::Picture);
+        session.Preview().WaitForPlayback();
+        // A list read before the package changed edits nothing.
+        std::vector<ShowItem> stale = items();
+        EXPECT_TRUE(session.EditShow(ShowEdit::Of(Action::Remove, stale, 0)));
+        EXPECT_FALSE(session.EditShow(ShowEdit::Of(Action::Remove, stale, 0)));
+    }
+    EXPECT_EQ(ReadFile(work / "adv/advertising.index"), "anim-01.dob,500\nanim-02.dob,500\nanim-03.dob,1500\n\n");
+    EXPECT_EQ(testing_support::FileNames(work.Path() / "adv"),
+              (std::vector<std::string>{"advertising.index", "anim-01.dob", "anim-02.dob", "anim-03.dob"}));
+    EXPECT_TRUE(CheckPackage((work.Path() / "adv").string()).Sound());
+    ASSERT_EQ(reporter.Count(), 1u) << "the stale edit alone";
+    EXPECT_NE(reporter.Problems()[0].message.find("the show has changed since it was read"), std::string::npos)
+        << reporter.Problems()[0].message;
+}
 
 // The show list's items come from the show the preview reads: the same
 // items the edits read, and a show too large to hold drawn at once plays
