@@ -7,16 +7,13 @@ namespace panelcast {
 namespace {
 // Every picture, clip and text the program reads, by extension: the formats
 // the picture loader knows by their first bytes under their usual names,
-// those it knows by name alone (see picture_format.cpp), texts and, where
-// they are read, video clips.
+// those it knows by name alone (see picture_format.cpp), texts and video
+// clips.
 constexpr const char* kReadExtensions[] = {"bmp",  "gif",  "png",  "jpg",  "jpeg", "tif",  "tiff", "ico",
                                            "webp", "heic", "heif", "avif", "svg",  "svgz", "tga",  "xpm",
                                            "xbm",  "pnm",  "ppm",  "pgm",  "pbm",  "icns", "ani",  "txt",
-#ifndef _WIN32
-                                           // Video clips, read where FFmpeg's libraries are.
                                            "mp4",  "mov",  "m4v",  "3gp",  "mkv",  "webm", "avi",  "mpg",
                                            "mpeg", "ts",
-#endif
 };
 
 #ifdef __WXGTK__

@@ -133,10 +133,6 @@ std::string NonPictureKindOf(std::string_view head, std::string_view fileName) {
 }
 
 std::string NonPictureMessage(std::string_view kind) {
-#ifdef _WIN32
-    // Clips are animations where FFmpeg's libraries read them, not here.
-    if (kind.starts_with("a video")) return "is " + std::string(kind) + "; video clips are not converted on Windows";
-#endif
     return "is " + std::string(kind) + ", not a picture or a text";
 }
 

@@ -14,7 +14,7 @@ extern "C" {
 #include <mutex>
 #include <thread>
 
-#include "converter/picture/fit.h"
+#include "converter/picture/clip_frames.h"
 #include "converter/picture/gif_scan.h"
 
 namespace panelcast {
@@ -283,40 +283,16 @@ private:
     bool hasHeld = false, hasPending = false, ended = false, flushing = false;
 };
 
-class ClipFrames final : public FrameSource {
+// The clip's frames, each scaled by sws_scale from the decoder's picture.
+class ClipPictures final : public ClipFrames {
 public:
-    ClipFrames(std::unique_ptr<Clip> clip, int width, int height, std::uint32_t step)
-        : clip(std::move(clip)), width(width), height(height), step(step),
-          rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {}
-
-    std::optional<std::vector<std::uint8_t>> Cut(const FrameInfo&, std::string&) const override {
-        return std::nullopt;
-    }
-    bool CutsGifFrames() const override { return false; }
-
-    bool Decode(const FrameInfo& frame, PixelRows& rows, std::string& reason) override {
-        const std::int64_t number = frame.dataAt;
-        if (number <= current && !(number == current && ready)) {
-            if (!clip->Rewind(reason)) return false;
-        }
-        if (number == current && ready) return Rows(rows);
-        ready = false;
-        current = number;
-        if (!clip->FrameAt(number * std::int64_t{step}, reason)) return false;
-        if (!Scale(clip->Held(), reason)) return false;
-        ready = true;
-        return Rows(rows);
-    }
+    ClipPictures(std::unique_ptr<Clip> clip, int width, int height, std::uint32_t step)
+        : ClipFrames(width, height, step), clip(std::move(clip)) {}
 
 private:
-    bool Rows(PixelRows& rows) const {
-        rows.bytes = rgb.data();
-        rows.width = width;
-        rows.height = height;
-        rows.stride = width * 3;
-        rows.channels = 3;
-        rows.alpha = false;
-        return true;
+    bool Rewind(std::string& reason) override { return clip->Rewind(reason); }
+    bool DrawAt(std::int64_t ms, std::string& reason) override {
+        return clip->FrameAt(ms, reason) && Scale(clip->Held(), reason);
     }
 
     // The decoder's picture to the fitted size in one step, then turned.
@@ -330,33 +306,21 @@ private:
             reason = "its frames cannot be scaled";
             return false;
         }
-        std::uint8_t* target = turns == 0 ? rgb.data() : (turned.resize(rgb.size()), turned.data());
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+        std::uint8_t* target = turns == 0 ? Rgb() : (turned.resize(bytes), turned.data());
         std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
         int strides[4] = {scaledWidth * 3, 0, 0, 0};
         if (sws_scale(scale.get(), picture.data, picture.linesize, 0, picture.height, planes, strides) != scaledHeight) {
             reason = "its frames cannot be scaled";
             return false;
         }
-        if (turns == 0) return true;
-        for (int y = 0; y < scaledHeight; ++y)
-            for (int x = 0; x < scaledWidth; ++x) {
-                int tx = x, ty = y;
-                if (turns == 1) tx = scaledHeight - 1 - y, ty = x;
-                if (turns == 2) tx = scaledWidth - 1 - x, ty = scaledHeight - 1 - y;
-                if (turns == 3) tx = y, ty = scaledWidth - 1 - x;
-                std::memcpy(&rgb[(static_cast<std::size_t>(ty) * width + tx) * 3],
-                            &turned[(static_cast<std::size_t>(y) * scaledWidth + x) * 3], 3);
-            }
+        if (turns != 0) TurnInto(turned.data(), 3, false, turns);
         return true;
     }
 
     std::unique_ptr<Clip> clip;
-    int width, height;  // as shown, fitted
-    std::uint32_t step;
     std::unique_ptr<SwsContext, ScaleFree> scale;
-    std::vector<std::uint8_t> rgb, turned;
-    std::int64_t current = -1;
-    bool ready = false;
+    std::vector<std::uint8_t> turned;
 };
 
 }  // namespace
@@ -371,30 +335,9 @@ bool OpenVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& option
     const bool turned = clip->Turns() % 2 != 0;
     const int width = turned ? clip->Height() : clip->Width();
     const int height = turned ? clip->Width() : clip->Height();
-    if (clip->Milliseconds() <= 0) {
-        reason = "its length is not known or is 0, so its frames cannot be counted";
-        return false;
-    }
+    if (!PlanClipFrames(width, height, clip->Milliseconds(), options, scan, reason)) return false;
     const std::uint32_t step = std::max(options.frameStep, kShortestFrameTime);
-    const auto frames = static_cast<std::uint64_t>((clip->Milliseconds() + step - 1) / step);
-    if (frames > kMaxAnimationFrames) {
-        reason = "at a frame every " + std::to_string(step) + " ms it gives " + std::to_string(frames) +
-                 " frames, more than the " + std::to_string(kMaxAnimationFrames) +
-                 " an animation may have; none of it is written (--frame-step takes fewer)";
-        return false;
-    }
-    // Only the fitted size is ever drawn: the bounds are its own.
-    PictureSize shown{width, height};
-    if (options.fit && width > 0 && height > 0) shown = FittedSize(shown, {options.fitWidth, options.fitHeight});
-    if (!CheckAnimationBounds("its picture", shown.width, shown.height, frames, options.fit, reason)) return false;
-    scan.width = shown.width;
-    scan.height = shown.height;
-    for (std::uint64_t k = 0; k < frames; ++k) {
-        FrameInfo frame = WholeScreenFrame(static_cast<std::uint32_t>(k), shown.width, shown.height, step);
-        frame.disposal = 0;  // every frame opaque and whole
-        scan.frames.push_back(frame);
-    }
-    scan.source = std::make_unique<ClipFrames>(std::move(clip), shown.width, shown.height, step);
+    scan.source = std::make_unique<ClipPictures>(std::move(clip), scan.width, scan.height, step);
     return true;
 }
 

@@ -39,7 +39,9 @@ bool OpenVideoClip(std::unique_ptr<InputFile> file, const PictureOptions& option
 // FFmpeg's libraries are large and most runs meet no clip: the reader is a
 // module of its own (panelcast-video), opened when the first clip is met,
 // and OpenVideoClip is reached through the one function it exports,
-// kVideoClipReaderEntry, which returns this.
+// kVideoClipReaderEntry, which returns this. On Windows the reader is Media
+// Foundation's source reader (video_clip_mf.cpp), whose libraries are
+// opened the same way, when the first clip is met.
 struct VideoClipReader {
     bool (*open)(std::unique_ptr<InputFile> file, const PictureOptions& options, AnimationScan& scan,
                  std::string& reason);
@@ -47,9 +49,10 @@ struct VideoClipReader {
 inline constexpr const char* kVideoClipReaderEntry = "panelcast_video_clip_reader";
 
 // The reader, the module opened on the first call: beside the program as it
-// is installed, or the build tree's own for a program run there. Null, with
-// the reason (the system's: "...: cannot open shared object file: No such
-// file or directory"), when it cannot be opened; every call says the same.
+// is installed, or the build tree's own for a program run there (on Windows,
+// Media Foundation's libraries, started). Null, with the reason (the
+// system's: "...: cannot open shared object file: No such file or
+// directory"), when it cannot be opened; every call says the same.
 const VideoClipReader* OpenVideoClipReader(std::string& reason);
 
 }  // namespace panelcast

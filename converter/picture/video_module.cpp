@@ -1,5 +1,6 @@
 // What the program itself knows of video clips: their first bytes, and where
-// the module that reads them is.
+// the module that reads them is (Linux; Windows' reader is in the program,
+// video_clip_mf.cpp).
 #include <string>
 
 #include "converter/output/file_signature.h"
@@ -14,6 +15,7 @@ bool IsVideoHead(std::string_view head) {
     return head.size() >= 3 * 188 && head[0] == 0x47 && head[188] == 0x47 && head[376] == 0x47;
 }
 
+#ifdef PANELCAST_VIDEO_MODULE
 namespace {
 
 // The module's file: a program in the build tree takes the tree's own, an
@@ -51,5 +53,6 @@ const VideoClipReader* OpenVideoClipReader(std::string& reason) {
     if (opened.reader == nullptr) reason = opened.reason;
     return opened.reader;
 }
+#endif
 
 }  // namespace panelcast

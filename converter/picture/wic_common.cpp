@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <cstdio>
+
 namespace panelcast {
 
 // Nothing is kept for each thread: MinGW's emulated thread-local storage
@@ -30,6 +32,12 @@ IWICImagingFactory* WicFactory() {
         return made;
     }();
     return factory;
+}
+
+std::string HresultText(long result) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
 }
 
 }  // namespace panelcast

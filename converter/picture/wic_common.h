@@ -1,8 +1,10 @@
 #pragma once
 // What the Windows side's users of COM share (Windows only): an owned COM
-// interface pointer, and the Windows Imaging Component's (WIC) imaging
-// factory of the process, which the picture decoder and the show's
-// encoders both use.
+// interface pointer, the process's apartment, the Windows Imaging
+// Component's (WIC) imaging factory of the process, which the picture
+// decoder, the clip reader and the show's encoders use, and a result's
+// number for messages.
+#include <string>
 #include <utility>
 
 struct IWICImagingFactory;
@@ -50,5 +52,10 @@ bool HoldProcessApartment();
 // window's single-threaded apartment uses it as it is: WIC's factory, its
 // decoders and its encoders are free-threaded.
 IWICImagingFactory* WicFactory();
+
+// A COM call's result as its number ("0x80004005"), by which a failure of
+// WIC's or Media Foundation's, which the system has no sentence for, is
+// looked up. (An HRESULT is a long.)
+std::string HresultText(long result);
 
 }  // namespace panelcast

@@ -27,12 +27,6 @@
 namespace panelcast {
 namespace {
 
-std::string HresultText(HRESULT result) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
-
 // The encoder's stream: the bytes go straight into the file, so neither a
 // long GIF nor a large sheet is held in memory whole. Its owner outlives
 // the encoder, so the count of references frees nothing.

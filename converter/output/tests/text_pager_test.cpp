@@ -277,8 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "ftypisom\0\0\0\0",
                                 16) +
                         "isomavc1",
-                    testing_support::kOnWindows ? "is a video (MP4); video clips are not converted on Windows"
-                                                : "is a video (MP4), not a picture or a text"},
+                    "is a video (MP4), not a picture or a text"},
         RefusedCase{"Pdf", "%PDF-1.4\n1 0 obj\n", "is a PDF document, not a picture or a text"},
         RefusedCase{"ControlsAlone", kBom + "\x1B[0m\x07",
                     "holds no text: 2 control characters are left out"}),

@@ -3,11 +3,9 @@
 // user converts them.
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "converter/output/dob_file.h"
 #include "converter/output/package_writer.h"
 #include "converter/picture/convert_picture.h"
+#include "converter/picture/tests/clip_conversion.h"
 #include "converter/picture/tests/picture_fixture.h"
 #include "tests/support/clip_bytes.h"
 
@@ -42,45 +40,18 @@ testing_support::ClipSpec MovingSquare(int seconds, int width = 64, int height =
     return shape;
 }
 
-struct Converted {
-    std::map<std::string, std::string> files;
-    std::vector<std::string> problems;
-    std::vector<Remedy> remedies;
+using Converted = testing_support::ConvertedClip;
+using testing_support::ExpectMovingSquareFrames;
+using testing_support::LevelAt;
 
-    DobImage Frame(int number) const {
-        DobImage image;
-        const std::string name = "c-" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ".dob";
-        EXPECT_EQ(DecodeDob(files.at(name), image), DobFault::None) << name;
-        return image;
-    }
-};
-
+// Writes the clip of shape as name in a scratch folder and converts it.
 Converted Convert(const testing_support::ClipSpec& shape, const PictureOptions& options, bool window = false,
                   const char* name = "c.mp4") {
-    testing_support::PictureTest run;
-    const std::string path = (run.dir / name);
+    testing_support::TempDir dir;
+    const std::string path = dir / name;
     testing_support::WriteClip(path, shape);
-    if (window) {
-        run.control.SetOptions(options);
-        if (run.control.Load(path) == 1) {
-            run.control.Draw();
-            run.control.WaitForPlayback();
-        }
-    } else {
-        OutputFolderWriter writer(run.dir.Path().string(), OutputFolderWriter::Opening::PerItem);
-        ConvertPicture(path, options, writer, run.reporter);
-    }
-    Converted converted;
-    for (const auto& file : testing_support::FileNames(run.dir.Path() / "adv"))
-        converted.files[file] = testing_support::ReadFile(run.Output(file));
-    for (const auto& problem : run.reporter.Problems()) {
-        converted.problems.push_back(problem.message);
-        converted.remedies.push_back(problem.remedy);
-    }
-    return converted;
+    return testing_support::ConvertClip(path, options, window);
 }
-
-int LevelAt(const DobImage& image, int x, int y) { return image.levels[static_cast<std::size_t>(y) * image.width + x]; }
 
 // MPEG-4 Visual and, where libavcodec has its encoder, H.264 (whose
 // decoder skips the frames no other refers to), both with B-frames.
@@ -100,22 +71,7 @@ TEST_P(VideoCodec, FrameEvery500MsWithTheClipsLevelsAndTimes) {
               "c-01.dob,500\nc-02.dob,500\nc-03.dob,500\nc-04.dob,500\nc-05.dob,500\nc-06.dob,500\n"
               "c-07.dob,500\nc-08.dob,1500\n\n")
         << "4 s in frames of 500 ms, the last for DynamicGifLastPicPlayTime";
-    // The background of frames 1-2 is second 0's gray, of 3-4 second 1's, ...
-    int previous = -1;
-    for (int second = 0; second < 4; ++second) {
-        const DobImage first = clip.Frame(2 * second + 1), second_ = clip.Frame(2 * second + 2);
-        EXPECT_EQ(first.width, 64);
-        EXPECT_EQ(first.height, 48);
-        const int level = LevelAt(first, 60, 30);
-        EXPECT_EQ(LevelAt(second_, 60, 30), level) << second;
-        EXPECT_GT(level, previous) << "darker every second";
-        previous = level;
-        EXPECT_EQ(LevelAt(first, 60, 45), LevelAt(clip.Frame(1), 60, 45)) << "the still bar";
-    }
-    // The square: at x 0-15 in frame 1 (t = 0), at x 12.. in frame 2 (12 frames on).
-    EXPECT_EQ(LevelAt(clip.Frame(1), 2, 16), 0) << "white";
-    EXPECT_NE(LevelAt(clip.Frame(2), 2, 16), 0) << "moved away";
-    EXPECT_EQ(LevelAt(clip.Frame(2), 20, 16), 0);
+    ExpectMovingSquareFrames(clip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoCodec, testing::Values("mpeg4", "libx264"));
