@@ -20,7 +20,7 @@ struct ButtonPlace {
     int x, y, width, height;
 };
 constexpr ButtonPlace kButtons[] = {
-    {kIdOriginal, 20, 216, 48, 15}, {kIdAdd, 87, 216, 48, 15},   {kIdDeleteAll, 139, 216, 48, 15},
+    {kIdOriginal, 20, 216, 48, 15}, {kIdAdd, 87, 216, 48, 15},    {kIdDeleteAll, 139, 216, 48, 15},
     {kIdConvert, 189, 216, 48, 15}, {kIdAbout, 241, 215, 50, 16}, {kIdOptions, 316, 216, 48, 15},
 };
 // The margin around everything, the top of the preview and the list, and
@@ -51,9 +51,9 @@ DialogPlaces PlaceDialog(const wxWindow& dialog, const wxSize& client) {
     places.statusLine = wxRect(margin, du(0, 202).y + lift, std::max(1, client.x - 2 * margin), du(0, 9).y);
     const bool wide = client.x >= du(kDefaultWidth, 0).x;
     // Narrower than at first: the buttons close up, evenly, in their order.
-    const int gap = wide ? 0
-                         : std::max(1, (client.x - ButtonsWidth(dialog, 0)) /
-                                           static_cast<int>(std::size(kButtons) + 1));
+    const int gap =
+        wide ? 0
+             : std::max(1, (client.x - ButtonsWidth(dialog, 0)) / static_cast<int>(std::size(kButtons) + 1));
     int left = gap;
     int buttonsTop = places.statusLine.y;
     for (const ButtonPlace& place : kButtons) {
@@ -74,9 +74,9 @@ DialogPlaces PlaceDialog(const wxWindow& dialog, const wxSize& client) {
     const int height = std::max(1, buttonsTop - du(0, kGap).y - top);
     const int between = du(kGap, 0).x;
     const int inside = client.x - 2 * margin - between;
-    const int listWidth = std::max(du(kShowListLeastWidth, 0).x,
-                                   std::min(std::max(du(kShowListWidth, 0).x, client.x / 3),
-                                            inside - du(kPreviewLeastWidth, 0).x));
+    const int listWidth = std::max(
+        du(kShowListLeastWidth, 0).x,
+        std::min(std::max(du(kShowListWidth, 0).x, client.x / 3), inside - du(kPreviewLeastWidth, 0).x));
     places.showList = wxRect(client.x - margin - listWidth, top, listWidth, height);
     places.previewRoom = wxRect(margin, top, std::max(1, inside - listWidth), height);
     return places;
@@ -90,12 +90,14 @@ wxSize LeastClientSize(const wxWindow& dialog) {
 }
 
 wxSize OpeningClientSize(const wxWindow& dialog, const wxSize& stored) {
-    wxSize wanted = stored.x > 0 && stored.y > 0 ? stored
-                                                 : dialog.ConvertDialogToPixels(wxSize(kDefaultWidth, kDefaultHeight));
+    wxSize wanted = stored.x > 0 && stored.y > 0
+                        ? stored
+                        : dialog.ConvertDialogToPixels(wxSize(kDefaultWidth, kDefaultHeight));
     // The frame around the client area is on screen too.
     const wxSize frame = dialog.GetSize() - dialog.GetClientSize();
     const int display = wxDisplay::GetFromWindow(&dialog);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     wanted.x = std::min(wanted.x, area.width - frame.x);
     wanted.y = std::min(wanted.y, area.height - frame.y);
     return wanted.x > 0 && wanted.y > 0 ? wanted : dialog.GetClientSize();

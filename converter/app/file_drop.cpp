@@ -26,7 +26,8 @@ private:
 
 }  // namespace
 
-void AcceptDroppedFiles(wxWindow& window, std::function<void(const std::vector<std::string>& paths)> dropped) {
+void AcceptDroppedFiles(wxWindow& window,
+                        std::function<void(const std::vector<std::string>& paths)> dropped) {
     // The window owns its drop target.
     window.SetDropTarget(new DropTarget(std::move(dropped)));
 }

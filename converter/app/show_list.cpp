@@ -27,7 +27,8 @@ wxImage Thumbnail(const Show& show, const ShowEntry& entry, const wxSize& size) 
         return thumbnail;
     wxImage image = PanelImage(picture);
     const double scale = std::min({1.0, double(size.x) / picture.width, double(size.y) / picture.height});
-    const int width = std::max(1, int(picture.width * scale)), height = std::max(1, int(picture.height * scale));
+    const int width = std::max(1, int(picture.width * scale)),
+              height = std::max(1, int(picture.height * scale));
     if (scale < 1.0) image.Rescale(width, height, wxIMAGE_QUALITY_BOX_AVERAGE);
     thumbnail.Paste(image, (size.x - width) / 2, (size.y - height) / 2);
     return thumbnail;
@@ -53,8 +54,8 @@ ShowList::ShowList(wxWindow* parent, Handlers givenHandlers)
     moves->Add(new wxButton(this, kIdItemUp, "&Up", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1);
     moves->Add(new wxButton(this, kIdItemDown, "Do&wn", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1,
                wxLEFT, gap);
-    moves->Add(new wxButton(this, kIdItemRemove, "R&emove", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1,
-               wxLEFT, gap);
+    moves->Add(new wxButton(this, kIdItemRemove, "R&emove", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+               1, wxLEFT, gap);
     column->Add(moves, 0, wxEXPAND | wxTOP, gap);
 
     auto* times = new wxBoxSizer(wxHORIZONTAL);
@@ -63,27 +64,33 @@ ShowList::ShowList(wxWindow* parent, Handlers givenHandlers)
     time->SetName("Display time in milliseconds");
     time->SetHint("ms");
     times->Add(time, 1, wxALIGN_CENTER_VERTICAL);
-    times->Add(new wxButton(this, kIdItemSetTime, "&Set ms", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
-               wxLEFT, gap);
-    times->Add(new wxButton(this, kIdPlayShow, "&Play show", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
-               wxLEFT, gap);
+    times->Add(new wxButton(this, kIdItemSetTime, "&Set ms", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+               0, wxLEFT, gap);
+    times->Add(new wxButton(this, kIdPlayShow, "&Play show", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+               0, wxLEFT, gap);
     column->Add(times, 0, wxEXPAND | wxTOP, gap);
     SetSizer(column);
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnSelected(); });
     list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveUp(); }, kIdItemUp);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveDown(); }, kIdItemDown);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Remove(); }, kIdItemRemove);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Edit(ShowEdit::Action::SetTime); }, kIdItemSetTime);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { MoveUp(); }, kIdItemUp);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { MoveDown(); }, kIdItemDown);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Remove(); }, kIdItemRemove);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Edit(ShowEdit::Action::SetTime); }, kIdItemSetTime);
     time->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Edit(ShowEdit::Action::SetTime); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Play(); }, kIdPlayShow);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Play(); }, kIdPlayShow);
     UpdateButtons();
 }
 
 wxSize ShowList::ThumbnailSize() const { return ConvertDialogToPixels(wxSize(24, 12)); }
 
-void ShowList::Fill(const panelcast::Show& show, std::vector<ShowItem> givenItems, std::optional<std::size_t> select) {
+void ShowList::Fill(const panelcast::Show& show, std::vector<ShowItem> givenItems,
+                    std::optional<std::size_t> select) {
     items = std::move(givenItems);
     list->Freeze();
     list->DeleteAllItems();

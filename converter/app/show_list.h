@@ -51,7 +51,8 @@ public:
 
     // Shows the items of show (read together with it), selecting the item
     // at select when there is one.
-    void Fill(const panelcast::Show& show, std::vector<ShowItem> items, std::optional<std::size_t> select = {});
+    void Fill(const panelcast::Show& show, std::vector<ShowItem> items,
+              std::optional<std::size_t> select = {});
     const std::vector<ShowItem>& Items() const { return items; }
     // Where the items of the list begin in the show's entries.
     std::size_t FirstEntryOf(std::size_t item) const;

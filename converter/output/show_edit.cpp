@@ -48,9 +48,8 @@ std::vector<ShowItem> GroupShowItems(const std::vector<IndexEntry>& entries) {
 
 bool ReadShowItems(const std::string& folder, std::vector<ShowItem>& items, std::string* error) {
     std::vector<IndexEntry> entries;
-    const PackageCheck check = CheckPackage(folder, [&](const IndexEntry& entry, const PackageCheck&) {
-        entries.push_back(entry);
-    });
+    const PackageCheck check =
+        CheckPackage(folder, [&](const IndexEntry& entry, const PackageCheck&) { entries.push_back(entry); });
     items.clear();
     if (!check.Sound()) {
         for (const CheckFinding& finding : check.findings)
@@ -75,12 +74,9 @@ std::string ItemName(const ShowItem& item) {
 
 const char* ItemKindName(ShowItemKind kind) {
     switch (kind) {
-        case ShowItemKind::Still:
-            return "still";
-        case ShowItemKind::Animation:
-            return "animation";
-        case ShowItemKind::Text:
-            return "text";
+        case ShowItemKind::Still: return "still";
+        case ShowItemKind::Animation: return "animation";
+        case ShowItemKind::Text: return "text";
     }
     return "";
 }
@@ -104,7 +100,8 @@ std::string IndexText(const std::vector<ShowItem>& items) {
     return text;
 }
 
-ShowEdit ShowEdit::Of(Action action, const std::vector<ShowItem>& items, std::size_t index, std::string time) {
+ShowEdit ShowEdit::Of(Action action, const std::vector<ShowItem>& items, std::size_t index,
+                      std::string time) {
     ShowEdit edit;
     edit.action = action;
     edit.item = index;
@@ -159,7 +156,9 @@ bool EditItems(std::vector<ShowItem>& items, const ShowEdit& edit, std::vector<s
             return true;
         case ShowEdit::Action::SetTime:
             if (!IsDisplayTime(edit.time)) {
-                if (error) *error = "\"" + edit.time + "\" is no display time: give whole milliseconds from 1 to 999999999";
+                if (error)
+                    *error = "\"" + edit.time +
+                             "\" is no display time: give whole milliseconds from 1 to 999999999";
                 return false;
             }
             if (item.kind == ShowItemKind::Animation)
@@ -216,13 +215,11 @@ bool EditShowAt(const std::string& currentDir, const ShowEdit& edit, std::string
     auto dir = OpenRealFolder(folder, /*create=*/false, error);
     if (!dir) return false;
     switch (LockRealFolder(*dir, /*wait=*/false, error)) {
-        case platform::Folder::LockResult::Taken:
-            break;
+        case platform::Folder::LockResult::Taken: break;
         case platform::Folder::LockResult::Busy:
             if (error) *error = "another run is writing into the output folder; nothing is changed";
             return false;
-        case platform::Folder::LockResult::Failed:
-            return false;
+        case platform::Folder::LockResult::Failed: return false;
     }
     return ApplyShowEdit(*dir, folder, edit, error);
 }

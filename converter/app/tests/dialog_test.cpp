@@ -1083,14 +1083,15 @@ TEST(Manual, IsTheInstalledPageElseTheProjectsAsAFileAddress) {
     fs::create_directories(bin);
     EXPECT_EQ(FindManual(bin.string(), (prefix.Path() / "none").string()), "") << "none is there";
     const std::string docs = PANELCAST_PROJECT_DOCS;
-    EXPECT_EQ(FindManual(bin.string(), docs), docs + "/window.md") << "the source tree's";
+    const fs::path page = (fs::path(docs) / "window.md").lexically_normal();
+    EXPECT_EQ(fs::path(FindManual(bin.string(), docs)).lexically_normal(), page) << "the source tree's";
     const fs::path installed = fs::path(InstalledManualFrom(bin.string())).lexically_normal();
     EXPECT_EQ(installed, prefix.Path() / "share" / "doc" / "panelcast" / "window.md");
     fs::create_directories(installed.parent_path());
     WriteFile(installed, "# manual");
     EXPECT_EQ(fs::path(FindManual(bin.string(), docs)).lexically_normal(), installed) << "the installed first";
 
-    const std::string address = FileAddress(docs + "/window.md");
+    const std::string address = FileAddress(page.string());
     EXPECT_EQ(address.rfind("file:", 0), 0u) << address;
     EXPECT_NE(address.find("docs/window.md"), std::string::npos) << address;
     EXPECT_EQ(ManualAddress(), address) << "the test program is in the build tree";

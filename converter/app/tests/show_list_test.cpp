@@ -39,7 +39,9 @@ protected:
         WriteFile(source / "b.bmp", AnimatedGif(3, 0));
         WriteFile(source / "notes.txt", std::string(60, 'x'));
         ConverterDialogSeams seams;
-        seams.showMessage = [this](wxWindow*, const wxString& text) { messages.push_back(text.utf8_string()); };
+        seams.showMessage = [this](wxWindow*, const wxString& text) {
+            messages.push_back(text.utf8_string());
+        };
         seams.chooseFile = [this](wxWindow*) -> std::optional<std::string> {
             if (choices.empty()) return std::nullopt;
             std::string choice = choices.back();
@@ -47,8 +49,8 @@ protected:
             return choice;
         };
         seams.openWebPage = [](const std::string&) {};
-        dialog = std::make_unique<ConverterDialog>(std::vector<std::string>{"panelcast", source.Path().string()},
-                                                   seams);
+        dialog = std::make_unique<ConverterDialog>(
+            std::vector<std::string>{"panelcast", source.Path().string()}, seams);
         dialog->RunStartUp();
         dialog->Show();
         ASSERT_TRUE(RunUntil([this] { return dialog->IsShownOnScreen(); }));
@@ -94,12 +96,15 @@ TEST_F(ShowListTest, ListsTheItemsOfAdvAndAChosenItemPreviewsIt) {
     EXPECT_EQ(List().List().GetImageList(wxIMAGE_LIST_SMALL)->GetImageCount(), 3) << "a thumbnail each";
 
     List().Select(2);
-    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 2u; })) << "the text page by page";
+    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 2u; }))
+        << "the text page by page";
     List().Select(1);
-    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 3u; })) << "the animation's frames";
+    EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 3u; }))
+        << "the animation's frames";
     List().Select(0);
     EXPECT_TRUE(RunUntil([this] { return dialog->PreviewArea().FrameCount() == 1u; }));
-    EXPECT_EQ(dialog->PreviewArea().ShownImage().GetSize(), wxSize(8, 4)) << "the still as the panel shows it";
+    EXPECT_EQ(dialog->PreviewArea().ShownImage().GetSize(), wxSize(8, 4))
+        << "the still as the panel shows it";
 
     // An Add is in the list at once.
     WriteFile(work / "memo.txt", "memo");
@@ -110,13 +115,15 @@ TEST_F(ShowListTest, ListsTheItemsOfAdvAndAChosenItemPreviewsIt) {
 
 TEST_F(ShowListTest, RemoveMoveAndATimeRewriteTheIndexIntoASoundPackage) {
     const std::string before = Index();
-    EXPECT_EQ(before,
-              "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nnotes-01.txt,6000\nnotes-02.txt,6000\n");
+    EXPECT_EQ(
+        before,
+        "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nnotes-01.txt,6000\nnotes-02.txt,6000\n");
 
     List().Select(2);
     List().MoveUp();
-    EXPECT_EQ(Index(),
-              "a.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\n");
+    EXPECT_EQ(
+        Index(),
+        "a.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\n");
     ExpectSound();
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes moved up to 2 of 3");
     EXPECT_EQ(List().Selected(), std::optional<std::size_t>(1)) << "the moved item stays selected";
@@ -124,8 +131,9 @@ TEST_F(ShowListTest, RemoveMoveAndATimeRewriteTheIndexIntoASoundPackage) {
     List().MoveDown();
     EXPECT_EQ(Index(), before);
     List().SetTime("2500");
-    EXPECT_EQ(Index(),
-              "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nnotes-01.txt,2500\nnotes-02.txt,2500\n");
+    EXPECT_EQ(
+        Index(),
+        "a.dob,3000\n\nb-01.dob,500\nb-02.dob,500\nb-03.dob,1500\n\nnotes-01.txt,2500\nnotes-02.txt,2500\n");
     EXPECT_EQ(dialog->StatusLine().utf8_string(), "notes: 2500 ms each");
     EXPECT_EQ(Rows()[2], "text|notes|2 pages|2500 ms each");
     ExpectSound();

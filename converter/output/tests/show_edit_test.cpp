@@ -40,9 +40,12 @@ struct ShowFolder {
         testing_support::PackageBuilder package(folder);
         package.Index(index);
         const std::pair<const char*, std::string> files[] = {
-            {"photo.dob", testing_support::DobImage(8, 4)},  {"clip-01.dob", testing_support::DobImage(4, 4)},
-            {"clip-02.dob", testing_support::DobImage(4, 4)}, {"clip-03.dob", testing_support::DobImage(4, 4)},
-            {"notes-01.txt", "one"},                           {"notes-02.txt", "two"},
+            {"photo.dob", testing_support::DobImage(8, 4)},
+            {"clip-01.dob", testing_support::DobImage(4, 4)},
+            {"clip-02.dob", testing_support::DobImage(4, 4)},
+            {"clip-03.dob", testing_support::DobImage(4, 4)},
+            {"notes-01.txt", "one"},
+            {"notes-02.txt", "two"},
             {"memo-01.txt", "memo"},
         };
         for (const auto& [name, bytes] : files)
@@ -132,34 +135,54 @@ TEST_P(ShowEditTest, GivesTheIndexOfTheNewShowAndASoundPackage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, ShowEditTest,
-    ::testing::Values(
-        EditCase{"RemoveAnimation", Action::Remove, 1, "",
-                 "photo.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
-                 {"clip-01.dob", "clip-02.dob", "clip-03.dob"}},
-        EditCase{"RemoveLastText", Action::Remove, 3, "",
-                 "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
-                 "notes-01.txt,6000\nnotes-02.txt,6000\n",
-                 {"memo-01.txt"}},
-        EditCase{"MoveTextUpBeforeTheAnimation", Action::MoveUp, 2, "",
-                 "photo.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\n"
-                 "clip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\nmemo-01.txt,6000\n",
-                 {}},
-        EditCase{"MoveStillDown", Action::MoveDown, 0, "",
-                 "clip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\nphoto.dob,3000\n\n"
-                 "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
-                 {}},
-        EditCase{"TimeOfAStill", Action::SetTime, 0, "2500",
-                 "photo.dob,2500\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
-                 "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
-                 {}},
-        EditCase{"TimeOfAnAnimationIsItsLastFrames", Action::SetTime, 1, "4000",
-                 "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,4000\n\n"
-                 "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
-                 {}},
-        EditCase{"TimeOfATextIsEveryPages", Action::SetTime, 2, "9000",
-                 "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
-                 "notes-01.txt,9000\nnotes-02.txt,9000\nmemo-01.txt,6000\n",
-                 {}}),
+    ::testing::Values(EditCase{"RemoveAnimation",
+                               Action::Remove,
+                               1,
+                               "",
+                               "photo.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
+                               {"clip-01.dob", "clip-02.dob", "clip-03.dob"}},
+                      EditCase{"RemoveLastText",
+                               Action::Remove,
+                               3,
+                               "",
+                               "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
+                               "notes-01.txt,6000\nnotes-02.txt,6000\n",
+                               {"memo-01.txt"}},
+                      EditCase{"MoveTextUpBeforeTheAnimation",
+                               Action::MoveUp,
+                               2,
+                               "",
+                               "photo.dob,3000\n\nnotes-01.txt,6000\nnotes-02.txt,6000\n"
+                               "clip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\nmemo-01.txt,6000\n",
+                               {}},
+                      EditCase{"MoveStillDown",
+                               Action::MoveDown,
+                               0,
+                               "",
+                               "clip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\nphoto.dob,3000\n\n"
+                               "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
+                               {}},
+                      EditCase{"TimeOfAStill",
+                               Action::SetTime,
+                               0,
+                               "2500",
+                               "photo.dob,2500\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
+                               "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
+                               {}},
+                      EditCase{"TimeOfAnAnimationIsItsLastFrames",
+                               Action::SetTime,
+                               1,
+                               "4000",
+                               "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,4000\n\n"
+                               "notes-01.txt,6000\nnotes-02.txt,6000\nmemo-01.txt,6000\n",
+                               {}},
+                      EditCase{"TimeOfATextIsEveryPages",
+                               Action::SetTime,
+                               2,
+                               "9000",
+                               "photo.dob,3000\n\nclip-01.dob,100\nclip-02.dob,100\nclip-03.dob,1500\n\n"
+                               "notes-01.txt,9000\nnotes-02.txt,9000\nmemo-01.txt,6000\n",
+                               {}}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST(ShowEdit, MovingTwoTextsApartKeepsEachWholeAndTogetherAgainTheirOrder) {
