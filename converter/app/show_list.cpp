@@ -59,8 +59,10 @@ ShowList::ShowList(wxWindow* parent, Handlers givenHandlers)
     column->Add(moves, 0, wxEXPAND | wxTOP, gap);
 
     auto* times = new wxBoxSizer(wxHORIZONTAL);
-    time = new wxTextCtrl(this, kIdItemTime, wxEmptyString, wxDefaultPosition,
-                          ConvertDialogToPixels(wxSize(36, -1)), wxTE_PROCESS_ENTER);
+    time = new wxTextCtrl(this, kIdItemTime, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                          wxTE_PROCESS_ENTER);
+    // Room for nine digits; the height is the control's own.
+    time->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(36, 0)).x, -1));
     time->SetName("Display time in milliseconds");
     time->SetHint("ms");
     times->Add(time, 1, wxALIGN_CENTER_VERTICAL);

@@ -194,9 +194,13 @@ TEST_F(ShowListTest, StandsBesideThePreviewAndLeavesItRoom) {
         EXPECT_GE(room.x, dialog->ConvertDialogToPixels(wxSize(kPreviewLeastWidth, 0)).x);
         EXPECT_GT(list.GetLeft(), dialog->LinkArea().GetLeft() + room.x) << "right of the preview's room";
         EXPECT_LT(list.GetBottom(), dialog->FindWindow(kIdStatusLine)->GetRect().GetTop());
+        // The list's controls stand inside it, in its client coordinates.
+        const wxRect inside(wxPoint(0, 0), List().GetClientSize());
         for (int id : {kIdItemUp, kIdItemDown, kIdItemRemove, kIdItemTime, kIdItemSetTime, kIdPlayShow}) {
-            const wxRect button = dialog->FindWindow(id)->GetScreenRect();
-            EXPECT_TRUE(List().GetScreenRect().Contains(button)) << id;
+            const wxRect control = dialog->FindWindow(id)->GetRect();
+            EXPECT_TRUE(inside.Contains(control))
+                << id << ": " << control.x << "," << control.y << " " << control.width << "x" << control.height
+                << " in " << inside.width << "x" << inside.height;
         }
     }
 }
