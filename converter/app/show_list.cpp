@@ -75,6 +75,13 @@ ShowList::ShowList(wxWindow* parent, Handlers givenHandlers)
 
     list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnSelected(); });
     list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
+    // Delete in the list works Remove, as in a file manager's.
+    list->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& event) {
+        if (event.GetKeyCode() == WXK_DELETE)
+            Remove();
+        else
+            event.Skip();
+    });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { MoveUp(); }, kIdItemUp);
     Bind(

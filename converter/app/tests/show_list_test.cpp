@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -151,8 +152,12 @@ TEST_F(ShowListTest, RemoveMoveAndATimeRewriteTheIndexIntoASoundPackage) {
     ExpectSound();
     EXPECT_EQ(Rows().size(), 2u);
 
+    // Delete in the list works Remove.
     List().Select(0);
-    List().Remove();
+    List().List().SetFocus();
+    ASSERT_TRUE(RunUntil([this] { return wxWindow::FindFocus() == &List().List(); }));
+    wxUIActionSimulator().Char(WXK_DELETE);
+    EXPECT_TRUE(RunUntil([this] { return Index() == "notes-01.txt,2500\nnotes-02.txt,2500\n"; })) << Index();
     List().Select(0);
     List().Remove();
     EXPECT_EQ(Index(), "");
