@@ -63,19 +63,10 @@ std::string HresultReason(HRESULT result) {
 // The open InputFile as the stream Media Foundation reads: from the reader's
 // own threads, so every read and seek holds the lock. Freed with its last
 // reference, which the reader may hold after the clip is gone.
-class InputStream final : public IStream {
+class InputStream final : public ComStream {
 public:
     explicit InputStream(std::unique_ptr<InputFile> file) : file(std::move(file)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_ISequentialStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references;
@@ -110,24 +101,12 @@ public:
         if (position) position->QuadPart = at;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
         std::memset(stat, 0, sizeof *stat);
         stat->type = STGTY_STREAM;
         stat->cbSize.QuadPart = file->Size();
         stat->grfMode = STGM_READ;
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
-        *out = nullptr;
-        return E_NOTIMPL;
     }
 
     // A read that failed, in words.

@@ -2,8 +2,10 @@
 // What the Windows side's users of COM share (Windows only): an owned COM
 // interface pointer, the process's apartment, the Windows Imaging
 // Component's (WIC) imaging factory of the process, which the picture
-// decoder, the clip reader and the show's encoders use, and a result's
-// number for messages.
+// decoder, the clip reader and the show's encoders use, what their streams
+// share, and a result's number for messages.
+#include <objidl.h>
+
 #include <string>
 #include <utility>
 
@@ -40,6 +42,37 @@ public:
 
 private:
     T* pointer = nullptr;
+};
+
+// What the streams handed to WIC and Media Foundation share: each says how
+// it reads, writes, seeks, tells its length and counts its references; what
+// no caller here asks for is refused.
+class ComStream : public IStream {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_ISequentialStream) {
+            *out = static_cast<IStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+protected:
+    ~ComStream() = default;
 };
 
 // Holds up the process's multithreaded apartment from the first call to

@@ -30,19 +30,11 @@ namespace {
 // The encoder's stream: the bytes go straight into the file, so neither a
 // long GIF nor a large sheet is held in memory whole. Its owner outlives
 // the encoder, so the count of references frees nothing.
-class FileStream final : public IStream {
+class FileStream final : public ComStream {
 public:
     explicit FileStream(std::FILE* file) : file(file) {}
+    ~FileStream() = default;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IStream || iid == IID_ISequentialStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
 
@@ -61,16 +53,9 @@ public:
         if (position) position->QuadPart = static_cast<ULONGLONG>(_ftelli64(file));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override {
         return std::fflush(file) == 0 ? S_OK : STG_E_MEDIUMFULL;
     }
-    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
         std::memset(stat, 0, sizeof *stat);
         stat->type = STGTY_STREAM;
@@ -79,10 +64,6 @@ public:
         stat->cbSize.QuadPart = static_cast<ULONGLONG>(_ftelli64(file));
         _fseeki64(file, here, SEEK_SET);
         return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
-        *out = nullptr;
-        return E_NOTIMPL;
     }
 
 private:
