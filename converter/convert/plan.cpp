@@ -1,6 +1,7 @@
 #include "converter/convert/plan.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "converter/output/ascii.h"
 #include "converter/output/input_file.h"
 #include "converter/output/package.h"
+#include "converter/picture/gif_scan.h"
 #include "converter/picture/picture_file.h"
 #include "converter/picture/picture_format.h"
 #include "converter/platform/file.h"
@@ -132,21 +134,29 @@ std::string OutputNames::Take(const ConvertItem& item, bool picture, Reporter& r
     // One file converted again is one input: it replaces its own files.
     for (const auto& [path, stem] : takers)
         if (SameFile(path, item.path)) return stem;
-    std::string stem;
     if (owners.insert(kind + NameKeyOf(own)).second) {
-        takers.push_back({item.path, stem});
-        return stem;
+        takers.push_back({item.path, std::string()});
+        return {};
     }
+    const std::string first = takers.front().first;
+    return TakeAnother(
+        item, picture, reporter, [picture](const std::string& stem) { return FirstOutputOf(picture, stem); },
+        FirstOutputOf(picture, own) + " is " + first + "'s");
+}
+
+std::string OutputNames::TakeAnother(const ConvertItem& item, bool picture, Reporter& reporter,
+                                     const std::function<std::string(const std::string& stem)>& written,
+                                     const std::string& why) {
+    const std::string own = picture ? PictureNameOf(item.path) : PageNameOf(item.path);
+    const std::string kind = picture ? "dob:" : "txt:";
+    std::string stem;
     for (unsigned n = 2;; ++n) {
         stem = own + "~" + std::to_string(n);
         const std::string key = kind + NameKeyOf(stem);
         if (!given.count(key) && owners.insert(key).second) break;
     }
-    reporter.Report({item.path,
-                     "is written as " + FirstOutputOf(picture, stem) + ": " + FirstOutputOf(picture, own) + " is " +
-                         takers.front().first + "'s",
-                     ProblemKind::Notice});
-    takers.push_back({item.path, stem});
+    reporter.Report({item.path, "is written as " + written(stem) + ": " + why, ProblemKind::Notice});
+    takenFrom[kind + NameKeyOf(own)].push_back({item.path, stem});
     return stem;
 }
 
@@ -155,6 +165,64 @@ void OutputNames::Clear() {
     owners.clear();
     takenFrom.clear();
 }
+
+namespace {
+
+// The frames of the GIF at path (none for anything else, or a GIF that
+// does not scan).
+std::size_t GifFramesOf(const std::string& path) {
+    std::string bytes;
+    if (ReadInput(path, 0, kMaxPictureFileBytes, bytes, nullptr) != InputFault::None ||
+        !IsFormat(PictureFormatOf(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "GIF"))
+        return 0;
+    GifScan scan;
+    std::string reason;
+    if (!ScanGif(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), true,
+                 scan, reason))
+        return 0;
+    return scan.frames.size();
+}
+
+// Where an animated GIF NAME and a still named like one of its frames
+// (NAME-02) are both in the run, one would write over the other's file:
+// the later of them -> the notice of the name it takes instead.
+std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> FrameNameClashes(
+    const std::vector<ConvertItem>& items) {
+    std::map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind != ConvertKind::FolderText) byName[NameKeyOf(PictureNameOf(items[i].path))].push_back(i);
+    std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> later;
+    std::map<std::size_t, std::size_t> frames;  // item -> its GIF frames, looked at once
+    for (std::size_t still = 0; still < items.size(); ++still) {
+        if (items[still].kind == ConvertKind::FolderText) continue;
+        const std::string name = PictureNameOf(items[still].path);
+        const auto numbered = ParseNumberedName(name, "");
+        if (!numbered) continue;
+        const auto gifs = byName.find(NameKeyOf(numbered->stem));
+        if (gifs == byName.end()) continue;
+        for (const std::size_t gif : gifs->second) {
+            if (later.count(still) || later.count(gif)) continue;
+            const auto counted = frames.try_emplace(gif, 0);
+            if (counted.second) counted.first->second = GifFramesOf(items[gif].path);
+            const std::size_t count = counted.first->second;
+            if (count < 2 || numbered->number > count || !IsPictureFile(items[still].path)) continue;
+            const std::string frame = name + ".dob";
+            if (still > gif) {
+                later[still] = {[](const std::string& stem) { return stem + ".dob"; },
+                                frame + " is frame " + std::to_string(numbered->number) + " of " + items[gif].path};
+            } else {
+                later[gif] = {[count](const std::string& stem) {
+                                  return NumberedName(stem, 1, ".dob") + " to " +
+                                         NumberedName(stem, static_cast<unsigned>(count), ".dob");
+                              },
+                              frame + " is " + items[still].path + "'s"};
+            }
+        }
+    }
+    return later;
+}
+
+}  // namespace
 
 void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
     // Only a name two items share needs a file named by itself looked at.
@@ -174,7 +242,13 @@ void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
         if (item.kind == ConvertKind::File && alone) names.Reserve(item, true);
         pictures.push_back(picture);
     }
-    for (std::size_t i = 0; i < items.size(); ++i) items[i].stem = names.Take(items[i], pictures[i], reporter);
+    const auto clashes = FrameNameClashes(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto clash = clashes.find(i);
+        items[i].stem = clash == clashes.end()
+                            ? names.Take(items[i], pictures[i], reporter)
+                            : names.TakeAnother(items[i], true, reporter, clash->second.first, clash->second.second);
+    }
 }
 
 std::vector<std::string> ConflictKeysOf(const ConvertItem& item) {

@@ -1,6 +1,7 @@
 #pragma once
 // The plan of a conversion: which items, in which order, and which of them
 // may write a file of the same name. Nothing is converted here.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -82,6 +83,13 @@ public:
     // NAME~N, with the notice. The file an earlier call was given gets the
     // stem it got then.
     std::string Take(const ConvertItem& item, bool picture, Reporter& reporter);
+    // The next free NAME~N for item's outputs even when no other input has
+    // its own name, with the notice "is written as written: why", written
+    // naming its first output as the notice shows it (with frames their
+    // range).
+    std::string TakeAnother(const ConvertItem& item, bool picture, Reporter& reporter,
+                            const std::function<std::string(const std::string& stem)>& written,
+                            const std::string& why);
     // The package is empty again: every name is free.
     void Clear();
 

@@ -56,8 +56,8 @@ std::string WithFolderAsAt(const std::string& text, const TempDir& dir) {
 
 // Inputs whose outputs would take one name: each keeps its own files, a
 // later one under the next free NAME~N, said once each and the same under
-// -j. A file named twice is one input; what the run cannot rename (a still
-// named like an animation's frame) is warned of, naming both sources.
+// -j. A file named twice is one input; a still named like a frame of a GIF
+// before it takes a name of its own too.
 TEST(CliJobsTest, InputsOfOneNameKeepTheirOwnFilesTheSameUnderJobs) {
     TempDir inputs;
     fs::create_directory(inputs / "in");
@@ -70,22 +70,21 @@ TEST(CliJobsTest, InputsOfOneNameKeepTheirOwnFilesTheSameUnderJobs) {
     const std::string args = " small.jpeg small.tiff x.gif in n.txt n.text small.jpeg small.jpeg";
     const std::string expected =
         "panelcast-cli: small.tiff: is written as small~2.dob: small.dob is small.jpeg's\n"
-        "panelcast-cli: n.text: is written as n~2-01.txt: n-01.txt is n.txt's\n"
-        "panelcast-cli: warning: @/adv/"
-        "x-02.dob: written from x.gif and again from in/x-02.bmp, which replaces it; "
-        "the index names the one file for both (rename one of them)\n";
+        "panelcast-cli: in/x-02.bmp: is written as x-02~2.dob: x-02.dob is frame 2 of x.gif\n"
+        "panelcast-cli: n.text: is written as n~2-01.txt: n-01.txt is n.txt's\n";
     std::string serialIndex;
     for (const char* jobs : {"-j 1", "-j 4"}) {
         TempDir dir;
         for (const auto& entry : fs::directory_iterator(inputs.Path()))
             fs::create_symlink(entry.path(), dir / entry.path().filename().string());
         const auto run = RunCli(dir, std::string("convert ") + jobs + args);
-        EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;  // notices and a warning only
+        EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;  // notices only
         EXPECT_EQ(WithFolderAsAt(run.err, dir), expected) << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/n-01.txt"), "one") << jobs;
         EXPECT_EQ(ReadFile(dir / "adv/n~2-01.txt"), "two") << jobs;
         EXPECT_TRUE(fs::exists(dir / "adv/small~2.dob")) << jobs;
         EXPECT_FALSE(fs::exists(dir / "adv/small~3.dob")) << jobs;
+        EXPECT_TRUE(fs::exists(dir / "adv/x-02~2.dob")) << jobs;
         const std::string index = ReadFile(dir / "adv/advertising.index");
         if (serialIndex.empty()) serialIndex = index;
         EXPECT_EQ(index, serialIndex) << jobs;
@@ -155,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a b",
                   {"b/notes.txt: is written as notes~2-01.txt: notes-01.txt is a/notes.txt's"},
                   "notes-01.txt,6000\nnotes~2-01.txt,6000\n"},
+        ClashCase{"a still named like a frame of a GIF before it",
+                  {{"x.gif", testing_support::AnimatedGif(3, 50)}, {"x-02.bmp", testing_support::GrayBmp(4, 3)}},
+                  "x.gif x-02.bmp",
+                  {"x-02.bmp: is written as x-02~2.dob: x-02.dob is frame 2 of x.gif"},
+                  "x-01.dob,500\nx-02.dob,500\nx-03.dob,1500\n\nx-02~2.dob,3000\n\n"},
+        ClashCase{"a GIF after a still named like one of its frames",
+                  {{"x-02.bmp", testing_support::GrayBmp(4, 3)}, {"x.gif", testing_support::AnimatedGif(3, 50)}},
+                  "x-02.bmp x.gif",
+                  {"x.gif: is written as x~2-01.dob to x~2-03.dob: x-02.dob is x-02.bmp's"},
+                  "x-02.dob,3000\n\nx~2-01.dob,500\nx~2-02.dob,500\nx~2-03.dob,1500\n\n"},
+        ClashCase{"a still numbered past a GIF's frames keeps its name",
+                  {{"x.gif", testing_support::AnimatedGif(3, 50)}, {"x-05.bmp", testing_support::GrayBmp(4, 3)}},
+                  "x.gif x-05.bmp",
+                  {},
+                  "x-01.dob,500\nx-02.dob,500\nx-03.dob,1500\n\nx-05.dob,3000\n\n"},
         ClashCase{"a text and a picture of one stem keep it both",
                   {{"logo.txt", "words"}, {"logo.bmp", testing_support::GrayBmp(4, 3)}},
                   "logo.txt logo.bmp",
