@@ -10,9 +10,19 @@
 #include "converter/output/package_writer.h"
 #include "converter/picture/convert_picture.h"
 #include "converter/picture/tests/picture_fixture.h"
+#ifdef PANELCAST_WEBP_FIXTURES
 #include "tests/support/webp_bytes.h"
+#endif
 
 namespace {
+
+#ifndef PANELCAST_WEBP_FIXTURES
+// A Windows build without libwebp refuses animated WebPs (picture_load_test)
+// and has no encoder to make these tests' files.
+TEST(WebPAnimation, NeedsLibwebp) {
+    GTEST_SKIP() << "this build has no libwebp for MinGW (WebP_DIR; scripts/test-windows builds one)";
+}
+#else
 
 using namespace panelcast;
 using testing_support::Bytes;
@@ -256,5 +266,7 @@ TEST(WebPAnimationFrames, HugeCanvasIsRefusedBeforeItIsMade) {
     ASSERT_FALSE(problems.empty());
     EXPECT_NE(problems.front().find("8192 x 8192 pixels, too large to be drawn"), std::string::npos) << problems.front();
 }
+
+#endif  // PANELCAST_WEBP_FIXTURES
 
 }  // namespace

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the picture data ends early"},
 #endif
         NotAPicture{"JpegOfTooManyScans", JpegOfScans(257), "the JPEG has more than 256 scans"},
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(PANELCAST_WEBP_ANIMATION)
         NotAPicture{"AnimatedWebP", AnimatedWebP(), "it is an animated WebP, and animated WebPs are not converted on Windows"},
 #else
         NotAPicture{"AnimatedWebPWithoutFrames", AnimatedWebP(), "the WebP animation is cut short or damaged"},
