@@ -185,34 +185,36 @@ std::size_t GifFramesOf(const std::string& path) {
 
 // Where an animated GIF NAME and a still named like one of its frames
 // (NAME-02) are both in the run, one would write over the other's file:
-// the later of them -> the notice of the name it takes instead.
+// the later of them -> the notice of the name it takes instead. names[i]
+// is PictureNameOf(items[i].path).
 std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> FrameNameClashes(
-    const std::vector<ConvertItem>& items) {
-    std::map<std::string, std::vector<std::size_t>> byName;
+    const std::vector<ConvertItem>& items, const std::vector<std::string>& names) {
+    std::vector<std::pair<std::size_t, NumberedParts>> stills;
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].kind != ConvertKind::FolderText) byName[NameKeyOf(PictureNameOf(items[i].path))].push_back(i);
+        if (items[i].kind != ConvertKind::FolderText)
+            if (auto numbered = ParseNumberedName(names[i], "")) stills.emplace_back(i, std::move(*numbered));
     std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> later;
+    if (stills.empty()) return later;
+    std::map<std::string, std::vector<std::size_t>> byName;  // only the names such a still is numbered from
+    for (const auto& still : stills) byName.try_emplace(NameKeyOf(still.second.stem));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind != ConvertKind::FolderText)
+            if (const auto found = byName.find(NameKeyOf(names[i])); found != byName.end()) found->second.push_back(i);
     std::map<std::size_t, std::size_t> frames;  // item -> its GIF frames, looked at once
-    for (std::size_t still = 0; still < items.size(); ++still) {
-        if (items[still].kind == ConvertKind::FolderText) continue;
-        const std::string name = PictureNameOf(items[still].path);
-        const auto numbered = ParseNumberedName(name, "");
-        if (!numbered) continue;
-        const auto gifs = byName.find(NameKeyOf(numbered->stem));
-        if (gifs == byName.end()) continue;
-        for (const std::size_t gif : gifs->second) {
+    for (const auto& [still, numbered] : stills) {
+        for (const std::size_t gif : byName[NameKeyOf(numbered.stem)]) {
             if (later.count(still) || later.count(gif)) continue;
             const auto counted = frames.try_emplace(gif, 0);
             if (counted.second) counted.first->second = GifFramesOf(items[gif].path);
             const std::size_t count = counted.first->second;
-            if (count < 2 || numbered->number > count || !IsPictureFile(items[still].path)) continue;
-            const std::string frame = name + ".dob";
+            if (count < 2 || numbered.number > count || !IsPictureFile(items[still].path)) continue;
+            const std::string frame = names[still] + ".dob";
             if (still > gif) {
                 later[still] = {[](const std::string& stem) { return stem + ".dob"; },
-                                frame + " is frame " + std::to_string(numbered->number) + " of " + items[gif].path};
+                                frame + " is frame " + std::to_string(numbered.number) + " of " + items[gif].path};
             } else {
                 later[gif] = {[count](const std::string& stem) {
-                                  return NumberedName(stem, 1, ".dob") + " to " +
+                                  return NumberedName(stem, static_cast<unsigned>(1), ".dob") + " to " +
                                          NumberedName(stem, static_cast<unsigned>(count), ".dob");
                               },
                               frame + " is " + items[still].path + "'s"};
@@ -225,24 +227,28 @@ std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, 
 }  // namespace
 
 void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
+    std::vector<std::string> own;
+    own.reserve(items.size());
+    for (const auto& item : items) own.push_back(PictureNameOf(item.path));
     // Only a name two items share needs a file named by itself looked at.
     std::map<std::string, std::size_t> shared;
-    for (const auto& item : items) ++shared[NameKeyOf(PictureNameOf(item.path))];
+    for (const auto& name : own) ++shared[NameKeyOf(name)];
     std::vector<bool> pictures;
     pictures.reserve(items.size());
     // Every name an item's path gives is kept free for that item, so a later
     // "logo~2.png" keeps its own name too.
     OutputNames names;
-    for (const auto& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ConvertItem& item = items[i];
         bool picture = item.kind == ConvertKind::FolderPicture;
-        const bool alone = shared[NameKeyOf(PictureNameOf(item.path))] == 1;
+        const bool alone = shared[NameKeyOf(own[i])] == 1;
         if (item.kind == ConvertKind::File && !alone) picture = IsPictureFile(item.path);
         names.Reserve(item, picture);
         // A file named by itself that was not looked at may be either.
         if (item.kind == ConvertKind::File && alone) names.Reserve(item, true);
         pictures.push_back(picture);
     }
-    const auto clashes = FrameNameClashes(items);
+    const auto clashes = FrameNameClashes(items, own);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto clash = clashes.find(i);
         items[i].stem = clash == clashes.end()
