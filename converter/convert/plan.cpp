@@ -183,17 +183,23 @@ std::size_t GifFramesOf(const std::string& path) {
     return scan.frames.size();
 }
 
+// A name an item takes in place of its own, and what its notice says.
+struct OtherName {
+    std::function<std::string(const std::string& stem)> written;  // its first output, from the stem taken
+    std::string why;
+};
+
 // Where an animated GIF NAME and a still named like one of its frames
 // (NAME-02) are both in the run, one would write over the other's file:
 // the later of them -> the notice of the name it takes instead. names[i]
 // is PictureNameOf(items[i].path).
-std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> FrameNameClashes(
+std::map<std::size_t, OtherName> FrameNameClashes(
     const std::vector<ConvertItem>& items, const std::vector<std::string>& names) {
     std::vector<std::pair<std::size_t, NumberedParts>> stills;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].kind != ConvertKind::FolderText)
             if (auto numbered = ParseNumberedName(names[i], "")) stills.emplace_back(i, std::move(*numbered));
-    std::map<std::size_t, std::pair<std::function<std::string(const std::string&)>, std::string>> later;
+    std::map<std::size_t, OtherName> later;
     if (stills.empty()) return later;
     std::map<std::string, std::vector<std::size_t>> byName;  // only the names such a still is numbered from
     for (const auto& still : stills) byName.try_emplace(NameKeyOf(still.second.stem));
@@ -253,7 +259,7 @@ void ChooseOutputNames(std::vector<ConvertItem>& items, Reporter& reporter) {
         const auto clash = clashes.find(i);
         items[i].stem = clash == clashes.end()
                             ? names.Take(items[i], pictures[i], reporter)
-                            : names.TakeAnother(items[i], true, reporter, clash->second.first, clash->second.second);
+                            : names.TakeAnother(items[i], true, reporter, clash->second.written, clash->second.why);
     }
 }
 
